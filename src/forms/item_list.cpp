@@ -1,0 +1,202 @@
+#include "forms/item_list.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "forms/failure.h"
+
+namespace forms {
+
+namespace {
+
+// Decodes one UTF-8 sequence at s[i]; a byte that does not start a valid sequence is
+// returned as a code point of its own above the Unicode range, so it still sorts
+// deterministically and after every letter.
+char32_t nextCodePoint(const std::string& s, std::size_t& i) {
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char c = byte(i);
+    if (c < 0x80) {
+        ++i;
+        return c;
+    }
+    int extra = 0;
+    char32_t cp = 0;
+    char32_t minimum = 0;
+    if ((c & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = c & 0x1F;
+        minimum = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = c & 0x0F;
+        minimum = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = c & 0x07;
+        minimum = 0x10000;
+    } else {
+        ++i;
+        return 0x110000 + c;
+    }
+    if (i + static_cast<std::size_t>(extra) >= s.size()) {
+        ++i;
+        return 0x110000 + c;
+    }
+    for (int k = 1; k <= extra; ++k) {
+        unsigned char cc = byte(i + static_cast<std::size_t>(k));
+        if ((cc & 0xC0) != 0x80) {
+            ++i;
+            return 0x110000 + c;
+        }
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++i;
+        return 0x110000 + c;
+    }
+    i += static_cast<std::size_t>(extra) + 1;
+    return cp;
+}
+
+// Simple lower-case folding for the scripts file names of this program's users are
+// written in: Latin (with Latin-1 and Latin Extended-A accents), Greek and Cyrillic.
+char32_t foldCase(char32_t c) {
+    if (c >= 'A' && c <= 'Z') {
+        return c + 32;
+    }
+    if (c < 0xC0) {
+        return c;
+    }
+    if ((c >= 0xC0 && c <= 0xDE) && c != 0xD7) {  // Latin-1 capitals
+        return c + 32;
+    }
+    if (c >= 0x100 && c <= 0x17F) {  // Latin Extended-A: pairs, with an odd stretch
+        if (c == 0x130 || c == 0x131) {
+            return 'i';
+        }
+        if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) {
+            return (c % 2 == 1) ? c + 1 : c;
+        }
+        if (c == 0x178) {
+            return 0xFF;
+        }
+        if (c == 0x138 || c == 0x149 || c == 0x17F) {
+            return c;
+        }
+        return (c % 2 == 0) ? c + 1 : c;
+    }
+    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) {  // Greek capitals
+        return c + 32;
+    }
+    if (c >= 0x410 && c <= 0x42F) {  // Cyrillic capitals
+        return c + 32;
+    }
+    if (c >= 0x400 && c <= 0x40F) {
+        return c + 80;
+    }
+    return c;
+}
+
+}  // namespace
+
+int compareNames(const std::string& a, const std::string& b) {
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        char32_t ca = foldCase(nextCodePoint(a, i));
+        char32_t cb = foldCase(nextCodePoint(b, j));
+        if (ca != cb) {
+            return ca < cb ? -1 : 1;
+        }
+    }
+    if (i < a.size()) {
+        return 1;
+    }
+    if (j < b.size()) {
+        return -1;
+    }
+    // Equal but for case: the raw bytes decide, so the order never depends on the
+    // order of insertion.
+    int raw = a.compare(b);
+    return raw < 0 ? -1 : (raw > 0 ? 1 : 0);
+}
+
+bool namesLess(const std::string& a, const std::string& b) { return compareNames(a, b) < 0; }
+
+void ItemList::setSorted(bool sorted) {
+    settle();
+    sorted_ = sorted;
+    if (sorted_) {
+        std::stable_sort(items_.begin(), items_.end(), namesLess);
+    }
+}
+
+void ItemList::add(std::string item) {
+    if (sorted_) {
+        pending_.push_back(std::move(item));
+    } else {
+        items_.push_back(std::move(item));
+    }
+}
+
+void ItemList::insert(std::size_t index, std::string item) {
+    if (sorted_) {
+        add(std::move(item));
+        return;
+    }
+    if (index > items_.size()) {
+        throw Failure("ItemList: index out of range");
+    }
+    items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(index), std::move(item));
+}
+
+void ItemList::remove(std::size_t index) {
+    settle();
+    if (index >= items_.size()) {
+        throw Failure("ItemList: index out of range");
+    }
+    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void ItemList::clear() {
+    items_.clear();
+    pending_.clear();
+}
+
+const std::string& ItemList::at(std::size_t index) const {
+    settle();
+    if (index >= items_.size()) {
+        throw Failure("ItemList: index out of range");
+    }
+    return items_[index];
+}
+
+long long ItemList::find(const std::string& text) const {
+    settle();
+    for (std::size_t k = 0; k < items_.size(); ++k) {
+        if (items_[k] == text) {
+            return static_cast<long long>(k);
+        }
+    }
+    return -1;
+}
+
+const std::vector<std::string>& ItemList::items() const {
+    settle();
+    return items_;
+}
+
+void ItemList::settle() const {
+    if (pending_.empty()) {
+        return;
+    }
+    std::stable_sort(pending_.begin(), pending_.end(), namesLess);
+    std::size_t middle = items_.size();
+    items_.insert(items_.end(), std::make_move_iterator(pending_.begin()),
+                  std::make_move_iterator(pending_.end()));
+    pending_.clear();
+    std::inplace_merge(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(middle),
+                       items_.end(), namesLess);
+}
+
+}  // namespace forms

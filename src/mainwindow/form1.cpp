@@ -1,0 +1,277 @@
+#include "mainwindow/form1.h"
+
+#include <algorithm>
+
+#include "setaside/form2.h"
+
+namespace quadrivo {
+
+namespace {
+constexpr forms::Color kLightGreen = 0x00C0FFC0;
+constexpr forms::Color kSystemColor10 = 0x8000000A;
+constexpr forms::Color kMenuColor = 0x80000004;
+constexpr forms::Color kButtonFace = 0x8000000F;
+constexpr forms::Color kBlue = 0x00FF0000;
+constexpr forms::Color kRed = 0x000000FF;
+constexpr forms::Color kDarkBlue = 0x00C00000;
+constexpr forms::Color kGreen = 0x0000FF00;
+const forms::Font kBold825{"", 8.25, true};
+}  // namespace
+
+Form1::Form1(platform::Platform& platform) : forms::Window("Form1"), platform_(platform) {
+    designProperties();
+    wireHandlers();
+    platform_.scheduler.attach(TempoSlide);
+}
+
+Form1::~Form1() = default;
+
+void Form1::designProperties() {
+    setCaption("  " + kProgramTitle);
+    setKeyPreview(true);
+    setVisible(false);
+    setGeometry(0, 0, 638 * forms::kTwipsPerPixel, 405 * forms::kTwipsPerPixel);
+
+    Risoluzione.setGeometry(248, 96, 137, 289);
+    Risoluzione.setVisible(false);
+    Risoluzione.setBorder(false);
+    Risoluzione.setBackColor(kLightGreen);
+    ChiudiRisoluzione.setGeometry(40, 248, 49, 25);
+    ChiudiRisoluzione.setCaption("OK");
+    RisoAltro.setGeometry(16, 216, 49, 19);
+    RisoAltro.setText("1.");
+    static const char* const kRisoCaptions[] = {"  L/A=  1.25", "  L/A=  1.33", "  L/A=  1.42",
+                                                "  L/A=  1.60", "  L/A=  1.67", "  L/A=  1.77",
+                                                "  L/A=  1.78"};
+    for (int i = 0; i < 7; ++i) {
+        Riso[i].setGeometry(16, 40 + 24 * i, 105, 17);
+        Riso[i].setCaption(kRisoCaptions[i]);
+        Riso[i].setBackColor(kLightGreen);
+    }
+    Riso[1].setValue(1);
+    Line1.setEnds(8, 32, 128, 32);
+    Line1.setGeometry(8, 32, 120, 1);
+    Label2.setGeometry(72, 216, 49, 17);
+    Label2.setCaption("Altro");
+    Label1.setGeometry(0, 8, 137, 25);
+    Label1.setCaption("Cambio Rapporto");
+    Label1.setAlignment(forms::Alignment::Center);
+    Label1.setFont({"", 9.75, true});
+
+    BarSu.setGeometry(0, 32, 633, 19);
+    BarSu.setVisible(false);
+    BarSu.setBackColor(kSystemColor10);
+
+    WebBrwT.setGeometry(0, 40, 105, 345);
+    WebBrwT.setVisible(false);
+
+    ThumbsList.setGeometry(16, 104, 561, 105);
+    ThumbsList.setVisible(false);
+    ThumbsList.setMultiLine(true);
+    ThumbsList.setVerticalScrollBar(true);
+
+    FrameShow.setGeometry(72, 8, 521, 18);
+    FrameShow.setBorder(false);
+    labelShow.setGeometry(8, 0, 43, 13);
+    labelShow.setCaption("aaaaaa");
+    labelShow.setForeColor(kBlue);
+    labelShow.setTransparent(true);
+    labelShow.setAutoSize(true);
+    labelShow.setFont(kBold825);
+
+    BarDx.setGeometry(616, 0, 17, 405);
+    BarDx.setVisible(false);
+    BarDx.setBorder(false);
+    BarDx.setBackColor(kDarkBlue);
+    BarDx.setForeColor(kGreen);
+
+    Info.setGeometry(0, 88, 609, 297);
+    Info.setEnabled(false);
+    Info.setMultiLine(true);
+    Info.setVerticalScrollBar(true);
+    Info.setFont({"", 9.75, false});
+
+    Pausa.setGeometry(280, 384, 49, 21);
+    Pausa.setStyle(forms::ComboBox::Style::DropDownList);
+    for (int i = 1; i <= 10; ++i) {
+        Pausa.addItem(forms::str(i));
+    }
+    Pausa.setToolTip("Cambia intervallo");
+
+    FraBot.setGeometry(0, 384, 513, 21);
+    FraBot.setBorder(false);
+    FraBot.setBackColor(kSystemColor10);
+    Slab[7].setGeometry(432, 0, 41, 17);
+    Slab[6].setGeometry(344, 0, 41, 17);
+    Slab[3].setGeometry(136, 0, 41, 17);
+    Slab[3].setCaption("Pausa");
+    Slab[3].setForeColor(kRed);
+    Slab[3].setFont(kBold825);
+    Slab[2].setGeometry(72, 0, 41, 17);
+    Slab[2].setCaption("Att=0");
+    Slab[4].setGeometry(216, 0, 57, 25);
+    Slab[4].setCaption("Intervallo=");
+    Slab[1].setGeometry(8, 0, 41, 17);
+    Slab[1].setCaption("Tot=0");
+    Slab[0].setGeometry(8, 384, 10, 17);
+    Slab[0].setForeColor(kRed);
+    Slab[0].setFont(kBold825);
+    Slab[5].setGeometry(8, 13, 81, 17);
+    Slab[5].setCaption("Cartella/File:");
+    for (std::size_t i = 0; i < Slab.size(); ++i) {
+        Slab[i].setTransparent(i != 5);
+    }
+
+    BarGiu.setGeometry(8, 392, 609, 13);
+    BarGiu.setVisible(false);
+    BarGiu.setBorder(false);
+    BarGiu.setBackColor(kDarkBlue);
+    BarGiu.setForeColor(kGreen);
+    BarGiu.setText("Immagine");
+
+    TempoSlide.setInterval(5000);
+
+    WebBrwI.setGeometry(8, 40, 609, 345);
+
+    Tastiera.setGeometry(16, 104, 17, 13);
+    Tastiera.setBorder(false);
+    Tastiera.setBackColor(kMenuColor);
+    Tastiera.setForeColor(kRed);
+    Tastiera.setFont({"Small Fonts", 3.75, false});
+
+    DoveShow.setGeometry(72, 8, 553, 21);
+    DoveShow.setSorted(true);
+    DoveShow.setBackColor(kButtonFace);
+    DoveShow.setForeColor(kBlue);
+    DoveShow.setFont(kBold825);
+
+    menuFitG.setChecked(true);
+    menuBin.setChecked(true);
+}
+
+void Form1::wireHandlers() {
+    onResize = [this] { Form_Resize(); };
+    menuFileScegli.onClick = [this] { menuFileScegli_Click(); };
+    menuFileAnnulla.onClick = [this] { menuFileAnnulla_Click(); };
+    menuSAvanti.onClick = [this] { menuSAvanti_Click(); };
+    menuSIndietro.onClick = [this] { menuSIndietro_Click(); };
+    menuThumb.onClick = [this] { menuThumb_Click(); };
+    DoveShow.onClick = [this] { DoveShow_Click(); };
+}
+
+void Form1::start(const std::optional<std::string>& file) {
+    platform_.windows.attach(*this);
+    Form_Load();
+    setVisible(true);
+    if (file) {
+        openFromCommandLine(*file);
+    }
+}
+
+Form2& Form1::form2() {
+    if (!form2_) {
+        form2_ = std::make_unique<Form2>(*this);
+        platform_.windows.attach(*form2_);
+        form2_->Form_Load();
+    }
+    return *form2_;
+}
+
+void Form1::Form_Load() {
+    setGeometry(0, 0, width(), height());
+
+    DoveShow.setText(platform_.files.currentDirectory());
+    Slab[3].setCaption("");
+    labelShow.setCaption(DoveShow.text());
+
+    Pausa.setText("10");
+    TempoSlide.setInterval(forms::toInt32(std::stod(Pausa.text()) * 1000.0));
+
+    Info.setVisible(false);
+
+    // Paths here are POSIX: the separator is "/" from the start.
+    PathSep = "/";
+
+    // A screen of more than 32767 twips (2184 pixels) does not fit the 16-bit fields;
+    // it is held as the largest size they take.
+    ScreenH = std::min(platform_.screen.heightTwips(), 32767);
+    ScreenW = std::min(platform_.screen.widthTwips(), 32767);
+
+    setWindowState(forms::WindowState::Maximized);
+
+    WebBrwI.setLeft(4);
+    WebBrwI.setTop(40);
+    WebBrwT.setVisible(false);
+    WebBrwT.setLeft(4);
+    WebBrwT.setTop(40);
+
+    WebBrwI.setHeight(innerHeight() - 60);
+    WebBrwI.setWidth(innerWidth() - 8);
+
+    AvailH = innerHeight() - 70;
+    AvailW = innerWidth() - 50;
+
+    WebBrwI.Navigate2("about:blank");
+    WebBrwT.Navigate2("about:blank");
+
+    HDocBrwI = &WebBrwI.GetDocument();
+    HDocBrwT = &WebBrwT.GetDocument();
+
+    menuView.setEnabled(false);
+    menuSlShow.setEnabled(false);
+    menuStrumenti.setEnabled(false);
+
+    RatioFactor = 1.0;
+    Riso[1].setValue(1);
+    RisoAltro.setText("1.33");
+}
+
+void Form1::Form_Resize() {
+    if (windowState() == forms::WindowState::Minimized) {
+        return;
+    }
+    const int SW = innerWidth();
+    const int SH = innerHeight();
+    if (SW <= 133) {
+        return;
+    }
+
+    DoveShow.setWidth(SW - 76);
+    FrameShow.setGeometry(DoveShow.left() + 2, DoveShow.top() + 2, DoveShow.width() - 22,
+                          FrameShow.height());
+    labelShow.setLeft(DoveShow.left());
+    labelShow.setTop(DoveShow.top());
+
+    if (menuFit.checked()) {
+        WebBrwT.setVisible(false);
+        WebBrwI.setGeometry(0, 0, SW + 10, SH);
+    } else if (menuThumb.checked()) {
+        WebBrwT.setVisible(true);
+        WebBrwI.setLeft(WebBrwT.width() + 4);
+        WebBrwI.setWidth((SW - 8) - WebBrwT.width());
+        WebBrwI.setHeight(SH - 60);
+        WebBrwT.setHeight(WebBrwI.height());
+    } else {
+        WebBrwT.setVisible(false);
+        WebBrwI.setLeft(4);
+        WebBrwI.setWidth(SW - 8);
+        WebBrwI.setHeight(SH - 60);
+        WebBrwT.setHeight(WebBrwI.height());
+    }
+
+    Pausa.setTop(SH - 20);
+    FraBot.setTop(SH - 18);
+    FraBot.setWidth(SW);
+
+    BarDx.setGeometry(SW - 18, 0, 18, SH);
+    BarGiu.setLeft(1);
+    BarGiu.setHeight(18);
+    BarGiu.setTop(SH - BarGiu.height() + 3);
+    BarGiu.setWidth(FraBot.width());
+
+    AvailH = SH - 70;
+    AvailW = SW - 50;
+    ThumbsH = WebBrwT.height();
+}
+
+}  // namespace quadrivo

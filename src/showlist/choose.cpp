@@ -1,0 +1,185 @@
+#include <string>
+#include <vector>
+
+#include "forms/failure.h"
+#include "mainwindow/form1.h"
+
+namespace quadrivo {
+
+namespace {
+
+const std::string kDialogTitle = "Seleziona un file qualsiasi di questa Cartella";
+
+std::string trimBlanks(const std::string& s) {
+    std::size_t first = s.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return {};
+    }
+    std::size_t last = s.find_last_not_of(' ');
+    return s.substr(first, last - first + 1);
+}
+
+// The three file types: description and pattern list, each ended by NUL, and one more
+// NUL after the last pair.
+std::string filterText() {
+    const std::string nul(1, '\0');
+    return "Tutti i file immagine" + nul + "*.bmp;*.gif;*.jpg;*.jpeg" + nul +
+           "File *.jpg;*.jpeg" + nul + "*.jpg;*.jpeg" + nul + "File *.gif" + nul + "*.gif" +
+           nul + nul;
+}
+
+std::vector<std::string> split(const std::string& s, char sep) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = s.find(sep, start);
+        parts.push_back(s.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) {
+            return parts;
+        }
+        start = end + 1;
+    }
+}
+
+// Reads the NUL-separated pairs back into the types the dialog offers.
+std::vector<platform::FileType> parseFilter(const std::string& text) {
+    std::vector<platform::FileType> types;
+    std::vector<std::string> fields = split(text, '\0');
+    for (std::size_t i = 0; i + 1 < fields.size(); i += 2) {
+        if (fields[i].empty()) {
+            break;
+        }
+        types.push_back({fields[i], split(fields[i + 1], ';')});
+    }
+    return types;
+}
+
+std::string folderOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// The file named by path, as an entry of folder.
+std::string inFolder(const std::string& folder, const std::string& path) {
+    std::string name = path.substr(path.rfind('/') + 1);
+    return (folder == "/" ? std::string() : folder) + "/" + name;
+}
+
+}  // namespace
+
+std::string Form1::AskImageFile(forms::Window& owner, const std::string& filter) {
+    std::string withExtraNul = filter + std::string(1, '\0');
+    platform::FileDialogRequest request;
+    request.owner = &owner;
+    request.title = kDialogTitle;
+    request.initialDir = platform_.files.currentDirectory();
+    request.types = parseFilter(withExtraNul);
+    request.typeIndex = dialogTypeIndex_;
+    request.mustExist = true;
+
+    platform::FileDialogResult result = platform_.fileDialog.openFile(request);
+    dialogTypeIndex_ = result.typeIndex;
+    FilterIndex = result.typeIndex;
+    if (!result.accepted || result.path.empty()) {
+        return {};
+    }
+    // The dialog leaves the chosen file's folder as the current directory. The path is
+    // then named from that directory as the system reports it, so a folder reached
+    // through a symbolic link still finds the chosen file among its entries.
+    platform_.files.setCurrentDirectory(folderOf(result.path));
+    std::string path = inFolder(platform_.files.currentDirectory(), result.path);
+    // The answer ends in the NUL that terminated it in the dialog's buffer.
+    return path + std::string(1, '\0');
+}
+
+void Form1::menuFileScegli_Click() {
+    try {
+        if (LastFolder.empty()) {
+            LastFolder = platform_.files.currentDirectory();
+        }
+        platform_.files.setCurrentDirectory(LastFolder);
+        std::string filter = filterText();
+        ChosenFile = AskImageFile(*this, filter);
+        LastFolder = platform_.files.currentDirectory();
+        FolderPath = LastFolder;
+        if (trimBlanks(ChosenFile).empty()) {
+            return;
+        }
+        menuFileScegli.setEnabled(false);
+        ChosenFile.pop_back();
+        TargetPath = ChosenFile;
+        loadChosenFile();
+    } catch (const forms::Failure&) {
+        showInvalidImage();
+    }
+}
+
+void Form1::loadChosenFile() {
+    if (ChosenFile.find('.') == std::string::npos) {
+        throw forms::Failure("chosen path without \".\"");
+    }
+    switch (FilterIndex) {
+        case 1: FilePattern = "/*.*"; break;
+        case 2: FilePattern = "/*.jpg"; break;
+        case 3: FilePattern = "/*.gif"; break;
+        default: break;
+    }
+    DoveShow.setText(ChosenFile);
+    LoadFolder();
+}
+
+void Form1::showInvalidImage() {
+    forms::resumeNext([&] {
+        platform_.messages.show({this, "Immagine non valida", kProgramTitle,
+                                 platform::MessageButtons::Ok, platform::MessageIcon::None,
+                                 platform::MessageAnswer::Ok});
+    });
+}
+
+void Form1::openFromCommandLine(const std::string& file) {
+    try {
+        if (!platform_.files.isRegularFile(file)) {
+            throw forms::Failure("not a file: " + file);
+        }
+        std::string path = file;
+        if (path.empty() || path[0] != '/') {
+            path = platform_.files.currentDirectory() + "/" + path;
+        }
+        platform_.files.setCurrentDirectory(folderOf(path));
+        // As after a dialog confirmed on the first type.
+        dialogTypeIndex_ = 1;
+        FilterIndex = 1;
+        LastFolder = platform_.files.currentDirectory();
+        FolderPath = LastFolder;
+        menuFileScegli.setEnabled(false);
+        ChosenFile = inFolder(LastFolder, path);
+        TargetPath = ChosenFile;
+        loadChosenFile();
+    } catch (const forms::Failure&) {
+        showInvalidImage();
+    }
+}
+
+void Form1::menuFileAnnulla_Click() {
+    menuFileScegli.setEnabled(true);
+    if (DoveShow.text().empty()) {
+        return;
+    }
+    DoveShow.clear();
+    if (menuThumb.checked()) {
+        menuThumb_Click();
+    }
+    menuView.setEnabled(false);
+    menuSlShow.setEnabled(false);
+    menuStrumenti.setEnabled(false);
+    WebBrwI.Navigate2("about:blank");
+    WebBrwT.Navigate2("about:blank");
+    labelShow.setCaption(DoveShow.text());
+    ShowAtt = 0;
+    ShowTot = 0;
+}
+
+}  // namespace quadrivo

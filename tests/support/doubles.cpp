@@ -1,0 +1,230 @@
+#include "support/doubles.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+#include "browserview/file_url.h"
+
+namespace testing_support {
+
+// ---- FakeEventLoop
+
+void FakeEventLoop::processEvents() {
+    ++processCalls_;
+    std::size_t n = tasks_.size();
+    for (std::size_t i = 0; i < n && !tasks_.empty(); ++i) {
+        auto task = std::move(tasks_.front());
+        tasks_.pop_front();
+        task();
+    }
+}
+
+void FakeEventLoop::runAll(int maxRounds) {
+    for (int round = 0; round < maxRounds && !tasks_.empty(); ++round) {
+        processEvents();
+    }
+}
+
+// ---- ManualScheduler
+
+void ManualScheduler::attach(forms::Timer& timer) {
+    timer.setObserver(this);
+    timers_.push_back({&timer, now_ + timer.interval()});
+}
+
+void ManualScheduler::controlChanged(forms::Control& control, forms::Property) {
+    // Enabling or changing the interval restarts the count, as a real timer does.
+    for (Entry& e : timers_) {
+        if (e.timer == &control) {
+            e.dueAt = now_ + e.timer->interval();
+        }
+    }
+}
+
+void ManualScheduler::advance(int ms) {
+    std::int64_t end = now_ + ms;
+    for (;;) {
+        Entry* next = nullptr;
+        for (Entry& e : timers_) {
+            if (e.timer->running() && e.dueAt <= end && (next == nullptr || e.dueAt < next->dueAt)) {
+                next = &e;
+            }
+        }
+        if (next == nullptr) {
+            break;
+        }
+        now_ = next->dueAt;
+        next->dueAt = now_ + next->timer->interval();
+        next->timer->tick();
+    }
+    now_ = end;
+}
+
+// ---- ScriptedFileDialog, ScriptedMessageBox
+
+platform::FileDialogResult ScriptedFileDialog::openFile(const platform::FileDialogRequest& request) {
+    requests.push_back(request);
+    if (answers_.empty()) {
+        throw std::logic_error("file dialog opened without a scripted answer");
+    }
+    platform::FileDialogResult r = answers_.front();
+    answers_.pop_front();
+    return r;
+}
+
+platform::MessageAnswer ScriptedMessageBox::show(const platform::MessageRequest& request) {
+    shown.push_back(request);
+    if (answers.empty()) {
+        return platform::MessageAnswer::Ok;
+    }
+    platform::MessageAnswer a = answers.front();
+    answers.pop_front();
+    return a;
+}
+
+// ---- FakeBrowserEngine
+
+class FakeBrowserEngine::Body : public browserview::Element {
+public:
+    explicit Body(FakeBrowserEngine& e) : e_(e) {}
+    std::string innerHTML() const override { return e_.body; }
+    void setInnerHTML(const std::string& html) override { e_.body = html; }
+    std::optional<std::string> value() const override { return std::nullopt; }
+
+private:
+    FakeBrowserEngine& e_;
+};
+
+class FakeBrowserEngine::Link : public browserview::Element {
+public:
+    std::string innerHTML() const override { return {}; }
+    void setInnerHTML(const std::string&) override {}
+    std::optional<std::string> value() const override { return address; }
+    std::string address;
+};
+
+class FakeBrowserEngine::Image : public browserview::ImageElement {
+public:
+    long long width() const override { return w; }
+    long long height() const override { return h; }
+    long long w = 0;
+    long long h = 0;
+};
+
+FakeBrowserEngine::FakeBrowserEngine(browserview::BrowserView& view, FakeEventLoop& loop,
+                                     const std::map<std::string, std::pair<int, int>>& imageSizes)
+    : view_(view),
+      loop_(loop),
+      imageSizes_(imageSizes),
+      bodyElement_(std::make_unique<Body>(*this)),
+      linkElement_(std::make_unique<Link>()),
+      imageElement_(std::make_unique<Image>()) {}
+
+void FakeBrowserEngine::navigate(const std::string& address) {
+    navigations.push_back(address);
+    readyState_ = browserview::kReadyStateLoading;
+    std::uint64_t generation = ++generation_;
+    loop_.post([this, address, generation] {
+        if (generation != generation_) {
+            return;  // a later navigation replaced this one
+        }
+        linkActive_ = false;
+        if (address == "about:blank") {
+            body.clear();
+            currentImage_.clear();
+        } else {
+            body = "<IMG src=\"" + browserview::fileUrl(address) + "\">";
+            currentImage_ = address;
+        }
+        readyState_ = browserview::kReadyStateComplete;
+        view_.raiseDocumentComplete(address);
+    });
+}
+
+browserview::Element& FakeBrowserEngine::activeElement() {
+    if (linkActive_) {
+        return *linkElement_;
+    }
+    return *bodyElement_;
+}
+
+browserview::ImageElement* FakeBrowserEngine::image(int index) {
+    if (index != 0 || currentImage_.empty()) {
+        return nullptr;
+    }
+    auto it = imageSizes_.find(currentImage_);
+    if (it == imageSizes_.end()) {
+        return nullptr;
+    }
+    imageElement_->w = it->second.first;
+    imageElement_->h = it->second.second;
+    return imageElement_.get();
+}
+
+bool FakeBrowserEngine::clickLink(const std::string& address) {
+    linkElement_->address = address;
+    linkActive_ = true;
+    return onclick ? onclick() : true;
+}
+
+// ---- FakeWindowSystem
+
+void FakeWindowSystem::attach(forms::Window& window) {
+    attached.push_back(&window);
+    window.setObserver(this);
+    for (forms::Control* c : window.controls()) {
+        if (c->kind() == forms::Kind::BrowserView) {
+            auto* view = static_cast<browserview::BrowserView*>(c);
+            auto engine = std::make_unique<FakeBrowserEngine>(*view, loop_, imageSizes);
+            view->setEngine(engine.get());
+            engines_[view] = std::move(engine);
+        }
+    }
+}
+
+FakeBrowserEngine& FakeWindowSystem::engine(const browserview::BrowserView& view) {
+    return *engines_.at(&view);
+}
+
+void FakeWindowSystem::controlChanged(forms::Control& control, forms::Property what) {
+    if (what != forms::Property::WindowState) {
+        return;
+    }
+    auto& window = static_cast<forms::Window&>(control);
+    if (window.windowState() == forms::WindowState::Maximized) {
+        window.hostResized(maximisedInnerWidth, maximisedInnerHeight);
+    }
+}
+
+// ---- TempDir
+
+TempDir::TempDir() : savedCwd_(std::filesystem::current_path()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quadrivo-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    // Named through the current directory's view of it, as the program sees folders.
+    path_ = std::filesystem::canonical(pattern).string();
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::current_path(savedCwd_, ec);
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::string TempDir::touch(const std::string& relative) {
+    std::filesystem::path p = std::filesystem::path(path_) / relative;
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p.string()).flush();
+    return p.string();
+}
+
+std::string TempDir::mkdir(const std::string& relative) {
+    std::filesystem::path p = std::filesystem::path(path_) / relative;
+    std::filesystem::create_directories(p);
+    return p.string();
+}
+
+}  // namespace testing_support
