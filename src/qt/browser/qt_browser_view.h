@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QWidget>
+
+#include "browserview/browser_view.h"
+
+namespace qtview {
+
+// Creates the real browser view for a BrowserView control: a widget that shows the
+// control's pages, with the engine (navigation, document, completion, clicks) behind
+// it. The widget sets itself as the control's engine and clears that again when it is
+// destroyed. Placement, visibility and focus are the caller's (the window binding).
+QWidget* createBrowserView(browserview::BrowserView& control, QWidget* parent);
+
+}  // namespace qtview
