@@ -121,6 +121,8 @@ FakeBrowserEngine::FakeBrowserEngine(browserview::BrowserView& view, FakeEventLo
       linkElement_(std::make_unique<Link>()),
       imageElement_(std::make_unique<Image>()) {}
 
+FakeBrowserEngine::~FakeBrowserEngine() = default;
+
 void FakeBrowserEngine::navigate(const std::string& address) {
     navigations.push_back(address);
     readyState_ = browserview::kReadyStateLoading;

@@ -113,6 +113,7 @@ class FakeBrowserEngine : public browserview::Engine, public browserview::Docume
 public:
     FakeBrowserEngine(browserview::BrowserView& view, FakeEventLoop& loop,
                       const std::map<std::string, std::pair<int, int>>& imageSizes);
+    ~FakeBrowserEngine() override;
 
     void navigate(const std::string& address) override;
     int readyState() override { return readyState_; }

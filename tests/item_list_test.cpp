@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "forms/controls.h"
+#include "forms/failure.h"
+#include "forms/item_list.h"
+#include "forms/window.h"
+
+using forms::compareNames;
+
+TEST(NameOrder, IgnoresCaseIncludingAccentedLetters) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int sign;  // of compareNames(a, b)
+    } cases[] = {
+        {"a.jpg", "B.GIF", -1},
+        {"B.GIF", "c.bmp", -1},
+        {"Zeta.jpg", "alfa.jpg", 1},
+        {"\xC3\xA9t\xC3\xA9.jpg", "\xC3\x89T\xC3\x89.JPG", 1},  // été vs ÉTÉ: equal but for case
+        {"\xC3\x89T\xC3\x89.jpg", "\xC3\xA9t\xC3\xA9" "2.jpg", -1},  // ÉTÉ.jpg < été2.jpg
+        {"\xC3\xA0.jpg", "\xC3\x80.jpg", 1},                      // à vs À, only case differs
+        {"\xC3\x80x.jpg", "\xC3\xA0y.jpg", -1},                   // Àx < ày
+        {"a.jpg", "a.jpg", 0},
+        {"a", "ab", -1},
+        {"x\xFF.jpg", "x\xFE.jpg", 1},  // invalid UTF-8 still has a fixed order
+    };
+    for (const Case& c : cases) {
+        int r = compareNames(c.a, c.b);
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " vs " << c.b;
+        int back = compareNames(c.b, c.a);
+        EXPECT_EQ((back > 0) - (back < 0), -c.sign) << c.b << " vs " << c.a;
+    }
+}
+
+TEST(NameOrder, NamesDifferingOnlyInCaseSortTheSameWhateverTheInsertionOrder) {
+    std::vector<std::string> names = {"foto.jpg", "FOTO.jpg", "Foto.jpg", "foto.JPG", "fotó.jpg",
+                                      "FOTÓ.jpg"};
+    std::vector<std::string> first;
+    std::mt19937 rng(7);
+    for (int round = 0; round < 20; ++round) {
+        std::shuffle(names.begin(), names.end(), rng);
+        forms::ItemList list(true);
+        for (const auto& n : names) {
+            list.add(n);
+        }
+        if (round == 0) {
+            first = list.items();
+        } else {
+            EXPECT_EQ(list.items(), first);
+        }
+    }
+}
+
+TEST(ItemListSorted, StaysSortedAcrossInterleavedAddsAndReads) {
+    forms::ItemList list(true);
+    std::mt19937 rng(42);
+    std::vector<std::string> expected;
+    for (int i = 0; i < 500; ++i) {
+        std::string name = "img" + std::to_string(rng() % 1000) + (i % 3 ? ".jpg" : ".JPG");
+        list.add(name);
+        expected.push_back(name);
+        if (i % 37 == 0) {
+            ASSERT_TRUE(std::is_sorted(list.items().begin(), list.items().end(), forms::namesLess));
+            ASSERT_EQ(list.count(), expected.size());
+        }
+    }
+    std::stable_sort(expected.begin(), expected.end(), forms::namesLess);
+    EXPECT_EQ(list.items(), expected);
+    list.remove(0);
+    EXPECT_EQ(list.at(0), expected[1]);
+    EXPECT_THROW(list.at(list.count()), forms::Failure);
+    EXPECT_THROW(list.remove(list.count()), forms::Failure);
+}
+
+TEST(ListControls, SelectionFromCodeRaisesTheClickOnlyWhenItChanges) {
+    forms::Window w("w");
+    forms::ListBox list(&w, nullptr, "List");
+    list.setSorted(true);
+    int clicks = 0;
+    list.onClick = [&] { ++clicks; };
+    list.addItem("b");
+    list.addItem("a");
+    list.setListIndex(1);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(list.text(), "b");
+    list.setListIndex(1);
+    EXPECT_EQ(clicks, 1);
+    // The selection follows its item when a name sorts in before it.
+    list.addItem("0");
+    EXPECT_EQ(list.listIndex(), 2);
+    EXPECT_EQ(list.text(), "b");
+    list.removeItem(2);
+    EXPECT_EQ(list.listIndex(), -1);
+    EXPECT_THROW(list.setListIndex(5), forms::Failure);
+
+    forms::CheckBox box(&w, nullptr, "Box");
+    int boxClicks = 0;
+    box.onClick = [&] { ++boxClicks; };
+    box.setValue(1);
+    box.setValue(1);
+    box.setValue(0);
+    EXPECT_EQ(boxClicks, 2);
+}
+
+TEST(ListControls, ComboEditTextAndDropDownList) {
+    forms::Window w("w");
+    forms::ComboBox combo(&w, nullptr, "Combo");
+    combo.setSorted(true);
+    combo.addItem("/f/b.jpg");
+    combo.addItem("/f/a.jpg");
+    combo.setText("/anything");  // an editable combo takes any edit text
+    EXPECT_EQ(combo.text(), "/anything");
+    EXPECT_EQ(combo.listIndex(), -1);
+    int clicks = 0;
+    combo.onClick = [&] { ++clicks; };
+    combo.userPick(1);
+    EXPECT_EQ(combo.text(), "/f/b.jpg");
+    EXPECT_EQ(clicks, 1);
+    combo.clear();
+    EXPECT_EQ(combo.text(), "");
+    EXPECT_EQ(combo.listCount(), 0);
+
+    forms::ComboBox pick(&w, nullptr, "Pick");
+    pick.setStyle(forms::ComboBox::Style::DropDownList);
+    for (int i = 1; i <= 10; ++i) {
+        pick.addItem(std::to_string(i));
+    }
+    pick.setText("10");
+    EXPECT_EQ(pick.listIndex(), 9);
+    EXPECT_EQ(pick.text(), "10");
+    EXPECT_THROW(pick.setText("11"), forms::Failure);
+}
+
+TEST(Menus, AvailableOnlyWhileItAndEveryMenuAboveAreEnabledAndVisible) {
+    forms::Window w("w");
+    forms::MenuItem top(&w, nullptr, "top", "Top");
+    forms::MenuItem sub(&w, &top, "sub", "Sub", "F2");
+    int runs = 0;
+    sub.onClick = [&] { ++runs; };
+    sub.userClick();
+    top.setEnabled(false);
+    sub.userClick();
+    top.setEnabled(true);
+    top.setVisible(false);
+    sub.userClick();
+    top.setVisible(true);
+    sub.setEnabled(false);
+    sub.userClick();
+    EXPECT_EQ(runs, 1);
+    ASSERT_EQ(w.menuBar().size(), 1u);
+    EXPECT_EQ(w.menuBar()[0]->items()[0], &sub);
+}
