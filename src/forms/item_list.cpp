@@ -100,11 +100,37 @@ char32_t foldCase(char32_t c) {
 }  // namespace
 
 int compareNames(const std::string& a, const std::string& b) {
-    std::size_t i = 0;
-    std::size_t j = 0;
+    // Identical leading bytes fold identically, and the entries of a list share their
+    // folder, so skip the common prefix first. Decoding restarts at the last ASCII byte
+    // of that prefix: an ASCII byte is never inside a sequence, so the decoder would
+    // have stopped there anyway.
+    std::size_t common = 0;
+    const std::size_t shorter = std::min(a.size(), b.size());
+    while (common < shorter && a[common] == b[common]) {
+        ++common;
+    }
+    while (common > 0 && static_cast<unsigned char>(a[common - 1]) >= 0x80) {
+        --common;
+    }
+    std::size_t i = common;
+    std::size_t j = common;
     while (i < a.size() && j < b.size()) {
-        char32_t ca = foldCase(nextCodePoint(a, i));
-        char32_t cb = foldCase(nextCodePoint(b, j));
+        auto ba = static_cast<unsigned char>(a[i]);
+        auto bb = static_cast<unsigned char>(b[j]);
+        char32_t ca;
+        char32_t cb;
+        if (ba < 0x80) {
+            ca = (ba >= 'A' && ba <= 'Z') ? ba + 32u : ba;
+            ++i;
+        } else {
+            ca = foldCase(nextCodePoint(a, i));
+        }
+        if (bb < 0x80) {
+            cb = (bb >= 'A' && bb <= 'Z') ? bb + 32u : bb;
+            ++j;
+        } else {
+            cb = foldCase(nextCodePoint(b, j));
+        }
         if (ca != cb) {
             return ca < cb ? -1 : 1;
         }
