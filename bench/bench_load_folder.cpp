@@ -108,7 +108,8 @@ void run(long count) {
     FixedScreen screen;
     DotLocale locale;
     HeadlessWindows windows;
-    platform::Platform p{files, trash, dialog, messages, pump, clock, scheduler, screen, locale, windows};
+    platform::Platform p{files, trash,     dialog, messages, pump,
+                         clock, scheduler, screen, locale,   windows};
 
     quadrivo::Form1 form(p);
     form.start();
@@ -124,11 +125,12 @@ void run(long count) {
     auto t1 = std::chrono::steady_clock::now();
     const double ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
 
-    std::printf("%7ld files: LoadFolder %8.1f ms  Tot=%lld Att=%lld  page %zu bytes  "
-                "events let run %ld times  peak RSS %ld MB (+%ld MB during the load)\n",
-                count, ms, static_cast<long long>(form.ShowTot),
-                static_cast<long long>(form.ShowAtt), form.ThumbsList.text().size(), pump.calls,
-                peakRssKb() / 1024, (peakRssKb() - rssBefore) / 1024);
+    std::printf(
+        "%7ld files: LoadFolder %8.1f ms  Tot=%lld Att=%lld  page %zu bytes  "
+        "events let run %ld times  peak RSS %ld MB (+%ld MB during the load)\n",
+        count, ms, static_cast<long long>(form.ShowTot), static_cast<long long>(form.ShowAtt),
+        form.ThumbsList.text().size(), pump.calls, peakRssKb() / 1024,
+        (peakRssKb() - rssBefore) / 1024);
     fs::remove_all(folder);
 }
 

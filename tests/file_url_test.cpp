@@ -1,8 +1,8 @@
+#include "browserview/file_url.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "browserview/file_url.h"
 
 using browserview::fileUrl;
 using browserview::pathFromFileUrl;

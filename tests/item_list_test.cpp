@@ -1,3 +1,5 @@
+#include "forms/item_list.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 
 #include "forms/controls.h"
 #include "forms/failure.h"
-#include "forms/item_list.h"
 #include "forms/window.h"
 
 using forms::compareNames;
@@ -22,9 +23,12 @@ TEST(NameOrder, IgnoresCaseIncludingAccentedLetters) {
         {"B.GIF", "c.bmp", -1},
         {"Zeta.jpg", "alfa.jpg", 1},
         {"\xC3\xA9t\xC3\xA9.jpg", "\xC3\x89T\xC3\x89.JPG", 1},  // été vs ÉTÉ: equal but for case
-        {"\xC3\x89T\xC3\x89.jpg", "\xC3\xA9t\xC3\xA9" "2.jpg", -1},  // ÉTÉ.jpg < été2.jpg
-        {"\xC3\xA0.jpg", "\xC3\x80.jpg", 1},                      // à vs À, only case differs
-        {"\xC3\x80x.jpg", "\xC3\xA0y.jpg", -1},                   // Àx < ày
+        {"\xC3\x89T\xC3\x89.jpg",
+         "\xC3\xA9t\xC3\xA9"
+         "2.jpg",
+         -1},                                    // ÉTÉ.jpg < été2.jpg
+        {"\xC3\xA0.jpg", "\xC3\x80.jpg", 1},     // à vs À, only case differs
+        {"\xC3\x80x.jpg", "\xC3\xA0y.jpg", -1},  // Àx < ày
         {"a.jpg", "a.jpg", 0},
         {"a", "ab", -1},
         {"x\xFF.jpg", "x\xFE.jpg", 1},  // invalid UTF-8 still has a fixed order
@@ -38,8 +42,8 @@ TEST(NameOrder, IgnoresCaseIncludingAccentedLetters) {
 }
 
 TEST(NameOrder, NamesDifferingOnlyInCaseSortTheSameWhateverTheInsertionOrder) {
-    std::vector<std::string> names = {"foto.jpg", "FOTO.jpg", "Foto.jpg", "foto.JPG", "fotó.jpg",
-                                      "FOTÓ.jpg"};
+    std::vector<std::string> names = {"foto.jpg", "FOTO.jpg", "Foto.jpg",
+                                      "foto.JPG", "fotó.jpg", "FOTÓ.jpg"};
     std::vector<std::string> first;
     std::mt19937 rng(7);
     for (int round = 0; round < 20; ++round) {

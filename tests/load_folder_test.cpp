@@ -5,7 +5,6 @@
 #include <fstream>
 
 #include "browserview/file_url.h"
-
 #include "support/program_fixture.h"
 
 using testing_support::ProgramTest;
@@ -20,7 +19,7 @@ std::string entry(const std::string& path) {
 }  // namespace
 
 class LoadFolder : public ProgramTest {
-protected:
+  protected:
     // What the choose command leaves before it calls LoadFolder.
     void prepare(const std::string& folder, const std::string& target,
                  const std::string& pattern = "/*.*") {
@@ -44,8 +43,8 @@ TEST_F(LoadFolder, LoadsThePicturesSortedByNameAndShowsTheChosenOne) {
     load();
 
     quadrivo::Form1& f = *form;
-    EXPECT_EQ(showList(), (std::vector<std::string>{p + "a.jpg", p + "B.GIF", p + "c.bmp",
-                                                    p + "d.jpeg"}));
+    EXPECT_EQ(showList(),
+              (std::vector<std::string>{p + "a.jpg", p + "B.GIF", p + "c.bmp", p + "d.jpeg"}));
     EXPECT_EQ(f.form2().ListSI.items().items(),
               (std::vector<std::string>{"a.jpg", "B.GIF", "c.bmp", "d.jpeg"}));
     EXPECT_EQ(f.Slab[1].caption(), "Tot=4");
@@ -130,7 +129,8 @@ TEST_F(LoadFolder, FilesButNoPicturesGiveAnEmptyPausedShow) {
     EXPECT_EQ(form->ShowTot, 0);
     EXPECT_EQ(form->Slab[1].caption(), "Tot=0");
     EXPECT_EQ(form->Slab[3].caption(), "Pausa");
-    EXPECT_EQ(form->ThumbsList.text(), "<HTML><HEAD><TITLE>ORNELOT</TITLE></HEAD><BODY></BODY></HTML>");
+    EXPECT_EQ(form->ThumbsList.text(),
+              "<HTML><HEAD><TITLE>ORNELOT</TITLE></HEAD><BODY></BODY></HTML>");
     EXPECT_EQ(form->ThumbsList.text().size(), 61u);
     EXPECT_FALSE(form->menuView.enabled());
     EXPECT_FALSE(form->menuSlShow.enabled());

@@ -66,8 +66,7 @@ TEST_F(MainWindowStart, MenuTreeKeepsItsCaptionsBlanksShortcutsAndMarks) {
     EXPECT_EQ(f.menuSNormale.caption(), "Dimensioni originali" + std::string(31, ' ') + "0");
     EXPECT_EQ(f.menuSAvanti.caption(), "Avanti" + std::string(24, ' ') + "Invio");
     EXPECT_EQ(f.menuSIndietro.caption(), "Indietro" + std::string(21, ' ') + "<---");
-    EXPECT_EQ(f.menuSPausa.caption(),
-              "Pausa on/off" + std::string(14, ' ') + "clic su immagine ");
+    EXPECT_EQ(f.menuSPausa.caption(), "Pausa on/off" + std::string(14, ' ') + "clic su immagine ");
     EXPECT_EQ(f.menuFit.caption(), "Tutto Schermo" + std::string(12, ' ') + "ESC");
     EXPECT_EQ(f.menuFitG.caption(), "     Riduci le grandi");
     EXPECT_EQ(f.menuFitP.caption(), "     Ingrandisci le piccole");
@@ -80,8 +79,8 @@ TEST_F(MainWindowStart, MenuTreeKeepsItsCaptionsBlanksShortcutsAndMarks) {
     EXPECT_EQ(f.menuGestAcc.shortcut(), "F3");
     EXPECT_TRUE(f.menuFitG.checked());
     EXPECT_TRUE(f.menuBin.checked());
-    for (forms::MenuItem* m : {&f.menuThumb, &f.menuFit, &f.menuFitP, &f.menuGestAcc,
-                               &f.menuNobin, &f.menuHelpRegole}) {
+    for (forms::MenuItem* m :
+         {&f.menuThumb, &f.menuFit, &f.menuFitP, &f.menuGestAcc, &f.menuNobin, &f.menuHelpRegole}) {
         EXPECT_FALSE(m->checked()) << m->name();
     }
     EXPECT_FALSE(f.menuThumb.available());  // F2 is inert while "Visualizza" is disabled

@@ -1,10 +1,11 @@
+#include "forms/numeric.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 #include "forms/failure.h"
-#include "forms/numeric.h"
 
 using forms::Failure;
 
@@ -12,9 +13,9 @@ TEST(Numeric, RoundsHalfToEven) {
     struct Case {
         double in;
         double out;
-    } cases[] = {{500.5, 500}, {501.5, 502}, {0.5, 0},       {1.5, 2},     {2.5, 2},
-                 {-0.5, 0},    {-1.5, -2},   {-2.5, -2},     {376.125, 376}, {2.4999, 2},
-                 {2.5001, 3},  {150.5, 150}, {151.5, 152},   {-3.7, -4},   {7.0, 7}};
+    } cases[] = {{500.5, 500}, {501.5, 502}, {0.5, 0},     {1.5, 2},       {2.5, 2},
+                 {-0.5, 0},    {-1.5, -2},   {-2.5, -2},   {376.125, 376}, {2.4999, 2},
+                 {2.5001, 3},  {150.5, 150}, {151.5, 152}, {-3.7, -4},     {7.0, 7}};
     for (const Case& c : cases) {
         EXPECT_EQ(forms::roundHalfEven(c.in), c.out) << c.in;
     }

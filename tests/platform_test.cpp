@@ -74,7 +74,7 @@ TEST(StdFileSystem, PatternsAndFileOperations) {
 }
 
 class TrashTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const char* old = std::getenv("XDG_DATA_HOME");
         saved = old ? std::optional<std::string>(old) : std::nullopt;

@@ -5,7 +5,7 @@
 using testing_support::ProgramTest;
 
 class Stepping : public ProgramTest {
-protected:
+  protected:
     // A show of n pictures p0.jpg .. p<n-1>.jpg standing on position `at`.
     void showOf(int n, int at) {
         for (int i = 0; i < n; ++i) {
@@ -143,8 +143,8 @@ TEST_F(Stepping, FollowScrollRoundsTheOffsetHalfToEven) {
         long long height;
         int y;
     } cases[] = {
-        {8, 3, 1000, 250}, {8, 4, 1003, 376}, {2, 2, 1001, 500},
-        {2, 2, 1003, 502},  // 501.5 goes to the even 502
+        {8, 3, 1000, 250}, {8, 4, 1003, 376},
+        {2, 2, 1001, 500}, {2, 2, 1003, 502},  // 501.5 goes to the even 502
         {8, 1, 1003, 0},   {3, 3, 100, 67},
     };
     for (const Case& c : cases) {

@@ -14,11 +14,17 @@ Engine& BrowserView::requireEngine() {
     return *engine_;
 }
 
-void BrowserView::Navigate2(const std::string& address) { requireEngine().navigate(address); }
+void BrowserView::Navigate2(const std::string& address) {
+    requireEngine().navigate(address);
+}
 
-int BrowserView::ReadyState() { return requireEngine().readyState(); }
+int BrowserView::ReadyState() {
+    return requireEngine().readyState();
+}
 
-Document& BrowserView::GetDocument() { return requireEngine().document(); }
+Document& BrowserView::GetDocument() {
+    return requireEngine().document();
+}
 
 void BrowserView::raiseDocumentComplete(const std::string& url) {
     if (onDocumentComplete) {

@@ -13,7 +13,7 @@ constexpr int kReadyStateLoading = 1;
 constexpr int kReadyStateComplete = 4;
 
 class Element {
-public:
+  public:
     virtual ~Element() = default;
     // The element's markup exactly as last written (or as the page was built).
     virtual std::string innerHTML() const = 0;
@@ -24,7 +24,7 @@ public:
 };
 
 class ImageElement {
-public:
+  public:
     virtual ~ImageElement() = default;
     // The picture's natural size in pixels (orientation applied).
     virtual long long width() const = 0;
@@ -34,7 +34,7 @@ public:
 // The document of a view. One object per view for the whole run; it always reflects
 // the page the view holds now.
 class Document {
-public:
+  public:
     virtual ~Document() = default;
     // The page body, or after a click on a link, that link.
     virtual Element& activeElement() = 0;
@@ -53,7 +53,7 @@ public:
 
 // What a view's implementation provides: the toolkit's real view, or a test double.
 class Engine {
-public:
+  public:
     virtual ~Engine() = default;
     // Starts loading address (a file path or "about:blank") and returns at once; the
     // engine later calls BrowserView::raiseDocumentComplete from the event loop.
@@ -65,7 +65,7 @@ public:
 // A browser view control: placed, shown and focused like any control; pages come from
 // its engine, which the window system sets when it attaches the window.
 class BrowserView : public forms::Control {
-public:
+  public:
     BrowserView(forms::Window* window, std::string name);
     forms::Kind kind() const override { return forms::Kind::BrowserView; }
 
@@ -80,7 +80,7 @@ public:
     std::function<void(const std::string& url)> onDocumentComplete;
     void raiseDocumentComplete(const std::string& url);
 
-private:
+  private:
     Engine& requireEngine();
     Engine* engine_ = nullptr;
 };

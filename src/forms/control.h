@@ -55,7 +55,7 @@ enum class Property {
 class Control;
 
 class ControlObserver {
-public:
+  public:
     virtual ~ControlObserver() = default;
     virtual void controlChanged(Control& control, Property what) = 0;
 };
@@ -65,7 +65,7 @@ public:
 // through the user...() entry points before the handler runs.
 // Geometry is in pixels inside a window; a window's own geometry is in twips.
 class Control {
-public:
+  public:
     Control(Window* window, Control* parent, std::string name, int index = -1);
     virtual ~Control() = default;
     Control(const Control&) = delete;
@@ -111,10 +111,10 @@ public:
     void setObserver(ControlObserver* observer) { observer_ = observer; }
     ControlObserver* observer() const { return observer_; }
 
-protected:
+  protected:
     void changed(Property what);
 
-private:
+  private:
     friend class Window;
     Window* window_;
     Control* parent_;

@@ -13,7 +13,7 @@ namespace forms {
 // created together, in index order, each with the parent parentOf(index) gives.
 template <class T>
 class ControlArray {
-public:
+  public:
     template <class ParentOf>
     ControlArray(Window* window, const std::string& name, int count, ParentOf parentOf) {
         for (int i = 0; i < count; ++i) {
@@ -25,7 +25,7 @@ public:
     const T& operator[](std::size_t index) const { return *items_.at(index); }
     std::size_t size() const { return items_.size(); }
 
-private:
+  private:
     std::vector<std::unique_ptr<T>> items_;
 };
 

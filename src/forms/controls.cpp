@@ -80,7 +80,9 @@ void Control::setFocus() {
     }
 }
 
-bool Control::hasFocus() const { return window_ != nullptr && window_->focusedControl() == this; }
+bool Control::hasFocus() const {
+    return window_ != nullptr && window_->focusedControl() == this;
+}
 
 // ---- Label
 
@@ -266,7 +268,9 @@ void ComboBox::selectionChanged() {
 
 // ---- ListBox
 
-std::string ListBox::text() const { return listIndex() >= 0 ? list(listIndex()) : std::string(); }
+std::string ListBox::text() const {
+    return listIndex() >= 0 ? list(listIndex()) : std::string();
+}
 
 // ---- CheckBox
 
@@ -428,7 +432,9 @@ void Window::hostResized(int innerWidth, int innerHeight) {
     }
 }
 
-void Window::hostStateChanged(WindowState s) { state_ = s; }
+void Window::hostStateChanged(WindowState s) {
+    state_ = s;
+}
 
 void Window::hostKeyDown(int keyCode, int shift) {
     if (onKeyDown) {
@@ -444,7 +450,9 @@ bool Window::hostClose() {
     return cancel == 0;
 }
 
-void Window::hostFocusChanged(Control* c) { focused_ = c; }
+void Window::hostFocusChanged(Control* c) {
+    focused_ = c;
+}
 
 void Window::setFocused(Control* c) {
     focused_ = c;

@@ -14,7 +14,7 @@ namespace forms {
 enum class Alignment { Left, Center, Right };
 
 class Label : public Control {
-public:
+  public:
     using Control::Control;
     Kind kind() const override { return Kind::Label; }
 
@@ -27,7 +27,7 @@ public:
     bool transparent() const { return transparent_; }
     void setTransparent(bool v);
 
-private:
+  private:
     std::string caption_;
     Alignment alignment_ = Alignment::Left;
     bool autoSize_ = false;
@@ -35,7 +35,7 @@ private:
 };
 
 class TextBox : public Control {
-public:
+  public:
     using Control::Control;
     Kind kind() const override { return Kind::TextBox; }
 
@@ -53,7 +53,7 @@ public:
     void userSetText(std::string v);
     void userKeyDown(int keyCode, int shift);
 
-private:
+  private:
     std::string text_;
     bool multiLine_ = false;
     bool verticalScrollBar_ = false;
@@ -61,7 +61,7 @@ private:
 
 // Shared by combo and list boxes: the items and the selection.
 class ListControl : public Control {
-public:
+  public:
     using Control::Control;
 
     const ItemList& items() const { return items_; }
@@ -83,16 +83,16 @@ public:
     // The user picked an item: the selection is written, then the click runs.
     void userPick(long long index);
 
-protected:
+  protected:
     virtual void selectionChanged() {}
 
-private:
+  private:
     ItemList items_{false};
     long long listIndex_ = -1;
 };
 
 class ComboBox : public ListControl {
-public:
+  public:
     enum class Style { DropDownCombo, DropDownList };
     using ListControl::ListControl;
     Kind kind() const override { return Kind::ComboBox; }
@@ -109,16 +109,16 @@ public:
 
     void userSetText(std::string v);
 
-protected:
+  protected:
     void selectionChanged() override;
 
-private:
+  private:
     Style style_ = Style::DropDownCombo;
     std::string text_;
 };
 
 class ListBox : public ListControl {
-public:
+  public:
     using ListControl::ListControl;
     Kind kind() const override { return Kind::ListBox; }
     // The selected item's text, empty when nothing is selected.
@@ -126,7 +126,7 @@ public:
 };
 
 class CheckBox : public Control {
-public:
+  public:
     using Control::Control;
     Kind kind() const override { return Kind::CheckBox; }
 
@@ -139,13 +139,13 @@ public:
     std::function<void()> onClick;
     void userClick();  // toggles, then the click runs
 
-private:
+  private:
     std::string caption_;
     int value_ = 0;
 };
 
 class Button : public Control {
-public:
+  public:
     using Control::Control;
     Kind kind() const override { return Kind::Button; }
 
@@ -155,18 +155,18 @@ public:
     std::function<void()> onClick;
     void userClick();
 
-private:
+  private:
     std::string caption_;
 };
 
 class Frame : public Control {
-public:
+  public:
     using Control::Control;
     Kind kind() const override { return Kind::Frame; }
 };
 
 class Line : public Control {
-public:
+  public:
     using Control::Control;
     Kind kind() const override { return Kind::Line; }
     int x1() const { return x1_; }
@@ -175,13 +175,13 @@ public:
     int y2() const { return y2_; }
     void setEnds(int x1, int y1, int x2, int y2);
 
-private:
+  private:
     int x1_ = 0, y1_ = 0, x2_ = 0, y2_ = 0;
 };
 
 // Shows a picture file; the toolkit decodes it. An empty path shows nothing.
 class ImageBox : public Control {
-public:
+  public:
     using Control::Control;
     Kind kind() const override { return Kind::ImageBox; }
     const std::string& picture() const { return picture_; }
@@ -189,7 +189,7 @@ public:
     bool stretch() const { return stretch_; }
     void setStretch(bool v);
 
-private:
+  private:
     std::string picture_;
     bool stretch_ = false;
 };
@@ -197,7 +197,7 @@ private:
 // A timer with a millisecond interval. A scheduler (the toolkit's, or a manual clock in
 // tests) watches Enabled and Interval and calls tick() when the interval has elapsed.
 class Timer : public Control {
-public:
+  public:
     Timer(Window* window, std::string name);
     Kind kind() const override { return Kind::Timer; }
 
@@ -211,13 +211,13 @@ public:
     std::function<void()> onTimer;
     void tick();
 
-private:
+  private:
     bool timerEnabled_ = false;
     int interval_ = 0;
 };
 
 class MenuItem : public Control {
-public:
+  public:
     // A top-level menu has no parent item; it goes on the window's menu bar.
     MenuItem(Window* window, MenuItem* parentMenu, std::string name, std::string caption,
              std::string shortcut = {});
@@ -240,7 +240,7 @@ public:
     // The user chose the item or pressed its shortcut: runs the click if available.
     void userClick();
 
-private:
+  private:
     MenuItem* parentMenu_;
     std::string caption_;
     std::string shortcut_;

@@ -9,7 +9,7 @@ namespace forms {
 // The one failure type of the program. A step that cannot be done throws it; a handler
 // that goes on after failed steps wraps each step in resumeNext().
 class Failure : public std::runtime_error {
-public:
+  public:
     explicit Failure(const std::string& what) : std::runtime_error(what) {}
 };
 

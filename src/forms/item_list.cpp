@@ -147,7 +147,9 @@ int compareNames(const std::string& a, const std::string& b) {
     return raw < 0 ? -1 : (raw > 0 ? 1 : 0);
 }
 
-bool namesLess(const std::string& a, const std::string& b) { return compareNames(a, b) < 0; }
+bool namesLess(const std::string& a, const std::string& b) {
+    return compareNames(a, b) < 0;
+}
 
 void ItemList::setSorted(bool sorted) {
     settle();

@@ -17,7 +17,7 @@ bool namesLess(const std::string& a, const std::string& b);
 // observation. Additions are collected and merged in when the items are next read,
 // so filling a list with n names costs n log n, not n squared.
 class ItemList {
-public:
+  public:
     explicit ItemList(bool sorted = false) : sorted_(sorted) {}
 
     bool sorted() const { return sorted_; }
@@ -34,7 +34,7 @@ public:
     long long find(const std::string& text) const;
     const std::vector<std::string>& items() const;
 
-private:
+  private:
     void settle() const;
 
     bool sorted_;

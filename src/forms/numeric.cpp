@@ -32,9 +32,13 @@ Int roundedInRange(double value, const char* what) {
 }
 }  // namespace
 
-std::int16_t toInt16(double value) { return roundedInRange<std::int16_t>(value, "Int16"); }
+std::int16_t toInt16(double value) {
+    return roundedInRange<std::int16_t>(value, "Int16");
+}
 
-std::int32_t toInt32(double value) { return roundedInRange<std::int32_t>(value, "Int32"); }
+std::int32_t toInt32(double value) {
+    return roundedInRange<std::int32_t>(value, "Int32");
+}
 
 std::int16_t checkedInt16(long long value) {
     if (value < std::numeric_limits<std::int16_t>::min() ||
@@ -44,6 +48,8 @@ std::int16_t checkedInt16(long long value) {
     return static_cast<std::int16_t>(value);
 }
 
-std::string str(long long value) { return std::to_string(value); }
+std::string str(long long value) {
+    return std::to_string(value);
+}
 
 }  // namespace forms

@@ -22,7 +22,7 @@ std::int16_t checkedInt16(long long value);
 // A 16-bit signed field: every assignment is range-checked, and a real value is
 // rounded half to even first. Sizes and zoom depend on this width, so it stays 16 bits.
 class Int16 {
-public:
+  public:
     constexpr Int16() = default;
     template <class T, std::enable_if_t<std::is_integral_v<T>, int> = 0>
     Int16(T value) : value_(checkedInt16(static_cast<long long>(value))) {}  // NOLINT
@@ -32,7 +32,7 @@ public:
     constexpr operator std::int16_t() const { return value_; }  // NOLINT
     constexpr std::int16_t get() const { return value_; }
 
-private:
+  private:
     std::int16_t value_ = 0;
 };
 

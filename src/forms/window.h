@@ -19,7 +19,7 @@ constexpr int kTwipsPerPixel = 15;
 // A top-level window. Its own geometry (left, top, width, height of Control) is in
 // twips; its inner (client) size is in pixels and is reported by the toolkit.
 class Window : public Control {
-public:
+  public:
     explicit Window(std::string name);
     Kind kind() const override { return Kind::Window; }
 
@@ -59,7 +59,7 @@ public:
     bool hostClose();
     void hostFocusChanged(Control* c);
 
-private:
+  private:
     friend class Control;
     friend class MenuItem;
     void registerControl(Control* c) { controls_.push_back(c); }

@@ -22,7 +22,7 @@ inline const std::string kProgramTitle = "Quadrivo";
 // The main window: every control the show works on, the menu tree, and the state of the
 // run. Its handlers are defined in the folder of the subsystem they belong to.
 class Form1 : public forms::Window {
-public:
+  public:
     explicit Form1(platform::Platform& platform);
     ~Form1() override;
 
@@ -49,10 +49,9 @@ public:
     forms::ComboBox Pausa{this, nullptr, "Pausa"};
     forms::Frame FraBot{this, nullptr, "FraBot"};
     // Slab(0) and Slab(5) lie on the window, the others in the status bar.
-    forms::ControlArray<forms::Label> Slab{
-        this, "Slab", 8, [this](int i) -> forms::Control* {
-            return (i == 0 || i == 5) ? nullptr : &FraBot;
-        }};
+    forms::ControlArray<forms::Label> Slab{this, "Slab", 8, [this](int i) -> forms::Control* {
+                                               return (i == 0 || i == 5) ? nullptr : &FraBot;
+                                           }};
     forms::TextBox BarGiu{this, nullptr, "BarGiu"};
     forms::Timer TempoSlide{this, "TempoSlide"};
     browserview::BrowserView WebBrwI{this, "WebBrwI"};
@@ -71,8 +70,7 @@ public:
     forms::MenuItem menuThumb{this, &menuView, "menuThumb", "Mostra Anteprime", "F2"};
     forms::MenuItem menuSPiu{this, &menuView, "menuSPiu",
                              "Ingrandisci" + std::string(43, ' ') + "+ "};
-    forms::MenuItem menuSMeno{this, &menuView, "menuSMeno",
-                              "Riduci" + std::string(51, ' ') + "-"};
+    forms::MenuItem menuSMeno{this, &menuView, "menuSMeno", "Riduci" + std::string(51, ' ') + "-"};
     forms::MenuItem menuSNormale{this, &menuView, "menuSNormale",
                                  "Dimensioni originali" + std::string(31, ' ') + "0"};
     forms::MenuItem menuSlShow{this, nullptr, "menuSlShow", "Slideshow"};
@@ -99,8 +97,7 @@ public:
     forms::MenuItem menuRisoluzione{this, &menuStrumenti, "menuRisoluzione",
                                     "Correzione rapporto L/A "};
     forms::MenuItem menuHelp{this, nullptr, "menuHelp", "?"};
-    forms::MenuItem menuHelpRegole{this, &menuHelp, "menuHelpRegole", "Istruzioni generali",
-                                   "F1"};
+    forms::MenuItem menuHelpRegole{this, &menuHelp, "menuHelpRegole", "Istruzioni generali", "F1"};
     forms::MenuItem menuHelpAcc{this, &menuHelp, "menuHelpAcc", "Acceleratori"};
 
     // The documents of the two views, taken at start-up.
@@ -155,7 +152,7 @@ public:
 
     platform::Platform& platform() { return platform_; }
 
-private:
+  private:
     void wireHandlers();
     void designProperties();
     void pause();

@@ -115,7 +115,7 @@ std::optional<std::string> volumeTrash(const std::string& top) {
 
 std::string deletionDate() {
     std::time_t now = std::time(nullptr);
-    std::tm local {};
+    std::tm local{};
     ::localtime_r(&now, &local);
     char buffer[32];
     std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &local);
@@ -171,7 +171,9 @@ bool moveInto(const std::string& trash, const std::string& path, const std::stri
 
 }  // namespace
 
-void FreedesktopTrash::recycle(const std::string& path) { (void)moveToTrash(path); }
+void FreedesktopTrash::recycle(const std::string& path) {
+    (void)moveToTrash(path);
+}
 
 bool FreedesktopTrash::moveToTrash(const std::string& given) {
     std::error_code ec;

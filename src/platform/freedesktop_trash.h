@@ -11,7 +11,7 @@ namespace platform {
 // $topdir/.Trash-$uid, each with its .trashinfo record so a file manager can list and
 // restore them.
 class FreedesktopTrash : public Trash {
-public:
+  public:
     void recycle(const std::string& path) override;
     // Like recycle(), but says whether the file went to a trash; recycle() ignores it.
     bool moveToTrash(const std::string& path);

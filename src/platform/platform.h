@@ -19,13 +19,13 @@ namespace platform {
 // One pass over a folder's entries. next() gives one bare file name at a time and
 // nothing once the folder is exhausted, also when the system fails midway.
 class DirEnumeration {
-public:
+  public:
     virtual ~DirEnumeration() = default;
     virtual std::optional<std::string> next() = 0;
 };
 
 class FileSystem {
-public:
+  public:
     virtual ~FileSystem() = default;
     virtual std::string currentDirectory() = 0;
     // Fails (forms::Failure) when the folder cannot be entered.
@@ -42,7 +42,7 @@ public:
 
 // Moves a file to the desktop trash. Never reports failure to its caller.
 class Trash {
-public:
+  public:
     virtual ~Trash() = default;
     virtual void recycle(const std::string& path) = 0;
 };
@@ -68,7 +68,7 @@ struct FileDialogResult {
 };
 
 class FileDialog {
-public:
+  public:
     virtual ~FileDialog() = default;
     virtual FileDialogResult openFile(const FileDialogRequest& request) = 0;
 };
@@ -87,41 +87,41 @@ struct MessageRequest {
 };
 
 class MessageBox {
-public:
+  public:
     virtual ~MessageBox() = default;
     virtual MessageAnswer show(const MessageRequest& request) = 0;
 };
 
 // Lets pending window events run inside a handler.
 class EventPump {
-public:
+  public:
     virtual ~EventPump() = default;
     virtual void processEvents() = 0;
 };
 
 // Milliseconds of a monotonic clock.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual std::int64_t nowMs() = 0;
 };
 
 // Drives the model's timers: watches their Enabled and Interval and ticks them.
 class Scheduler {
-public:
+  public:
     virtual ~Scheduler() = default;
     virtual void attach(forms::Timer& timer) = 0;
 };
 
 class Screen {
-public:
+  public:
     virtual ~Screen() = default;
     virtual int widthTwips() = 0;
     virtual int heightTwips() = 0;
 };
 
 class Locale {
-public:
+  public:
     virtual ~Locale() = default;
     virtual std::string decimalSeparator() = 0;
 };
@@ -129,7 +129,7 @@ public:
 // Shows the program's windows: attach() is called once per window, right after the
 // window has been built and before its load handler runs.
 class WindowSystem {
-public:
+  public:
     virtual ~WindowSystem() = default;
     virtual void attach(forms::Window& window) = 0;
     virtual void quit() = 0;  // ends the program

@@ -41,7 +41,7 @@ bool globMatch(const std::string& s, const std::string& p) {
 }
 
 class StdDirEnumeration : public DirEnumeration {
-public:
+  public:
     StdDirEnumeration(const std::string& folder, std::string pattern)
         : pattern_(std::move(pattern)) {
         std::error_code ec;
@@ -69,7 +69,7 @@ public:
         return std::nullopt;
     }
 
-private:
+  private:
     std::string pattern_;
     fs::directory_iterator it_;
 };

@@ -13,7 +13,7 @@ bool matchesPattern(const std::string& name, const std::string& pattern);
 // The real file system, through the standard library. File names stay the bytes the
 // system gives, valid UTF-8 or not.
 class StdFileSystem : public FileSystem {
-public:
+  public:
     std::string currentDirectory() override;
     void setCurrentDirectory(const std::string& path) override;
     std::unique_ptr<DirEnumeration> enumerate(const std::string& spec) override;

@@ -7,7 +7,7 @@
 namespace platform {
 
 class SteadyClock : public Clock {
-public:
+  public:
     std::int64_t nowMs() override {
         return std::chrono::duration_cast<std::chrono::milliseconds>(
                    std::chrono::steady_clock::now().time_since_epoch())

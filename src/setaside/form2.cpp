@@ -5,7 +5,9 @@
 namespace quadrivo {
 
 namespace {
-constexpr int px(int twips) { return twips / forms::kTwipsPerPixel; }
+constexpr int px(int twips) {
+    return twips / forms::kTwipsPerPixel;
+}
 }  // namespace
 
 Form2::Form2(Form1& main) : forms::Window("Form2"), main_(main) {
@@ -33,6 +35,8 @@ Form2::Form2(Form1& main) : forms::Window("Form2"), main_(main) {
     Minia.setStretch(true);
 }
 
-void Form2::Form_Load() { setVisible(false); }
+void Form2::Form_Load() {
+    setVisible(false);
+}
 
 }  // namespace quadrivo

@@ -13,7 +13,7 @@ class Form1;
 // preview. Created hidden the first time its lists are needed; lives until the end.
 // Its controls are placed in twips in the design; the model holds them in pixels.
 class Form2 : public forms::Window {
-public:
+  public:
     explicit Form2(Form1& main);
 
     forms::ListBox ListSI{this, nullptr, "ListSI"};
@@ -29,7 +29,7 @@ public:
 
     void Form_Load();
 
-private:
+  private:
     Form1& main_;
 };
 

@@ -23,9 +23,8 @@ std::string trimBlanks(const std::string& s) {
 // NUL after the last pair.
 std::string filterText() {
     const std::string nul(1, '\0');
-    return "Tutti i file immagine" + nul + "*.bmp;*.gif;*.jpg;*.jpeg" + nul +
-           "File *.jpg;*.jpeg" + nul + "*.jpg;*.jpeg" + nul + "File *.gif" + nul + "*.gif" +
-           nul + nul;
+    return "Tutti i file immagine" + nul + "*.bmp;*.gif;*.jpg;*.jpeg" + nul + "File *.jpg;*.jpeg" +
+           nul + "*.jpg;*.jpeg" + nul + "File *.gif" + nul + "*.gif" + nul + nul;
 }
 
 std::vector<std::string> split(const std::string& s, char sep) {
@@ -33,7 +32,8 @@ std::vector<std::string> split(const std::string& s, char sep) {
     std::size_t start = 0;
     for (;;) {
         std::size_t end = s.find(sep, start);
-        parts.push_back(s.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        parts.push_back(
+            s.substr(start, end == std::string::npos ? std::string::npos : end - start));
         if (end == std::string::npos) {
             return parts;
         }
@@ -122,10 +122,17 @@ void Form1::loadChosenFile() {
         throw forms::Failure("chosen path without \".\"");
     }
     switch (FilterIndex) {
-        case 1: FilePattern = "/*.*"; break;
-        case 2: FilePattern = "/*.jpg"; break;
-        case 3: FilePattern = "/*.gif"; break;
-        default: break;
+        case 1:
+            FilePattern = "/*.*";
+            break;
+        case 2:
+            FilePattern = "/*.jpg";
+            break;
+        case 3:
+            FilePattern = "/*.gif";
+            break;
+        default:
+            break;
     }
     DoveShow.setText(ChosenFile);
     LoadFolder();

@@ -47,8 +47,8 @@ void Form1::LoadFolder() {
     // A folder named like a picture (…/Vecchie_GIF) is taken for a file: its parent is
     // what gets enumerated.
     resumeNext([&] {
-        std::string tail = FolderPath.size() >= 3 ? FolderPath.substr(FolderPath.size() - 3)
-                                                  : FolderPath;
+        std::string tail =
+            FolderPath.size() >= 3 ? FolderPath.substr(FolderPath.size() - 3) : FolderPath;
         tail = upperAscii(tail);
         if (tail == "JPG" || tail == "GIF") {
             std::size_t cut = FolderPath.rfind(PathSep);

@@ -47,7 +47,8 @@ void ManualScheduler::advance(int ms) {
     for (;;) {
         Entry* next = nullptr;
         for (Entry& e : timers_) {
-            if (e.timer->running() && e.dueAt <= end && (next == nullptr || e.dueAt < next->dueAt)) {
+            if (e.timer->running() && e.dueAt <= end &&
+                (next == nullptr || e.dueAt < next->dueAt)) {
                 next = &e;
             }
         }
@@ -63,7 +64,8 @@ void ManualScheduler::advance(int ms) {
 
 // ---- ScriptedFileDialog, ScriptedMessageBox
 
-platform::FileDialogResult ScriptedFileDialog::openFile(const platform::FileDialogRequest& request) {
+platform::FileDialogResult ScriptedFileDialog::openFile(
+    const platform::FileDialogRequest& request) {
     requests.push_back(request);
     if (answers_.empty()) {
         throw std::logic_error("file dialog opened without a scripted answer");
@@ -86,18 +88,18 @@ platform::MessageAnswer ScriptedMessageBox::show(const platform::MessageRequest&
 // ---- FakeBrowserEngine
 
 class FakeBrowserEngine::Body : public browserview::Element {
-public:
+  public:
     explicit Body(FakeBrowserEngine& e) : e_(e) {}
     std::string innerHTML() const override { return e_.body; }
     void setInnerHTML(const std::string& html) override { e_.body = html; }
     std::optional<std::string> value() const override { return std::nullopt; }
 
-private:
+  private:
     FakeBrowserEngine& e_;
 };
 
 class FakeBrowserEngine::Link : public browserview::Element {
-public:
+  public:
     std::string innerHTML() const override { return {}; }
     void setInnerHTML(const std::string&) override {}
     std::optional<std::string> value() const override { return address; }
@@ -105,7 +107,7 @@ public:
 };
 
 class FakeBrowserEngine::Image : public browserview::ImageElement {
-public:
+  public:
     long long width() const override { return w; }
     long long height() const override { return h; }
     long long w = 0;
@@ -202,7 +204,8 @@ void FakeWindowSystem::controlChanged(forms::Control& control, forms::Property w
 // ---- TempDir
 
 TempDir::TempDir() : savedCwd_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quadrivo-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "quadrivo-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("mkdtemp failed");
     }

@@ -21,7 +21,7 @@ namespace testing_support {
 
 // Pending window events: tasks run when the program (or the test) lets events run.
 class FakeEventLoop : public platform::EventPump {
-public:
+  public:
     void post(std::function<void()> task) { tasks_.push_back(std::move(task)); }
     // Runs what was pending when called; what those tasks post waits for the next call.
     void processEvents() override;
@@ -30,7 +30,7 @@ public:
     std::size_t pending() const { return tasks_.size(); }
     int processCalls() const { return processCalls_; }
 
-private:
+  private:
     std::deque<std::function<void()>> tasks_;
     int processCalls_ = 0;
 };
@@ -38,7 +38,7 @@ private:
 // A clock the test moves; autoStepMs advances it at every reading, for loops that time
 // themselves.
 class ManualClock : public platform::Clock {
-public:
+  public:
     std::int64_t nowMs() override {
         std::int64_t t = now_;
         now_ += autoStepMs;
@@ -47,18 +47,18 @@ public:
     void advance(std::int64_t ms) { now_ += ms; }
     std::int64_t autoStepMs = 0;
 
-private:
+  private:
     std::int64_t now_ = 0;
 };
 
 // Ticks attached timers as the test advances time.
 class ManualScheduler : public platform::Scheduler, private forms::ControlObserver {
-public:
+  public:
     void attach(forms::Timer& timer) override;
     // Moves time on; every running timer ticks once per full interval that elapses.
     void advance(int ms);
 
-private:
+  private:
     void controlChanged(forms::Control& control, forms::Property what) override;
     struct Entry {
         forms::Timer* timer;
@@ -69,26 +69,28 @@ private:
 };
 
 class ScriptedFileDialog : public platform::FileDialog {
-public:
+  public:
     platform::FileDialogResult openFile(const platform::FileDialogRequest& request) override;
     // What the next dialog answers: accepted with a path and type, or cancelled.
-    void willChoose(std::string path, int typeIndex) { answers_.push_back({true, std::move(path), typeIndex}); }
+    void willChoose(std::string path, int typeIndex) {
+        answers_.push_back({true, std::move(path), typeIndex});
+    }
     void willCancel(int typeIndex) { answers_.push_back({false, {}, typeIndex}); }
     std::vector<platform::FileDialogRequest> requests;
 
-private:
+  private:
     std::deque<platform::FileDialogResult> answers_;
 };
 
 class ScriptedMessageBox : public platform::MessageBox {
-public:
+  public:
     platform::MessageAnswer show(const platform::MessageRequest& request) override;
     std::vector<platform::MessageRequest> shown;
     std::deque<platform::MessageAnswer> answers;  // Ok when empty
 };
 
 class FakeScreen : public platform::Screen {
-public:
+  public:
     int widthTwips() override { return widthTwips_; }
     int heightTwips() override { return heightTwips_; }
     int widthTwips_ = 1280 * 15;
@@ -96,13 +98,13 @@ public:
 };
 
 class FakeLocale : public platform::Locale {
-public:
+  public:
     std::string decimalSeparator() override { return separator; }
     std::string separator = ",";
 };
 
 class NoTrash : public platform::Trash {
-public:
+  public:
     void recycle(const std::string& path) override { recycled.push_back(path); }
     std::vector<std::string> recycled;
 };
@@ -110,7 +112,7 @@ public:
 // A browser view double: records every navigation, holds the markup as written, reports
 // completion when the test lets events run, and gives the image sizes the test sets.
 class FakeBrowserEngine : public browserview::Engine, public browserview::Document {
-public:
+  public:
     FakeBrowserEngine(browserview::BrowserView& view, FakeEventLoop& loop,
                       const std::map<std::string, std::pair<int, int>>& imageSizes);
     ~FakeBrowserEngine() override;
@@ -136,7 +138,7 @@ public:
     bool contentEditable = true;
     std::string body;  // the page body markup
 
-private:
+  private:
     class Body;
     class Link;
     class Image;
@@ -156,7 +158,7 @@ private:
 // Builds windows with doubles: every browser view gets a FakeBrowserEngine, and a window
 // that is maximised takes the inner size the test set for it.
 class FakeWindowSystem : public platform::WindowSystem, private forms::ControlObserver {
-public:
+  public:
     FakeWindowSystem(FakeEventLoop& loop) : loop_(loop) {}
     void attach(forms::Window& window) override;
     void quit() override { ++quitCalls; }
@@ -169,7 +171,7 @@ public:
     std::vector<forms::Window*> attached;
     int quitCalls = 0;
 
-private:
+  private:
     void controlChanged(forms::Control& control, forms::Property what) override;
     FakeEventLoop& loop_;
     std::map<const browserview::BrowserView*, std::unique_ptr<FakeBrowserEngine>> engines_;
@@ -187,14 +189,14 @@ struct TestPlatform {
     FakeScreen screen;
     FakeLocale locale;
     FakeWindowSystem windows{loop};
-    platform::Platform platform{files, trash, fileDialog, messages, loop,
-                                clock, scheduler, screen, locale, windows};
+    platform::Platform platform{files, trash,     fileDialog, messages, loop,
+                                clock, scheduler, screen,     locale,   windows};
 };
 
 // A temporary folder removed with everything in it when the test ends; the process's
 // current directory is restored too.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -205,7 +207,7 @@ public:
     std::string touch(const std::string& relative);
     std::string mkdir(const std::string& relative);
 
-private:
+  private:
     std::string path_;
     std::filesystem::path savedCwd_;
 };

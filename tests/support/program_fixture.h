@@ -15,7 +15,7 @@ namespace testing_support {
 // The program started on the doubles, in a temporary folder that is also the process's
 // current directory at start-up.
 class ProgramTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::filesystem::current_path(dir.path());
         form = std::make_unique<quadrivo::Form1>(tp.platform);
