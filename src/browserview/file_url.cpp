@@ -2,14 +2,11 @@
 
 #include <cstdint>
 
+#include "platform/percent_encoding.h"
+
 namespace browserview {
 
 namespace {
-bool unreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '.' || c == '_' || c == '~' || c == '/';
-}
-
 int hexValue(char c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
@@ -43,20 +40,7 @@ void appendUtf8(std::string& out, std::uint32_t cp) {
 }  // namespace
 
 std::string fileUrl(const std::string& path) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string out = "file://";
-    out.reserve(out.size() + path.size() * 3);
-    for (char ch : path) {
-        auto c = static_cast<unsigned char>(ch);
-        if (unreserved(c)) {
-            out += ch;
-        } else {
-            out += '%';
-            out += digits[c >> 4];
-            out += digits[c & 0xF];
-        }
-    }
-    return out;
+    return "file://" + platform::percentEncodePath(path);
 }
 
 std::string pathFromFileUrl(const std::string& url) {

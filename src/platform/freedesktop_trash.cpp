@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/percent_encoding.h"
+
 namespace fs = std::filesystem;
 
 namespace platform {
@@ -61,25 +63,6 @@ std::string topDirOf(const std::string& path, dev_t device) {
     }
 }
 
-// Percent-encoded as the trash record wants it: "/" and unreserved bytes stay.
-std::string encodePath(const std::string& path) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    for (char ch : path) {
-        auto c = static_cast<unsigned char>(ch);
-        bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                    c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
-        if (keep) {
-            out += ch;
-        } else {
-            out += '%';
-            out += digits[c >> 4];
-            out += digits[c & 0xF];
-        }
-    }
-    return out;
-}
-
 bool makeDir(const std::string& path) {
     std::error_code ec;
     if (fs::is_directory(path, ec)) {
@@ -126,7 +109,7 @@ std::string deletionDate() {
 // a record, and writes the record. Returns the name used.
 std::optional<std::string> writeRecord(const std::string& trash, const std::string& name,
                                        const std::string& recordedPath) {
-    const std::string record = "[Trash Info]\nPath=" + encodePath(recordedPath) +
+    const std::string record = "[Trash Info]\nPath=" + percentEncodePath(recordedPath) +
                                "\nDeletionDate=" + deletionDate() + "\n";
     for (int n = 1; n < 10000; ++n) {
         std::string candidate = n == 1 ? name : name + "." + std::to_string(n);
