@@ -1,0 +1,152 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QImage>
+#include <QPalette>
+#include <QSet>
+#include <QTextObjectInterface>
+#include <QTimer>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "browserview/browser_view.h"
+
+class QTextDocument;
+
+namespace qtview {
+
+class BrowserWidget;
+struct Page;
+struct PageImage;
+
+// Sizes and draws the pictures of a page in place of QTextDocument's own image
+// handling, which would load every picture of the page at layout time: this one is asked
+// for sizes (no decoding) for all and to draw only what is painted.
+class ImageObjectHandler : public QObject, public QTextObjectInterface {
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+
+  public:
+    explicit ImageObjectHandler(BrowserWidget* view);
+    QSizeF intrinsicSize(QTextDocument* doc, int posInDocument, const QTextFormat& format) override;
+    void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* doc, int posInDocument,
+                    const QTextFormat& format) override;
+
+  private:
+    BrowserWidget* view_;
+};
+
+// The real browser view: the engine and the document of one BrowserView control.
+//
+// The page is the markup last written, kept as text. What is painted is a QTextDocument
+// made from a rendering copy of it; when a new page would show pictures not decoded yet,
+// the page on screen stays until they are ready (or until a short hold runs out), so
+// stepping through pictures never flashes an empty view. The document interface always
+// answers for the newest page.
+class BrowserWidget : public QAbstractScrollArea,
+                      public browserview::Engine,
+                      public browserview::Document {
+    Q_OBJECT
+
+  public:
+    BrowserWidget(browserview::BrowserView& control, QWidget* parent);
+    ~BrowserWidget() override;
+
+    // browserview::Engine
+    void navigate(const std::string& address) override;
+    int readyState() override { return readyState_; }
+    browserview::Document& document() override { return *this; }
+
+    // browserview::Document
+    browserview::Element& activeElement() override;
+    browserview::ImageElement* image(int index) override;
+    long long bodyScrollHeight() override;
+    void setBodyContentEditable(bool editable) override { contentEditable_ = editable; }
+    void scrollTo(int x, int y) override;
+    std::string bgColor() override { return bgColor_; }
+    void setBgColor(const std::string& color) override;
+
+    // Whether the newest page is the one on screen and its last paint drew every picture
+    // in view (none was still being decoded).
+    bool settled() const { return shown_ == current_ && lastPaintComplete_; }
+
+  signals:
+    // After a paint of the newest page that drew every picture in view.
+    void picturesPainted();
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+  private:
+    friend class ImageObjectHandler;
+    class Body;
+    class Link;
+    class Image;
+    struct DecodeRequest {
+        QString key;
+        std::string path;
+        QSize target;
+    };
+
+    void setPage(const std::string& markup, bool navigated);
+    void completeNavigation(quint64 navigation, const std::string& address);
+    std::shared_ptr<Page> buildPage(const std::string& markup);
+    void layoutPages();
+    void updateScrollBars();
+    bool probe(Page& page, bool request);
+    void scheduleProbe();
+    void tryShow();
+    void showCurrent();
+    void refresh();
+    void requestDecode(Page& page, const QString& key, const std::string& path, QSize target);
+    void dispatchDecodes();
+    void pictureDecoded(const QString& key, const QImage& image);
+    bool wanted(const QString& key) const;
+    std::optional<std::string> linkAt(const Page& page, QPointF pos) const;
+    QSize naturalOrPlaceholder(PageImage& image);
+
+    QSizeF objectSize(QTextDocument* doc, const QTextFormat& format);
+    void drawPicture(QPainter* painter, const QRectF& rect, QTextDocument* doc,
+                     const QTextFormat& format);
+
+    browserview::BrowserView& control_;
+    ImageObjectHandler* handler_;
+    std::unique_ptr<Body> body_;
+    std::unique_ptr<Link> link_;
+    std::unique_ptr<Image> image_;
+
+    std::string markup_;
+    std::optional<std::string> activeLink_;
+    std::string bgColor_ = "#ffffff";
+    bool contentEditable_ = false;
+    int readyState_ = browserview::kReadyStateComplete;
+    quint64 navigation_ = 0;
+
+    std::shared_ptr<Page> current_;  // the newest page: what the document reports
+    std::shared_ptr<Page> shown_;    // the page painted
+    QTimer holdTimer_;
+    bool probeScheduled_ = false;
+    bool layingOut_ = false;
+    bool pressed_ = false;
+    bool lastPaintComplete_ = false;
+    bool paintMissed_ = false;
+    struct Probe {
+        Page* page;
+        bool request;
+        bool ready;
+    };
+    Probe* probe_ = nullptr;
+    QPalette pagePalette_;
+
+    std::deque<DecodeRequest> queue_;
+    QSet<QString> inFlight_;
+};
+
+}  // namespace qtview

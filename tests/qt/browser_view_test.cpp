@@ -1,0 +1,459 @@
+// The real browser view on the offscreen platform, with pictures the tests generate.
+
+#include "browserview/browser_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
+#include <chrono>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "browserview/file_url.h"
+#include "qt/browser/browser_widget.h"
+#include "qt/browser/picture_store.h"
+#include "qt/browser/qt_browser_view.h"
+
+namespace {
+
+using browserview::fileUrl;
+using browserview::pathFromFileUrl;
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
+    auto start = std::chrono::steady_clock::now();
+    while (!done()) {
+        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeoutMs)) {
+            return false;
+        }
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+bool near(QRgb a, QColor b, int tolerance = 40) {
+    return std::abs(qRed(a) - b.red()) <= tolerance &&
+           std::abs(qGreen(a) - b.green()) <= tolerance &&
+           std::abs(qBlue(a) - b.blue()) <= tolerance;
+}
+
+// The bounding box of the pixels of one colour in a screenshot.
+QRect colourBox(const QImage& shot, QColor colour, int tolerance = 40) {
+    QRect box;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            if (near(shot.pixel(x, y), colour, tolerance)) {
+                box = box.united(QRect(x, y, 1, 1));
+            }
+        }
+    }
+    return box;
+}
+
+std::string toPath(const QString& s) {
+    return QFile::encodeName(s).toStdString();
+}
+
+QByteArray jpegBytes(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 95);
+    return bytes;
+}
+
+// An EXIF APP1 segment holding only the orientation tag (6: turn 90 degrees clockwise
+// to show), put right after the start-of-image marker.
+QByteArray withExifOrientation(const QByteArray& jpeg, int orientation) {
+    const char app1[] = {'\xFF', '\xE1',
+                         0x00,   0x22,  // APP1, 34 bytes
+                         'E',    'x',
+                         'i',    'f',
+                         0x00,   0x00,  // Exif header
+                         'M',    'M',
+                         0x00,   0x2A,
+                         0x00,   0x00,
+                         0x00,   0x08,  // big-endian TIFF, IFD at 8
+                         0x00,   0x01,  // one entry
+                         0x01,   0x12,
+                         0x00,   0x03,
+                         0x00,   0x00,
+                         0x00,   0x01,  // Orientation, SHORT, 1
+                         0x00,   static_cast<char>(orientation),
+                         0x00,   0x00,  // value
+                         0x00,   0x00,
+                         0x00,   0x00};  // no next IFD
+    QByteArray out = jpeg.left(2);
+    out.append(app1, sizeof app1);
+    out.append(jpeg.mid(2));
+    return out;
+}
+
+class BrowserViewTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        widget.reset(qtview::createBrowserView(control, nullptr));
+        widget->resize(640, 480);
+        widget->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+        control.onDocumentComplete = [this](const std::string& url) {
+            completions.push_back(url);
+            readyStateAtCompletion.push_back(control.ReadyState());
+            if (atCompletion) {
+                atCompletion();
+            }
+        };
+    }
+
+    void TearDown() override {
+        widget.reset();
+        qtview::decodePool().waitForDone();
+    }
+
+    browserview::Document& doc() { return control.GetDocument(); }
+    qtview::BrowserWidget& view() { return *static_cast<qtview::BrowserWidget*>(widget.get()); }
+
+    std::string writeFile(const QString& name, const QByteArray& bytes) {
+        QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return toPath(path);
+    }
+
+    std::string writeJpeg(const QString& name, QSize size, QColor colour) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(colour);
+        return writeFile(name, jpegBytes(image));
+    }
+
+    void navigateAndWait(const std::string& address) {
+        std::size_t before = completions.size();
+        control.Navigate2(address);
+        ASSERT_TRUE(waitUntil([&] { return completions.size() > before; }));
+    }
+
+    QImage settledShot() {
+        EXPECT_TRUE(waitUntil([&] { return view().settled(); }));
+        return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    QTemporaryDir dir;
+    browserview::BrowserView control{nullptr, "WebBrwI"};
+    std::unique_ptr<QWidget> widget;
+    std::vector<std::string> completions;
+    std::vector<int> readyStateAtCompletion;
+    std::function<void()> atCompletion;
+};
+
+TEST_F(BrowserViewTest, NavigationCompletesFromTheEventLoopAndOnlyTheLatest) {
+    std::string first = writeJpeg(QString::fromUtf8("prima città.jpg"), {300, 200}, Qt::red);
+    std::string second = writeJpeg("seconda 100%#.jpg", {64, 48}, Qt::blue);
+
+    control.Navigate2(first);
+    EXPECT_EQ(control.ReadyState(), browserview::kReadyStateLoading);
+    EXPECT_TRUE(completions.empty()) << "completion must never run inside Navigate2";
+    ASSERT_TRUE(waitUntil([&] { return !completions.empty(); }));
+    EXPECT_EQ(completions, std::vector<std::string>{first});
+    EXPECT_EQ(readyStateAtCompletion[0], browserview::kReadyStateComplete);
+    EXPECT_EQ(doc().activeElement().innerHTML(), "<IMG src=\"" + fileUrl(first) + "\">");
+    ASSERT_NE(doc().image(0), nullptr);
+    EXPECT_EQ(doc().image(0)->width(), 300);
+    EXPECT_EQ(doc().image(0)->height(), 200);
+    EXPECT_EQ(doc().image(1), nullptr);
+
+    completions.clear();
+    control.Navigate2(first);
+    control.Navigate2(second);
+    QTest::qWait(50);
+    EXPECT_EQ(completions, std::vector<std::string>{second});
+    EXPECT_EQ(doc().activeElement().innerHTML(), "<IMG src=\"" + fileUrl(second) + "\">");
+    EXPECT_EQ(doc().image(0)->width(), 64);
+
+    navigateAndWait("about:blank");
+    EXPECT_EQ(doc().activeElement().innerHTML(), "");
+    EXPECT_EQ(doc().image(0), nullptr);
+    EXPECT_EQ(control.ReadyState(), browserview::kReadyStateComplete);
+}
+
+TEST_F(BrowserViewTest, NaturalSizeAndDrawingFollowTheExifOrientation) {
+    // Stored 300 x 200, left half red and right half blue; orientation 6 shows it turned
+    // clockwise: 200 x 300, red on top.
+    QImage stored(300, 200, QImage::Format_RGB32);
+    stored.fill(Qt::blue);
+    QPainter(&stored).fillRect(0, 0, 150, 200, Qt::red);
+    std::string plain = writeFile("plain.jpg", jpegBytes(stored));
+    std::string turned = writeFile("turned.jpg", withExifOrientation(jpegBytes(stored), 6));
+
+    struct Case {
+        std::string path;
+        int width, height;
+        QSize redBox;
+    } cases[] = {{plain, 300, 200, {150, 200}}, {turned, 200, 300, {200, 150}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        navigateAndWait(c.path);
+        ASSERT_NE(doc().image(0), nullptr);
+        EXPECT_EQ(doc().image(0)->width(), c.width);
+        EXPECT_EQ(doc().image(0)->height(), c.height);
+        QImage shot = settledShot();
+        QRect red = colourBox(shot, Qt::red);
+        QRect blue = colourBox(shot, Qt::blue);
+        EXPECT_NEAR(red.width(), c.redBox.width(), 3);
+        EXPECT_NEAR(red.height(), c.redBox.height(), 3);
+        EXPECT_NEAR(blue.width(), c.redBox.width(), 3);
+        EXPECT_NEAR(blue.height(), c.redBox.height(), 3);
+        if (c.width < c.height) {
+            EXPECT_LT(red.center().y(), blue.center().y());
+        } else {
+            EXPECT_LT(red.center().x(), blue.center().x());
+        }
+    }
+}
+
+TEST_F(BrowserViewTest, InnerHtmlReadsBackExactlyAndImagesFollowTheNewMarkup) {
+    std::string small = writeJpeg("small.jpg", {40, 30}, Qt::green);
+    std::string large = writeJpeg("large.jpg", {90, 70}, Qt::green);
+    const std::string written[] = {
+        "",
+        "<br><br><center><IMG src=\"" + fileUrl(small) + "\"WIDTH=400 HEIGHT=300></center>",
+        "<HTML><HEAD><TITLE>ORNELOT</TITLE></HEAD><BODY><br><A HREF=\"/x/a &amp; b.jpg\" >"
+        "<IMG src=\"/x/a &amp; b.jpg\" WIDTH=50 HEIGHT=50><br></BODY></HTML>",
+        "<font color=red><h2><center>Istruzioni</center></h2></font>\r\nriga <b>uno</b>\r\n",
+        "not UTF-8: \xff\xfe <IMG src=\"/nowhere/\xe9.jpg\"> & < > \" unclosed <A HREF=",
+    };
+    for (const std::string& html : written) {
+        doc().activeElement().setInnerHTML(html);
+        EXPECT_EQ(doc().activeElement().innerHTML(), html);
+    }
+
+    doc().activeElement().setInnerHTML("<p>two</p><IMG src=\"" + small + "\"><IMG src=\"" + large +
+                                       "\">");
+    ASSERT_NE(doc().image(0), nullptr);
+    EXPECT_EQ(doc().image(0)->width(), 40);
+    EXPECT_EQ(doc().image(0)->height(), 30);
+    ASSERT_NE(doc().image(1), nullptr);
+    EXPECT_EQ(doc().image(1)->width(), 90);
+
+    doc().activeElement().setInnerHTML("<b>no picture</b>");
+    EXPECT_EQ(doc().image(0), nullptr);
+}
+
+TEST_F(BrowserViewTest, ImageMarkupDrawsThePictureAtItsWidthAndHeight) {
+    // Natural 200 x 100; the markup asks for 400 x 300, written without a blank before
+    // WIDTH as the program writes it.
+    QImage picture(200, 100, QImage::Format_RGB32);
+    picture.fill(QColor(0, 170, 0));
+    {
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor(230, 200, 0));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QRectF(70, 20, 60, 60));
+    }
+    std::string path = writeFile("gatto.jpg", jpegBytes(picture));
+    navigateAndWait(path);
+    std::string html = doc().activeElement().innerHTML();
+    html.pop_back();
+    html = "<br><br><center>" + html + "WIDTH=400 HEIGHT=300></center>";
+    doc().activeElement().setInnerHTML(html);
+    EXPECT_EQ(doc().image(0)->width(), 200) << "images(0) keeps the natural size";
+
+    QImage shot = settledShot();
+    QRect green = colourBox(shot, QColor(0, 170, 0));
+    EXPECT_NEAR(green.width(), 400, 2);
+    EXPECT_NEAR(green.height(), 300, 2);
+    EXPECT_NEAR(green.center().x(), widget->width() / 2, 3) << "centred";
+    EXPECT_GT(green.top(), 20) << "lowered by the two line breaks";
+    long long height = doc().bodyScrollHeight();
+    EXPECT_GE(height, green.bottom());
+    EXPECT_LT(height, green.bottom() + 60);
+
+    QString png = QDir::temp().filePath("quadrivo_browser_view.png");
+    ASSERT_TRUE(shot.save(png));
+    std::cout << "[ screenshot ] " << png.toStdString() << std::endl;
+}
+
+// The thumbnail page as the program builds it: raw paths, & " < > as entities.
+std::string thumbsPage(const std::vector<std::string>& paths) {
+    std::string page = "<HTML><HEAD><TITLE>ORNELOT</TITLE></HEAD><BODY>";
+    for (const std::string& path : paths) {
+        std::string safe = browserview::escapeMarkup(path);
+        page += "<br><A HREF=\"" + safe + "\" ><IMG src=\"" + safe + "\" WIDTH=50 HEIGHT=50><br>";
+    }
+    return page + "</BODY></HTML>";
+}
+
+TEST_F(BrowserViewTest, ClickOnAThumbnailReportsItsFileUrl) {
+    const QString names[] = {"al mare.jpg", "100% vero.jpg", "n#1 .jpg", "a&b \"q\".jpg",
+                             QString::fromUtf8("perché è così.jpg")};
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::magenta, QColor(255, 140, 0)};
+    std::vector<std::string> paths;
+    for (int i = 0; i < 5; ++i) {
+        paths.push_back(writeJpeg(names[i], {64, 64}, colours[i]));
+    }
+    widget->resize(105, 600);
+    std::string page = thumbsPage(paths);
+    doc().activeElement().setInnerHTML(page);
+    int clicks = 0;
+    doc().onclick = [&] {
+        ++clicks;
+        return false;
+    };
+    QImage shot = settledShot();
+
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(paths[static_cast<std::size_t>(i)]);
+        QRect box = colourBox(shot, colours[i]);
+        ASSERT_FALSE(box.isEmpty());
+        EXPECT_NEAR(box.width(), 50, 2);
+        QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, box.center());
+        EXPECT_EQ(clicks, i + 1);
+        auto value = doc().activeElement().value();
+        ASSERT_TRUE(value.has_value());
+        EXPECT_EQ(*value, fileUrl(paths[static_cast<std::size_t>(i)]));
+        EXPECT_EQ(pathFromFileUrl(*value), paths[static_cast<std::size_t>(i)]);
+    }
+
+    // Beside the pictures: a click, but on no link.
+    QRect last = colourBox(shot, colours[4]);
+    QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, QPoint(last.right() + 20, 5));
+    EXPECT_EQ(clicks, 6);
+    EXPECT_FALSE(doc().activeElement().value().has_value());
+    QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, QPoint(10, last.bottom() + 80));
+    EXPECT_EQ(clicks, 7);
+    EXPECT_FALSE(doc().activeElement().value().has_value());
+
+    // The answer false: the view stays on its page.
+    QTest::qWait(20);
+    EXPECT_TRUE(completions.empty());
+    EXPECT_EQ(doc().activeElement().innerHTML(), page);
+}
+
+TEST_F(BrowserViewTest, PicturesThatCannotBeDecodedShowThePlaceholder) {
+    std::string good = writeJpeg("buona.jpg", {80, 60}, Qt::blue);
+    QByteArray garbage("\xFF\xD8\xFF\xE0 this is not a picture at all", 38);
+    garbage.append(QByteArray(2000, '\x5a'));
+    const std::string broken[] = {writeFile("rotta.jpg", garbage), writeFile("vuota.jpg", {}),
+                                  toPath(dir.filePath("assente.jpg"))};
+    // The placeholder: a grey box with a darker frame and cross over its whole size.
+    const QColor fill(0xc0, 0xc0, 0xc0);
+    const QColor ink(0x60, 0x60, 0x60);
+    for (const std::string& path : broken) {
+        SCOPED_TRACE(path);
+        navigateAndWait(path);
+        ASSERT_NE(doc().image(0), nullptr);
+        EXPECT_EQ(doc().image(0)->width(), qtview::kPlaceholderWidth);
+        EXPECT_EQ(doc().image(0)->height(), qtview::kPlaceholderHeight);
+        QImage shot = settledShot();
+        QRect box = colourBox(shot, ink, 8);
+        EXPECT_EQ(box.width(), qtview::kPlaceholderWidth);
+        EXPECT_EQ(box.height(), qtview::kPlaceholderHeight);
+        EXPECT_TRUE(near(shot.pixel(box.center().x(), box.top() + 10), fill, 8));
+
+        // The view goes on working.
+        navigateAndWait(good);
+        EXPECT_EQ(doc().image(0)->width(), 80);
+        QRect blue = colourBox(settledShot(), Qt::blue);
+        EXPECT_NEAR(blue.width(), 80, 2);
+    }
+
+    // A source that is not a local file is never fetched; it shows at the tag's size.
+    doc().activeElement().setInnerHTML(
+        "<IMG src=\"http://example.invalid/x.jpg\" WIDTH=70 "
+        "HEIGHT=40>");
+    QImage shot = settledShot();
+    QRect box = colourBox(shot, ink, 8);
+    EXPECT_EQ(box.width(), 70);
+    EXPECT_EQ(box.height(), 40);
+    EXPECT_TRUE(near(shot.pixel(box.center().x(), box.top() + 5), fill, 8));
+}
+
+TEST_F(BrowserViewTest, PreviousPictureStaysUntilTheNextIsDecoded) {
+    std::string red = writeJpeg("1.jpg", {1200, 800}, Qt::red);
+    std::string blue = writeJpeg("2.jpg", {1200, 800}, Qt::blue);
+    navigateAndWait(red);
+    ASSERT_FALSE(colourBox(settledShot(), Qt::red).isEmpty());
+
+    QImage duringCompletion;
+    atCompletion = [&] { duringCompletion = widget->grab().toImage(); };
+    navigateAndWait(blue);
+    atCompletion = nullptr;
+    EXPECT_FALSE(colourBox(duringCompletion, Qt::red).isEmpty()) << "no empty flash";
+    EXPECT_TRUE(colourBox(duringCompletion, Qt::blue).isEmpty());
+
+    QImage after = settledShot();
+    EXPECT_FALSE(colourBox(after, Qt::blue).isEmpty());
+    EXPECT_TRUE(colourBox(after, Qt::red).isEmpty());
+}
+
+TEST_F(BrowserViewTest, LongStripDecodesOnlyWhatIsShownAndScrolls) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 300; ++i) {
+        paths.push_back(writeJpeg(QString("t%1.jpg").arg(i, 3, 10, QChar('0')), {8, 8},
+                                  i == 299 ? QColor(Qt::magenta) : QColor(40, 40 + i % 150, 90)));
+    }
+    widget->resize(105, 400);
+    long long before = qtview::decodesFinished();
+    doc().activeElement().setInnerHTML(thumbsPage(paths));
+    QImage top = settledShot();
+    qtview::decodePool().waitForDone();
+    long long decoded = qtview::decodesFinished() - before;
+    EXPECT_GT(decoded, 0);
+    EXPECT_LE(decoded, 12) << "only the thumbnails in view";
+    EXPECT_TRUE(colourBox(top, Qt::magenta).isEmpty());
+
+    long long height = doc().bodyScrollHeight();
+    EXPECT_GT(height, 300 * 50);
+    doc().scrollTo(0, static_cast<int>(height));
+    QImage bottom = settledShot();
+    QRect last = colourBox(bottom, Qt::magenta);
+    EXPECT_NEAR(last.width(), 50, 2);
+    EXPECT_NEAR(last.height(), 50, 2);
+    qtview::decodePool().waitForDone();
+    EXPECT_LE(qtview::decodesFinished() - before, 24);
+}
+
+TEST_F(BrowserViewTest, BackgroundColourIsPaintedAndReadBack) {
+    EXPECT_EQ(doc().bgColor(), "#ffffff");
+    doc().setBgColor("#0000c0");
+    EXPECT_EQ(doc().bgColor(), "#0000c0");
+    navigateAndWait("about:blank");
+    QImage shot = settledShot();
+    EXPECT_EQ(shot.pixel(5, 5), qRgb(0, 0, 0xc0));
+    EXPECT_EQ(shot.pixel(shot.width() - 5, shot.height() - 5), qRgb(0, 0, 0xc0));
+}
+
+TEST_F(BrowserViewTest, DestroyedViewReportsNothingMore) {
+    std::string path = writeJpeg("big.jpg", {2000, 1500}, Qt::red);
+    control.Navigate2(path);
+    widget.reset();
+    EXPECT_EQ(control.engine(), nullptr);
+    QTest::qWait(50);
+    EXPECT_TRUE(completions.empty());
+
+    // Again with a decode under way when the view goes.
+    widget.reset(qtview::createBrowserView(control, nullptr));
+    widget->resize(300, 300);
+    widget->show();
+    EXPECT_EQ(control.engine(), &view());
+    navigateAndWait(path);
+    QTest::qWait(1);
+    widget.reset();
+    qtview::decodePool().waitForDone();
+    QTest::qWait(20);
+    EXPECT_EQ(control.engine(), nullptr);
+}
+
+}  // namespace
