@@ -313,26 +313,32 @@ TEST_F(BrowserViewTest, ClickOnAThumbnailReportsItsFileUrl) {
     };
     QImage shot = settledShot();
 
+    int expectedClicks = 0;
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(paths[static_cast<std::size_t>(i)]);
         QRect box = colourBox(shot, colours[i]);
         ASSERT_FALSE(box.isEmpty());
         EXPECT_NEAR(box.width(), 50, 2);
-        QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, box.center());
-        EXPECT_EQ(clicks, i + 1);
-        auto value = doc().activeElement().value();
-        ASSERT_TRUE(value.has_value());
-        EXPECT_EQ(*value, fileUrl(paths[static_cast<std::size_t>(i)]));
-        EXPECT_EQ(pathFromFileUrl(*value), paths[static_cast<std::size_t>(i)]);
+        // Anywhere on the picture: its left and right parts lie on either side of the
+        // nearest cursor position.
+        for (QPoint at :
+             {box.topLeft() + QPoint(3, 3), box.center(), box.bottomRight() - QPoint(3, 3)}) {
+            QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, at);
+            EXPECT_EQ(clicks, ++expectedClicks);
+            auto value = doc().activeElement().value();
+            ASSERT_TRUE(value.has_value());
+            EXPECT_EQ(*value, fileUrl(paths[static_cast<std::size_t>(i)]));
+            EXPECT_EQ(pathFromFileUrl(*value), paths[static_cast<std::size_t>(i)]);
+        }
     }
 
     // Beside the pictures: a click, but on no link.
     QRect last = colourBox(shot, colours[4]);
     QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, QPoint(last.right() + 20, 5));
-    EXPECT_EQ(clicks, 6);
+    EXPECT_EQ(clicks, ++expectedClicks);
     EXPECT_FALSE(doc().activeElement().value().has_value());
     QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, QPoint(10, last.bottom() + 80));
-    EXPECT_EQ(clicks, 7);
+    EXPECT_EQ(clicks, ++expectedClicks);
     EXPECT_FALSE(doc().activeElement().value().has_value());
 
     // The answer false: the view stays on its page.

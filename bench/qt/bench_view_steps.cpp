@@ -1,0 +1,244 @@
+// Stepping the real browser view through 24-megapixel JPEGs.
+//
+// Reproduce:
+//   cmake -S . -B build-view -DCMAKE_BUILD_TYPE=RelWithDebInfo
+//   cmake --build build-view -j8 --target bench_view_steps
+//   QT_QPA_PLATFORM=offscreen ./build-view/bench/qt/bench_view_steps [pictures] [rounds]
+//
+// For every step it prints the time from Navigate2 until the new picture has been
+// painted, and the longest the user-interface thread was blocked meanwhile (the largest
+// gap between ticks of a 1 ms timer, so a gap of about 1 ms means no block at all).
+// Each round runs the steps the way the program draws: fitted to the view, as the
+// full-screen fit writes it, and at the natural size, as windowed mode writes it.
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtConcurrent>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "browserview/browser_view.h"
+#include "qt/browser/browser_widget.h"
+#include "qt/browser/picture_store.h"
+#include "qt/browser/qt_browser_view.h"
+
+namespace {
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+constexpr int kViewWidth = 1280;
+constexpr int kViewHeight = 960;
+
+// Smooth shapes with grain on top: it compresses like a photograph, several megabytes.
+void writePicture(const QString& path, int seed) {
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    QRandomGenerator random(static_cast<quint32>(seed) * 7919u + 1u);
+    for (int y = 0; y < kHeight; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < kWidth; ++x) {
+            quint32 noise = random.generate();
+            int grain = int(noise & 63u) - 32;
+            int tint = int((noise >> 8) & 15u) - 8;
+            int r = (x * 255 / kWidth + seed * 40) % 256;
+            int g = (y * 255 / kHeight + ((x / 300) % 2) * 40) % 256;
+            int b = ((x + y) * 255 / (kWidth + kHeight) + seed * 90) % 256;
+            line[x] = qRgb(std::clamp(r + grain + tint, 0, 255), std::clamp(g + grain, 0, 255),
+                           std::clamp(b + grain - tint, 0, 255));
+        }
+    }
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < 40; ++i) {
+        painter.setBrush(QColor::fromHsv(int(random.bounded(360u)), 160, 220));
+        painter.setPen(QPen(Qt::black, 6));
+        painter.drawEllipse(QPointF(random.bounded(kWidth), random.bounded(kHeight)),
+                            random.bounded(200, 900), random.bounded(200, 900));
+    }
+    painter.setPen(Qt::white);
+    painter.setFont(QFont("Sans", 300));
+    painter.drawText(image.rect(), Qt::AlignCenter, QString("Quadrivo %1").arg(seed + 1));
+    painter.end();
+    image.save(path, "JPG", 95);
+}
+
+// The user-interface thread's longest stall since the last reset.
+class StallMeter {
+  public:
+    StallMeter() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            qint64 now = clock_.nsecsElapsed();
+            worst_ = std::max(worst_, now - last_);
+            last_ = now;
+        });
+        clock_.start();
+        last_ = clock_.nsecsElapsed();
+        timer_.start();
+    }
+    void reset() {
+        last_ = clock_.nsecsElapsed();
+        worst_ = 0;
+    }
+    double worstMs() {
+        // The stall still under way counts too.
+        worst_ = std::max(worst_, clock_.nsecsElapsed() - last_);
+        return double(worst_) / 1e6;
+    }
+
+  private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 worst_ = 0;
+};
+
+bool runUntil(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    int pictures = argc > 1 ? std::max(2, std::atoi(argv[1])) : 5;
+    int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2;
+
+    QTemporaryDir dir;
+    std::vector<QString> paths;
+    for (int i = 0; i < pictures; ++i) {
+        paths.push_back(dir.filePath(QString("foto %1.jpg").arg(i + 1, 2, 10, QChar('0'))));
+    }
+    std::printf("generating %d pictures of %dx%d in %s ...\n", pictures, kWidth, kHeight,
+                qPrintable(dir.path()));
+    std::fflush(stdout);
+    std::vector<int> seeds(paths.size());
+    for (std::size_t i = 0; i < seeds.size(); ++i) {
+        seeds[i] = int(i);
+    }
+    QtConcurrent::blockingMap(seeds,
+                              [&](int seed) { writePicture(paths[std::size_t(seed)], seed); });
+    for (const QString& p : paths) {
+        std::printf("  %s  %.1f MB\n", qPrintable(QFileInfo(p).fileName()),
+                    double(QFileInfo(p).size()) / 1e6);
+    }
+
+    browserview::BrowserView control(nullptr, "WebBrwI");
+    auto* view = static_cast<qtview::BrowserWidget*>(qtview::createBrowserView(control, nullptr));
+    view->resize(kViewWidth, kViewHeight);
+    view->show();
+    runUntil([] { return false; }, 100);
+
+    // What the program does when a page completes: read the natural size and write the
+    // image markup with the size it draws.
+    bool fitted = true;
+    int completions = 0;
+    control.onDocumentComplete = [&](const std::string& url) {
+        if (url == "about:blank") {
+            return;
+        }
+        ++completions;
+        browserview::Document& doc = control.GetDocument();
+        browserview::ImageElement* image = doc.image(0);
+        long long w = image != nullptr ? image->width() : 0;
+        long long h = image != nullptr ? image->height() : 0;
+        if (fitted && w > 0 && h > 0) {
+            double scale =
+                std::min(double(kViewWidth) / double(w), double(kViewHeight) / double(h));
+            w = std::llround(double(w) * scale);
+            h = std::llround(double(h) * scale);
+        }
+        std::string tag = doc.activeElement().innerHTML();
+        tag.pop_back();
+        doc.activeElement().setInnerHTML("<center>" + tag + "WIDTH=" + std::to_string(w) +
+                                         " HEIGHT=" + std::to_string(h) + "></center>");
+    };
+    bool painted = false;
+    QObject::connect(view, &qtview::BrowserWidget::picturesPainted, [&] { painted = true; });
+
+    StallMeter stalls;
+    double worstBlock = 0;
+    double worstStep = 0;
+    std::printf("\n%-8s %-6s %-12s %12s %14s %10s\n", "round", "mode", "picture", "painted(ms)",
+                "max block(ms)", "cache(MB)");
+    for (int round = 1; round <= rounds; ++round) {
+        for (bool mode : {true, false}) {
+            fitted = mode;
+            for (const QString& p : paths) {
+                std::string path = QFile::encodeName(p).toStdString();
+                int before = completions;
+                runUntil([] { return false; }, 20);  // settle between steps
+                painted = false;
+                stalls.reset();
+                QElapsedTimer t;
+                t.start();
+                control.Navigate2(path);
+                bool ok = runUntil([&] { return completions > before && painted; }, 20000);
+                double ms = double(t.nsecsElapsed()) / 1e6;
+                double block = stalls.worstMs();
+                worstBlock = std::max(worstBlock, block);
+                worstStep = std::max(worstStep, ms);
+                std::printf("%-8d %-6s %-12s %12.1f %14.1f %10.1f%s\n", round,
+                            mode ? "fitted" : "full", qPrintable(QFileInfo(p).fileName()), ms,
+                            block, double(qtview::PictureCache::instance().used()) / 1e6,
+                            ok ? "" : "  (timed out)");
+                std::fflush(stdout);
+            }
+        }
+    }
+
+    // A strip of every picture as a 50 x 50 link, as the thumbnail page shows them.
+    std::string page = "<HTML><HEAD><TITLE>ORNELOT</TITLE></HEAD><BODY>";
+    for (const QString& p : paths) {
+        std::string path = QFile::encodeName(p).toStdString();
+        page += "<br><A HREF=\"" + path + "\" ><IMG src=\"" + path + "\" WIDTH=50 HEIGHT=50><br>";
+    }
+    page += "</BODY></HTML>";
+    browserview::BrowserView stripControl(nullptr, "WebBrwT");
+    auto* strip =
+        static_cast<qtview::BrowserWidget*>(qtview::createBrowserView(stripControl, nullptr));
+    strip->resize(105, kViewHeight);
+    strip->show();
+    runUntil([] { return false; }, 50);
+    bool stripPainted = false;
+    QObject::connect(strip, &qtview::BrowserWidget::picturesPainted, [&] { stripPainted = true; });
+    stalls.reset();
+    QElapsedTimer t;
+    t.start();
+    stripControl.GetDocument().activeElement().setInnerHTML(page);
+    runUntil([&] { return stripPainted; }, 20000);
+    double stripMs = double(t.nsecsElapsed()) / 1e6;
+    double stripBlock = stalls.worstMs();
+    worstBlock = std::max(worstBlock, stripBlock);
+    std::printf("%-8s %-6s %-12s %12.1f %14.1f\n", "strip", "50x50",
+                qPrintable(QString("%1 links").arg(pictures)), stripMs, stripBlock);
+
+    std::printf(
+        "\nslowest step %.1f ms; longest block of the user-interface thread %.1f ms: "
+        "goal of no block over 50 ms %s\n",
+        worstStep, worstBlock, worstBlock <= 50 ? "met" : "NOT met");
+    delete strip;
+    delete view;
+    qtview::decodePool().waitForDone();
+    return 0;
+}
