@@ -349,7 +349,7 @@ TEST_F(BrowserViewTest, ClickOnAThumbnailReportsItsFileUrl) {
 
 TEST_F(BrowserViewTest, PicturesThatCannotBeDecodedShowThePlaceholder) {
     std::string good = writeJpeg("buona.jpg", {80, 60}, Qt::blue);
-    QByteArray garbage("\xFF\xD8\xFF\xE0 this is not a picture at all", 38);
+    QByteArray garbage("\xFF\xD8\xFF\xE0 this is not a picture at all");
     garbage.append(QByteArray(2000, '\x5a'));
     const std::string broken[] = {writeFile("rotta.jpg", garbage), writeFile("vuota.jpg", {}),
                                   toPath(dir.filePath("assente.jpg"))};

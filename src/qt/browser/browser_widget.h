@@ -62,6 +62,9 @@ class BrowserWidget : public QAbstractScrollArea,
 
     // browserview::Document
     browserview::Element& activeElement() override;
+    // Sizes are the natural ones from the file header. A source that names no picture
+    // that can be read (missing, empty, corrupt, not a local file) still is an image of
+    // the page, sized as its placeholder, so the program draws that at a visible size.
     browserview::ImageElement* image(int index) override;
     long long bodyScrollHeight() override;
     void setBodyContentEditable(bool editable) override { contentEditable_ = editable; }

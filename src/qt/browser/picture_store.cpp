@@ -123,13 +123,23 @@ QString pictureKey(const std::string& path, QSize target) {
            QLatin1Char(' ') + QString::fromLatin1(QByteArray::fromStdString(path).toHex());
 }
 
+namespace {
+QPointer<QThreadPool> pool;
+
+void finishDecodes() {
+    if (!pool.isNull()) {
+        pool->waitForDone();
+    }
+}
+}  // namespace
+
 QThreadPool& decodePool() {
-    // Owned by the application, so that it waits for running decodes before Qt's image
-    // plugins go away.
-    static QPointer<QThreadPool> pool;
     if (pool.isNull()) {
+        // Owned by the application; decodes still running finish as the application
+        // ends, before Qt's image plugins go away.
         pool = new QThreadPool(QCoreApplication::instance());
         pool->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 2, 4));
+        qAddPostRoutine(finishDecodes);
     }
     return *pool;
 }

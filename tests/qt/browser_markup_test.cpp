@@ -1,0 +1,83 @@
+// How the view reads the markup the program writes: which pictures and links a page has.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "qt/browser/page_markup.h"
+
+namespace {
+
+using qtview::localPathOfSource;
+using qtview::prepareMarkup;
+
+TEST(BrowserMarkup, FindsPicturesAndLinksAsTheProgramWritesThem) {
+    // The image markup: WIDTH follows the closing quote without a blank.
+    auto image = prepareMarkup(
+        "<br><br><center><IMG src=\"file:///home/a/x%20y.jpg\"WIDTH=400 HEIGHT=300></center>");
+    ASSERT_EQ(image.images.size(), 1u);
+    EXPECT_EQ(image.images[0].source, "file:///home/a/x%20y.jpg");
+    EXPECT_EQ(image.images[0].width, 400);
+    EXPECT_EQ(image.images[0].height, 300);
+    EXPECT_EQ(image.html,
+              "<br><br><center><img src=\"qvimg:0\" width=\"400\" height=\"300\"></center>");
+
+    // The thumbnail page: raw paths with entities, links never closed.
+    auto strip = prepareMarkup(
+        "<HTML><BODY><br><A HREF=\"/f/a &amp; b &quot;c&quot; &lt;d&gt;.jpg\" >"
+        "<IMG src=\"/f/a &amp; b &quot;c&quot; &lt;d&gt;.jpg\" WIDTH=50 HEIGHT=50><br>"
+        "<br><A HREF=\"/f/100% #1.jpg\" ><IMG src=\"/f/100% #1.jpg\" WIDTH=50 HEIGHT=50><br>"
+        "</BODY></HTML>");
+    ASSERT_EQ(strip.images.size(), 2u);
+    ASSERT_EQ(strip.links.size(), 2u);
+    EXPECT_EQ(strip.links[0], "/f/a & b \"c\" <d>.jpg");
+    EXPECT_EQ(strip.images[0].source, "/f/a & b \"c\" <d>.jpg");
+    EXPECT_EQ(strip.links[1], "/f/100% #1.jpg");
+    EXPECT_NE(strip.html.find("<br></a><a href=\"qvlink:1\">"), std::string::npos)
+        << "a new link ends the one left open: " << strip.html;
+
+    struct Case {
+        const char* markup;
+        std::size_t images;
+        std::optional<int> width, height;
+        const char* source;
+    } cases[] = {
+        {"<img SRC='a>b.jpg' width = \"64\" height=-3>", 1, 64, std::nullopt, "a>b.jpg"},
+        {"<IMG src=\"/x.jpg\" src=\"/y.jpg\" WIDTH=5px>", 1, 5, std::nullopt, "/x.jpg"},
+        {"<!-- <IMG src=\"/hidden.jpg\"> --><b>a < b</b>", 0, {}, {}, ""},
+        {"<p>unclosed <IMG src=\"/x.jpg\"", 0, {}, {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.markup);
+        auto page = prepareMarkup(c.markup);
+        ASSERT_EQ(page.images.size(), c.images);
+        if (c.images > 0) {
+            EXPECT_EQ(page.images[0].source, c.source);
+            EXPECT_EQ(page.images[0].width, c.width);
+            EXPECT_EQ(page.images[0].height, c.height);
+        }
+    }
+}
+
+TEST(BrowserMarkup, SourcesNameLocalFilesOnlyAndLinksReportFileUrls) {
+    struct Case {
+        const char* source;
+        std::optional<std::string> path;
+    } cases[] = {
+        {"file:///home/a/al%20mare.jpg", "/home/a/al mare.jpg"},
+        {"FILE:///x/perch%C3%A9.jpg", "/x/perch\xc3\xa9.jpg"},
+        {"file://localhost/x%23y%25.jpg", "/x#y%.jpg"},
+        {"/plain/100% vero #1.jpg", "/plain/100% vero #1.jpg"},
+        {"http://example.invalid/x.jpg", std::nullopt},
+        {"x.jpg", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(localPathOfSource(c.source), c.path) << c.source;
+    }
+    EXPECT_EQ(qtview::linkAddress("/f/al mare #1.jpg"), "file:///f/al%20mare%20%231.jpg");
+    EXPECT_EQ(qtview::linkAddress("file:///f/x%20y.jpg"), "file:///f/x%20y.jpg");
+}
+
+}  // namespace
