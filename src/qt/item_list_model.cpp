@@ -1,0 +1,59 @@
+#include "qt/item_list_model.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace qtui {
+
+ItemListModel::ItemListModel(const forms::ListControl& list, QObject* parent)
+    : QAbstractListModel(parent), list_(list), rows_(list.listCount()) {
+    timer_.setSingleShot(true);
+    QObject::connect(&timer_, &QTimer::timeout, this, [this] { flush(); });
+    sinceReset_.start();
+}
+
+int ItemListModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid()) {
+        return 0;
+    }
+    return static_cast<int>(std::min<long long>(rows_, INT_MAX));
+}
+
+QVariant ItemListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= list_.listCount()) {
+        return {};
+    }
+    if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::AccessibleTextRole) {
+        return QString::fromStdString(list_.list(index.row()));
+    }
+    return {};
+}
+
+void ItemListModel::itemsChanged() {
+    if (list_.listCount() < rows_) {
+        flush();
+        return;
+    }
+    pending_ = true;
+    if (!timer_.isActive()) {
+        const qint64 wait = std::max<qint64>(0, kMinResetSpacingMs - sinceReset_.elapsed());
+        timer_.start(static_cast<int>(wait));
+    }
+}
+
+void ItemListModel::flush() {
+    timer_.stop();
+    if (!pending_ && !stale()) {
+        return;
+    }
+    pending_ = false;
+    beginResetModel();
+    rows_ = list_.listCount();
+    endResetModel();
+    sinceReset_.restart();
+    if (afterReset) {
+        afterReset();
+    }
+}
+
+}  // namespace qtui

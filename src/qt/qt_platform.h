@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/freedesktop_trash.h"
+#include "platform/platform.h"
+#include "platform/std_file_system.h"
+#include "platform/steady_clock.h"
+#include "qt/qt_services.h"
+#include "qt/qt_window_system.h"
+
+namespace qtui {
+
+// The desktop program's outside world: Qt for windows, dialogs, timers and events, the
+// standard library for files, the clock and the trash.
+class QtPlatform {
+  public:
+    QtPlatform() = default;
+    ~QtPlatform() { shutdown(); }
+    QtPlatform(const QtPlatform&) = delete;
+    QtPlatform& operator=(const QtPlatform&) = delete;
+
+    platform::Platform& get() { return platform_; }
+    QtWindowSystem& windowSystem() { return windows_; }
+
+    // Lets go of the program's windows and timers; call before they are destroyed.
+    void shutdown() {
+        windows_.detachAll();
+        scheduler_.detachAll();
+    }
+
+  private:
+    QtWindowSystem windows_;
+    platform::StdFileSystem files_;
+    platform::FreedesktopTrash trash_;
+    QtFileDialog fileDialog_{windows_};
+    QtMessageBox messages_{windows_};
+    QtEventPump events_;
+    platform::SteadyClock clock_;
+    QtScheduler scheduler_;
+    QtScreen screen_;
+    QtLocale locale_;
+    platform::Platform platform_{files_, trash_,     fileDialog_, messages_, events_,
+                                 clock_, scheduler_, screen_,     locale_,   windows_};
+};
+
+}  // namespace qtui

@@ -1,0 +1,195 @@
+#include "qt/qt_services.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+#include "forms/window.h"
+#include "qt/guarded.h"
+#include "qt/qt_window_system.h"
+
+namespace qtui {
+
+// ---- QtEventPump
+
+void QtEventPump::processEvents() {
+    QCoreApplication::processEvents();
+}
+
+// ---- QtScheduler
+
+QtScheduler::~QtScheduler() {
+    detachAll();
+}
+
+void QtScheduler::attach(forms::Timer& timer) {
+    auto qtimer = std::make_unique<QTimer>();
+    qtimer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(qtimer.get(), &QTimer::timeout, [&timer] { guarded([&] { timer.tick(); }); });
+    timers_[&timer] = std::move(qtimer);
+    timer.setObserver(this);
+    sync(timer);
+}
+
+void QtScheduler::detachAll() {
+    for (auto& [timer, qtimer] : timers_) {
+        qtimer->stop();
+        if (timer->observer() == this) {
+            timer->setObserver(nullptr);
+        }
+    }
+    timers_.clear();
+}
+
+const QTimer* QtScheduler::qtTimer(const forms::Timer& timer) const {
+    auto it = timers_.find(const_cast<forms::Timer*>(&timer));
+    return it == timers_.end() ? nullptr : it->second.get();
+}
+
+void QtScheduler::controlChanged(forms::Control& control, forms::Property what) {
+    if (what == forms::Property::Enabled || what == forms::Property::Interval) {
+        sync(static_cast<forms::Timer&>(control));
+    }
+}
+
+void QtScheduler::sync(forms::Timer& timer) {
+    auto it = timers_.find(&timer);
+    if (it == timers_.end()) {
+        return;
+    }
+    // Enabling or a new interval starts the count afresh, as the program expects of a
+    // timer: every image gets one full interval from the moment it was requested.
+    if (timer.running()) {
+        it->second->start(timer.interval());
+    } else {
+        it->second->stop();
+    }
+}
+
+// ---- QtScreen, QtLocale
+
+namespace {
+QSize primarySize() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->size() : QSize(0, 0);
+}
+}  // namespace
+
+int QtScreen::widthTwips() {
+    return primarySize().width() * forms::kTwipsPerPixel;
+}
+int QtScreen::heightTwips() {
+    return primarySize().height() * forms::kTwipsPerPixel;
+}
+
+std::string QtLocale::decimalSeparator() {
+    return QLocale().decimalPoint().toStdString();
+}
+
+// ---- QtMessageBox
+
+platform::MessageAnswer QtMessageBox::show(const platform::MessageRequest& request) {
+    QMessageBox box(windows_.topLevel(request.owner));
+    box.setWindowTitle(QString::fromStdString(request.title));
+    box.setTextFormat(Qt::PlainText);
+    // The program's texts break lines with CR LF; a label shows a lone CR as a glyph.
+    QString text = QString::fromStdString(request.text);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    box.setText(text);
+    box.setIcon(request.icon == platform::MessageIcon::Critical ? QMessageBox::Critical
+                                                                : QMessageBox::NoIcon);
+    QPushButton* yes = nullptr;
+    QPushButton* no = nullptr;
+    QPushButton* ok = nullptr;
+    if (request.buttons == platform::MessageButtons::YesNo) {
+        yes = box.addButton(QStringLiteral("Sì"), QMessageBox::YesRole);
+        no = box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
+        box.setDefaultButton(request.defaultButton == platform::MessageAnswer::No ? no : yes);
+        box.setEscapeButton(no);
+    } else {
+        ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        box.setDefaultButton(ok);
+        box.setEscapeButton(ok);
+    }
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    if (request.buttons == platform::MessageButtons::YesNo) {
+        return clicked == yes ? platform::MessageAnswer::Yes : platform::MessageAnswer::No;
+    }
+    return platform::MessageAnswer::Ok;
+}
+
+// ---- QtFileDialog
+
+QString caseInsensitivePattern(const std::string& pattern) {
+    QString out;
+    for (QChar c : QString::fromStdString(pattern)) {
+        if (c.isLetter() && c.toLower() != c.toUpper()) {
+            out += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString nameFilter(const platform::FileType& type) {
+    QStringList patterns;
+    for (const std::string& p : type.patterns) {
+        patterns << caseInsensitivePattern(p);
+    }
+    return QString::fromStdString(type.description) + QStringLiteral(" (") +
+           patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+int nameFilterIndex(const QStringList& filters, const QString& selected) {
+    for (qsizetype i = 0; i < filters.size(); ++i) {
+        // With the details hidden, Qt 6.4 names the selected filter by its description.
+        if (filters[i] == selected || filters[i].startsWith(selected + QStringLiteral(" ("))) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+platform::FileDialogResult QtFileDialog::openFile(const platform::FileDialogRequest& request) {
+    QFileDialog dialog(windows_.topLevel(request.owner), QString::fromStdString(request.title),
+                       QFile::decodeName(QByteArray::fromStdString(request.initialDir)));
+    // Qt's own dialog: native ones apply name filters in their own way (and not always
+    // regardless of case), and this one behaves the same on every desktop.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    // The descriptions already say what they offer; the bracket patterns stay hidden.
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+    dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+
+    QStringList filters;
+    for (const platform::FileType& type : request.types) {
+        filters << nameFilter(type);
+    }
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        const int preselect =
+            (request.typeIndex >= 1 && request.typeIndex <= filters.size()) ? request.typeIndex : 1;
+        dialog.selectNameFilter(filters.at(preselect - 1));
+    }
+
+    platform::FileDialogResult result;
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    const int selected = nameFilterIndex(filters, dialog.selectedNameFilter());
+    result.typeIndex = selected >= 0 ? selected + 1 : (filters.isEmpty() ? 0 : 1);
+    if (accepted && !dialog.selectedFiles().isEmpty()) {
+        result.accepted = true;
+        result.path = QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
+    }
+    return result;
+}
+
+}  // namespace qtui

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <map>
+#include <memory>
+
+#include "forms/controls.h"
+#include "platform/platform.h"
+
+namespace qtui {
+
+class QtWindowSystem;
+
+// Lets pending window events run inside a handler.
+class QtEventPump : public platform::EventPump {
+  public:
+    void processEvents() override;
+};
+
+// One QTimer per model timer. The scheduler is the observer of the timers it drives: an
+// Enabled or Interval change restarts or stops its QTimer.
+class QtScheduler : public platform::Scheduler, private forms::ControlObserver {
+  public:
+    QtScheduler() = default;
+    ~QtScheduler() override;
+    QtScheduler(const QtScheduler&) = delete;
+    QtScheduler& operator=(const QtScheduler&) = delete;
+
+    void attach(forms::Timer& timer) override;
+    // Lets go of every timer; call before the timers' window is destroyed.
+    void detachAll();
+    // The QTimer behind a model timer, nullptr when not attached.
+    const QTimer* qtTimer(const forms::Timer& timer) const;
+
+  private:
+    void controlChanged(forms::Control& control, forms::Property what) override;
+    void sync(forms::Timer& timer);
+    std::map<forms::Timer*, std::unique_ptr<QTimer>> timers_;
+};
+
+// The primary screen, in twips.
+class QtScreen : public platform::Screen {
+  public:
+    int widthTwips() override;
+    int heightTwips() override;
+};
+
+class QtLocale : public platform::Locale {
+  public:
+    std::string decimalSeparator() override;
+};
+
+// QMessageBox with the exact text and title and Italian buttons, modal to its owner.
+class QtMessageBox : public platform::MessageBox {
+  public:
+    explicit QtMessageBox(QtWindowSystem& windows) : windows_(windows) {}
+    platform::MessageAnswer show(const platform::MessageRequest& request) override;
+
+  private:
+    QtWindowSystem& windows_;
+};
+
+// Qt's own file dialog (the same on every desktop, and drivable in tests), matching the
+// types' patterns regardless of case.
+class QtFileDialog : public platform::FileDialog {
+  public:
+    explicit QtFileDialog(QtWindowSystem& windows) : windows_(windows) {}
+    platform::FileDialogResult openFile(const platform::FileDialogRequest& request) override;
+
+  private:
+    QtWindowSystem& windows_;
+};
+
+// A pattern as a case-insensitive glob for QFileDialog: "*.jpg" -> "*.[jJ][pP][gG]".
+QString caseInsensitivePattern(const std::string& pattern);
+// "Description (pattern pattern ...)" as QFileDialog takes a name filter.
+QString nameFilter(const platform::FileType& type);
+// The position of the selected filter among filters, as QFileDialog reports it; -1 for
+// none.
+int nameFilterIndex(const QStringList& filters, const QString& selected);
+
+}  // namespace qtui

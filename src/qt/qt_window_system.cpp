@@ -1,0 +1,115 @@
+#include "qt/qt_window_system.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include "qt/guarded.h"
+#include "qt/key_codes.h"
+
+namespace qtui {
+
+QtWindowSystem::QtWindowSystem() {
+    // The main window hides while the manager window is open, and the program ends only
+    // when its close handler lets it: Qt must not end it when no window is visible.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    connect(qApp, &QApplication::focusChanged, this, &QtWindowSystem::onFocusChanged);
+}
+
+QtWindowSystem::~QtWindowSystem() {
+    detachAll();
+}
+
+void QtWindowSystem::attach(forms::Window& window) {
+    if (!filterInstalled_) {
+        qApp->installEventFilter(this);
+        filterInstalled_ = true;
+    }
+    const bool isMain = bindings_.empty();
+    bindings_.push_back(std::make_unique<WindowBinding>(window, isMain));
+}
+
+void QtWindowSystem::quit() {
+    QCoreApplication::quit();
+}
+
+void QtWindowSystem::detachAll() {
+    // Out of the list first, so focus changes while the widgets go reach no binding.
+    std::vector<std::unique_ptr<WindowBinding>> going;
+    going.swap(bindings_);
+    while (!going.empty()) {
+        going.pop_back();
+    }
+    lastKeyEvent_ = nullptr;
+    lastKeyReceiver_ = nullptr;
+}
+
+WindowBinding* QtWindowSystem::binding(const forms::Window& window) const {
+    for (const auto& b : bindings_) {
+        if (&b->window() == &window) {
+            return b.get();
+        }
+    }
+    return nullptr;
+}
+
+QWidget* QtWindowSystem::topLevel(const forms::Window* window) const {
+    if (window == nullptr) {
+        return nullptr;
+    }
+    WindowBinding* b = binding(*window);
+    return b != nullptr ? b->topLevel() : nullptr;
+}
+
+WindowBinding* QtWindowSystem::bindingOfWidget(const QWidget* widget) const {
+    if (widget == nullptr) {
+        return nullptr;
+    }
+    const QWidget* top = widget->window();
+    for (const auto& b : bindings_) {
+        if (b->topLevel() == top) {
+            return b.get();
+        }
+    }
+    return nullptr;
+}
+
+bool QtWindowSystem::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) {
+        return false;
+    }
+    // The same event handed on to a parent of the widget that just had it.
+    if (event == lastKeyEvent_ && lastKeyReceiver_ != nullptr) {
+        for (const QObject* o = lastKeyReceiver_->parent(); o != nullptr; o = o->parent()) {
+            if (o == watched) {
+                lastKeyReceiver_ = watched;
+                return false;
+            }
+        }
+    }
+    lastKeyEvent_ = event;
+    lastKeyReceiver_ = watched;
+
+    auto* widget = static_cast<QWidget*>(watched);
+    WindowBinding* b = bindingOfWidget(widget);
+    if (b == nullptr) {
+        return false;
+    }
+    auto* key = static_cast<QKeyEvent*>(event);
+    static const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    const int code = virtualKeyCode(key->key(), key->modifiers(), key->nativeScanCode(), x11);
+    if (code == 0) {
+        return false;
+    }
+    guarded([&] { b->keyPressed(widget, code, shiftState(key->modifiers())); });
+    return false;
+}
+
+void QtWindowSystem::onFocusChanged(QWidget*, QWidget* now) {
+    if (WindowBinding* b = bindingOfWidget(now)) {
+        b->focusChangedTo(now);
+    }
+}
+
+}  // namespace qtui
