@@ -540,6 +540,47 @@ TEST_F(QtProgramTest, UserInputReachesTheModelBeforeItsHandler) {
     EXPECT_EQ(form1->focusedControl(), &form1->RisoAltro);
 }
 
+TEST_F(QtProgramTest, ClosingAsksTheModelAndStateChangesOfTheUserReachIt) {
+    start();
+    QWidget* top = binding().topLevel();
+
+    // A close handler that cancels keeps the window.
+    int unloads = 0;
+    form1->onUnload = [&](std::int16_t& cancel) {
+        ++unloads;
+        cancel = 1;
+    };
+    EXPECT_FALSE(top->close());
+    EXPECT_EQ(unloads, 1);
+    EXPECT_TRUE(top->isVisible());
+    EXPECT_TRUE(form1->visible());
+
+    // The user (or the window manager) restores the window: the model hears of it and
+    // lays out the new inner size.
+    top->showNormal();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return form1->windowState() == forms::WindowState::Normal; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return binding().client()->size() == QSize(form1->innerWidth(), form1->innerHeight());
+        },
+        2000));
+    EXPECT_EQ(form1->WebBrwI.width(), form1->innerWidth() - 8);
+
+    // The manager window hides when closed and the model knows it is hidden.
+    quadrivo::Form2& f2 = form1->form2();
+    qtui::WindowBinding* f2b = p.windows.binding(f2);
+    ASSERT_NE(f2b, nullptr);
+    f2.setVisible(true);
+    ASSERT_TRUE(f2b->topLevel()->isVisible());
+    EXPECT_EQ(f2b->topLevel()->windowTitle().toStdString(), f2.caption());
+    EXPECT_EQ(f2b->topLevel()->size(), QSize(8745 / 15, 2235 / 15));
+    EXPECT_TRUE(f2b->topLevel()->close());
+    EXPECT_FALSE(f2b->topLevel()->isVisible());
+    EXPECT_FALSE(f2.visible());
+    EXPECT_TRUE(top->isVisible());
+}
+
 TEST_F(QtProgramTest, HiddenMultiLineTextIsShownWhenItsBoxIs) {
     start();
     form1->ThumbsList.setText("<HTML>\nuno");
