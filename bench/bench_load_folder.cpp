@@ -41,6 +41,7 @@ struct NoTrash : platform::Trash {
 };
 struct NoScheduler : platform::Scheduler {
     void attach(forms::Timer&) override {}
+    void detach(forms::Timer&) override {}
 };
 struct FixedScreen : platform::Screen {
     int widthTwips() override { return 1920 * 15; }
@@ -78,6 +79,7 @@ struct HeadlessWindows : platform::WindowSystem {
         }
         w.hostResized(1920, 1040);
     }
+    void detach(forms::Window&) override {}
     void quit() override {}
 };
 

@@ -54,6 +54,16 @@ TEST_F(MainWindowStart, StartsWithOnlyFileAndHelpMenusAndItsStartValues) {
     EXPECT_EQ(imageView().navigations, std::vector<std::string>{"about:blank"});
     EXPECT_EQ(thumbView().navigations, std::vector<std::string>{"about:blank"});
     EXPECT_FALSE(f.hasForm2());
+    EXPECT_TRUE(f.Tastiera.hasFocus());  // keys reach the key handler from the start
+}
+
+TEST_F(MainWindowStart, EndingLetsGoOfTheWindowsAndTheTimerBeforeTheControlsGo) {
+    form->form2();
+    form->TempoSlide.setTimerEnabled(true);
+    form.reset();
+    EXPECT_EQ(tp.windows.detachCalls, 2);
+    EXPECT_TRUE(tp.windows.attached.empty());
+    tp.scheduler.advance(60000);  // a timer still attached would tick freed memory here
 }
 
 TEST_F(MainWindowStart, MenuTreeKeepsItsCaptionsBlanksShortcutsAndMarks) {
@@ -113,8 +123,8 @@ TEST_F(MainWindowLayout, ResizeLaysOutEveryModeAndIgnoresTinyAndMinimisedWindows
     EXPECT_EQ(f.FrameShow.left(), 74);
     EXPECT_EQ(f.FrameShow.top(), 10);
     EXPECT_EQ(f.FrameShow.width(), 902);
-    EXPECT_EQ(f.labelShow.left(), 72);
-    EXPECT_EQ(f.labelShow.top(), 8);
+    EXPECT_EQ(f.labelShow.left(), 5);  // 72 and 8 twips inside the frame
+    EXPECT_EQ(f.labelShow.top(), 1);
     EXPECT_EQ(f.WebBrwI.left(), 4);
     EXPECT_EQ(f.WebBrwI.width(), 992);
     EXPECT_EQ(f.WebBrwI.height(), 640);

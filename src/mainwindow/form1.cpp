@@ -24,7 +24,14 @@ Form1::Form1(platform::Platform& platform) : forms::Window("Form1"), platform_(p
     platform_.scheduler.attach(TempoSlide);
 }
 
-Form1::~Form1() = default;
+Form1::~Form1() {
+    // The toolkit lets go of the windows and the timer while their controls still exist.
+    if (form2_) {
+        platform_.windows.detach(*form2_);
+    }
+    platform_.scheduler.detach(TempoSlide);
+    platform_.windows.detach(*this);
+}
 
 void Form1::designProperties() {
     setCaption("  " + kProgramTitle);
@@ -163,6 +170,9 @@ void Form1::start(const std::optional<std::string>& file) {
     platform_.windows.attach(*this);
     Form_Load();
     setVisible(true);
+    // Keys go to the window's key handler from the first moment, not to whichever
+    // control the toolkit would focus first.
+    Tastiera.setFocus();
     if (file) {
         openFromCommandLine(*file);
     }
@@ -239,8 +249,11 @@ void Form1::Form_Resize() {
     DoveShow.setWidth(SW - 76);
     FrameShow.setGeometry(DoveShow.left() + 2, DoveShow.top() + 2, DoveShow.width() - 22,
                           FrameShow.height());
-    labelShow.setLeft(DoveShow.left());
-    labelShow.setTop(DoveShow.top());
+    // The path label takes the path box's left and top as numbers, in the units of its
+    // frame, which measures its contents in twips: it lands a few pixels into the edit
+    // area. Taken as pixels, the label would start 72 pixels in and lose its lower half.
+    labelShow.setLeft(forms::toInt32(DoveShow.left() / static_cast<double>(forms::kTwipsPerPixel)));
+    labelShow.setTop(forms::toInt32(DoveShow.top() / static_cast<double>(forms::kTwipsPerPixel)));
 
     if (menuFit.checked()) {
         WebBrwT.setVisible(false);

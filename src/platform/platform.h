@@ -111,6 +111,8 @@ class Scheduler {
   public:
     virtual ~Scheduler() = default;
     virtual void attach(forms::Timer& timer) = 0;
+    // The timer is going away: it must never be ticked again.
+    virtual void detach(forms::Timer& timer) = 0;
 };
 
 class Screen {
@@ -132,6 +134,8 @@ class WindowSystem {
   public:
     virtual ~WindowSystem() = default;
     virtual void attach(forms::Window& window) = 0;
+    // The window is going away: its widgets go first, while its controls still exist.
+    virtual void detach(forms::Window& window) = 0;
     virtual void quit() = 0;  // ends the program
 };
 

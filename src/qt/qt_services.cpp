@@ -38,6 +38,18 @@ void QtScheduler::attach(forms::Timer& timer) {
     sync(timer);
 }
 
+void QtScheduler::detach(forms::Timer& timer) {
+    auto it = timers_.find(&timer);
+    if (it == timers_.end()) {
+        return;
+    }
+    it->second->stop();
+    if (timer.observer() == this) {
+        timer.setObserver(nullptr);
+    }
+    timers_.erase(it);
+}
+
 void QtScheduler::detachAll() {
     for (auto& [timer, qtimer] : timers_) {
         qtimer->stop();

@@ -28,6 +28,7 @@ class QtScheduler : public platform::Scheduler, private forms::ControlObserver {
     QtScheduler& operator=(const QtScheduler&) = delete;
 
     void attach(forms::Timer& timer) override;
+    void detach(forms::Timer& timer) override;
     // Lets go of every timer; call before the timers' window is destroyed.
     void detachAll();
     // The QTimer behind a model timer, nullptr when not attached.

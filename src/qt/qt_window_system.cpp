@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QWidget>
+#include <algorithm>
 
 #include "qt/guarded.h"
 #include "qt/key_codes.h"
@@ -32,6 +33,20 @@ void QtWindowSystem::attach(forms::Window& window) {
 
 void QtWindowSystem::quit() {
     QCoreApplication::quit();
+}
+
+void QtWindowSystem::detach(forms::Window& window) {
+    auto it = std::find_if(bindings_.begin(), bindings_.end(),
+                           [&](const auto& b) { return &b->window() == &window; });
+    if (it == bindings_.end()) {
+        return;
+    }
+    // Out of the list first, so focus changes while the widgets go reach no binding.
+    std::unique_ptr<WindowBinding> going = std::move(*it);
+    bindings_.erase(it);
+    lastKeyEvent_ = nullptr;
+    lastKeyReceiver_ = nullptr;
+    going.reset();
 }
 
 void QtWindowSystem::detachAll() {

@@ -19,6 +19,7 @@ class QtWindowSystem : public QObject, public platform::WindowSystem {
     ~QtWindowSystem() override;
 
     void attach(forms::Window& window) override;
+    void detach(forms::Window& window) override;
     void quit() override;
 
     // Destroys every window's widgets. Call while the model windows still exist: the

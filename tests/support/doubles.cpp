@@ -33,6 +33,10 @@ void ManualScheduler::attach(forms::Timer& timer) {
     timers_.push_back({&timer, now_ + timer.interval()});
 }
 
+void ManualScheduler::detach(forms::Timer& timer) {
+    std::erase_if(timers_, [&](const Entry& e) { return e.timer == &timer; });
+}
+
 void ManualScheduler::controlChanged(forms::Control& control, forms::Property) {
     // Enabling or changing the interval restarts the count, as a real timer does.
     for (Entry& e : timers_) {
@@ -185,6 +189,18 @@ void FakeWindowSystem::attach(forms::Window& window) {
             engines_[view] = std::move(engine);
         }
     }
+}
+
+void FakeWindowSystem::detach(forms::Window& window) {
+    std::erase(attached, &window);
+    for (forms::Control* c : window.controls()) {
+        if (c->kind() == forms::Kind::BrowserView) {
+            auto* view = static_cast<browserview::BrowserView*>(c);
+            view->setEngine(nullptr);
+            engines_.erase(view);
+        }
+    }
+    ++detachCalls;
 }
 
 FakeBrowserEngine& FakeWindowSystem::engine(const browserview::BrowserView& view) {

@@ -55,6 +55,7 @@ class ManualClock : public platform::Clock {
 class ManualScheduler : public platform::Scheduler, private forms::ControlObserver {
   public:
     void attach(forms::Timer& timer) override;
+    void detach(forms::Timer& timer) override;
     // Moves time on; every running timer ticks once per full interval that elapses.
     void advance(int ms);
 
@@ -161,6 +162,7 @@ class FakeWindowSystem : public platform::WindowSystem, private forms::ControlOb
   public:
     FakeWindowSystem(FakeEventLoop& loop) : loop_(loop) {}
     void attach(forms::Window& window) override;
+    void detach(forms::Window& window) override;
     void quit() override { ++quitCalls; }
 
     FakeBrowserEngine& engine(const browserview::BrowserView& view);
@@ -170,6 +172,7 @@ class FakeWindowSystem : public platform::WindowSystem, private forms::ControlOb
     std::map<std::string, std::pair<int, int>> imageSizes;  // path -> width, height
     std::vector<forms::Window*> attached;
     int quitCalls = 0;
+    int detachCalls = 0;
 
   private:
     void controlChanged(forms::Control& control, forms::Property what) override;
