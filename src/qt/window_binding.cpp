@@ -527,7 +527,9 @@ QAction* WindowBinding::buildMenuItem(forms::MenuItem& item, QWidget* into) {
             }
         });
     } else {
-        action = new QAction(text, into);
+        // A separator with a text is drawn as a titled section by some styles: the "-"
+        // caption only says "separator".
+        action = new QAction(item.separator() ? QString() : text, into);
         action->setSeparator(item.separator());
         connect(action, &QAction::triggered, this, [this, &item, action] {
             if (echo()) {
@@ -923,9 +925,9 @@ void WindowBinding::applyMenuItem(forms::MenuItem& item, forms::Property what) {
     }
     switch (what) {
         case Property::Caption:
-            action->setText(literalCaption(item.caption()));
             action->setSeparator(item.separator() && item.items().empty() &&
                                  item.parentMenu() != nullptr);
+            action->setText(action->isSeparator() ? QString() : literalCaption(item.caption()));
             break;
         case Property::Enabled:
             action->setEnabled(item.enabled());
