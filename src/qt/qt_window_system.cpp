@@ -94,8 +94,10 @@ bool QtWindowSystem::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) {
         return false;
     }
+    auto* key = static_cast<QKeyEvent*>(event);
     // The same event handed on to a parent of the widget that just had it.
-    if (event == lastKeyEvent_ && lastKeyReceiver_ != nullptr) {
+    if (event == lastKeyEvent_ && key->timestamp() == lastKeyTimestamp_ &&
+        lastKeyReceiver_ != nullptr) {
         for (const QObject* o = lastKeyReceiver_->parent(); o != nullptr; o = o->parent()) {
             if (o == watched) {
                 lastKeyReceiver_ = watched;
@@ -105,13 +107,13 @@ bool QtWindowSystem::eventFilter(QObject* watched, QEvent* event) {
     }
     lastKeyEvent_ = event;
     lastKeyReceiver_ = watched;
+    lastKeyTimestamp_ = key->timestamp();
 
     auto* widget = static_cast<QWidget*>(watched);
     WindowBinding* b = bindingOfWidget(widget);
     if (b == nullptr) {
         return false;
     }
-    auto* key = static_cast<QKeyEvent*>(event);
     static const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
     const int code = virtualKeyCode(key->key(), key->modifiers(), key->nativeScanCode(), x11);
     if (code == 0) {

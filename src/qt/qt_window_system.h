@@ -43,6 +43,9 @@ class QtWindowSystem : public QObject, public platform::WindowSystem {
     // it, and the filter sees each step; only the first step is the key press.
     const QEvent* lastKeyEvent_ = nullptr;
     const QObject* lastKeyReceiver_ = nullptr;
+    // Key events live on the stack, so a later one may reuse the address: the timestamp
+    // tells a propagated event from a new one at the same place.
+    unsigned long lastKeyTimestamp_ = 0;
 };
 
 }  // namespace qtui
