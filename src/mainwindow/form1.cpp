@@ -128,6 +128,10 @@ void Form1::designProperties() {
     for (std::size_t i = 0; i < Slab.size(); ++i) {
         Slab[i].setTransparent(i != 5);
     }
+    // The count and the position grow with their numbers: a folder of thousands of
+    // pictures would otherwise read "Tot=200" in a label sized for three digits.
+    Slab[1].setAutoSize(true);
+    Slab[2].setAutoSize(true);
 
     BarGiu.setGeometry(8, 392, 609, 13);
     BarGiu.setVisible(false);

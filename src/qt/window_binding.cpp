@@ -53,6 +53,31 @@ QString qs(const std::string& s) {
     return QString::fromStdString(s);
 }
 
+// A combo box whose drop-down list opens on the entry its edit text names, so the list
+// of a large folder opens where the show stands, not at its first picture.
+class ComboOpeningOnItsText : public QComboBox {
+  public:
+    ComboOpeningOnItsText(forms::ComboBox& combo, int& updating, QWidget* parent)
+        : QComboBox(parent), combo_(combo), updating_(updating) {}
+
+    void showPopup() override {
+        const long long found = combo_.items().find(combo_.text());
+        if (found >= 0 && found < count() && found != currentIndex()) {
+            Updating u(updating_);
+            const QString text = currentText();
+            setCurrentIndex(static_cast<int>(found));
+            if (isEditable()) {
+                setEditText(text);
+            }
+        }
+        QComboBox::showPopup();
+    }
+
+  private:
+    forms::ComboBox& combo_;
+    int& updating_;
+};
+
 // Captions are shown as written: "&" marks no mnemonic in them.
 QString literalCaption(const std::string& s) {
     QString text = qs(s);
@@ -305,11 +330,13 @@ void WindowBinding::buildTopLevel() {
     }
     top_->setObjectName(qs(window_.name()));
     client_->setAutoFillBackground(true);
-    // The windows are laid out in pixels for an 8.25-point face: a control without a
-    // font of its own gets the desktop's family at that size, so captions fit their
-    // places ("Cartella/File:" ends before the path box begins). Menus keep the desktop's.
+    // The windows are laid out in pixels for a narrow 8.25-point face: a control without
+    // a font of its own gets the desktop's family at that size, condensed where the
+    // family has a condensed face, so captions fit their places ("Cartella/File:" ends
+    // before the path box begins, "Tot=2000" fits its label). Menus keep the desktop's.
     QFont designFont = QApplication::font();
     designFont.setPointSizeF(kDesignPointSize);
+    designFont.setStretch(QFont::SemiCondensed);
     client_->setFont(designFont);
 }
 
@@ -359,7 +386,7 @@ void WindowBinding::buildControl(forms::Control& c) {
         }
         case Kind::ComboBox: {
             auto& combo = static_cast<forms::ComboBox&>(c);
-            auto* box = new QComboBox(parent);
+            auto* box = new ComboOpeningOnItsText(combo, updating_, parent);
             auto* model = new ItemListModel(combo, box);
             box->setModel(model);
             // A folder can hold 100,000 names: no sizing by contents, no per-row measuring.

@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QWindow>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -624,3 +625,31 @@ TEST_F(QtProgramTest, ScreenshotOfTheMainWindowShowsThePicture) {
 }
 
 }  // namespace
+
+TEST_F(QtProgramTest, ALargeFolderReadsWholeCountsAndItsListOpensWhereTheShowStands) {
+    for (int i = 0; i < 1500; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "IMG_%04d.jpg", i);
+        dir.touch(name);
+    }
+    const std::string current = dir.path() + "/IMG_1199.jpg";
+    start(current);
+    ASSERT_EQ(form1->ShowAtt, 1200);
+
+    for (const forms::Label* count : {&form1->Slab[1], &form1->Slab[2]}) {
+        QLabel* label = widget<QLabel>(*count);
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+            << label->text().toStdString();
+    }
+    EXPECT_EQ(labelText(form1->Slab[1]), QStringLiteral("Tot=1500"));
+
+    auto* combo = widget<QComboBox>(form1->DoveShow);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return combo->count() == 1500; }, 2000));
+    combo->showPopup();
+    EXPECT_EQ(combo->view()->currentIndex().row(), 1199);
+    combo->hidePopup();
+    // Opening the list is not a pick: the show stays where it was.
+    EXPECT_EQ(form1->ShowAtt, 1200);
+    EXPECT_EQ(pathBoxText(), QString::fromStdString(current));
+    EXPECT_EQ(labelText(form1->Slab[3]), QStringLiteral("Pausa"));
+}
