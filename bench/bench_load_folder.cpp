@@ -16,72 +16,10 @@
 #include <vector>
 
 #include "mainwindow/form1.h"
-#include "platform/std_file_system.h"
 #include "platform/steady_clock.h"
+#include "support/doubles.h"
 
 namespace {
-
-// The smallest outside world LoadFolder runs in: nothing is drawn, events are not pumped
-// anywhere but here.
-struct QuietMessages : platform::MessageBox {
-    platform::MessageAnswer show(const platform::MessageRequest& r) override {
-        std::fprintf(stderr, "message: %s\n", r.text.c_str());
-        return platform::MessageAnswer::Ok;
-    }
-};
-struct CountingPump : platform::EventPump {
-    void processEvents() override { ++calls; }
-    long calls = 0;
-};
-struct NoDialog : platform::FileDialog {
-    platform::FileDialogResult openFile(const platform::FileDialogRequest&) override { return {}; }
-};
-struct NoTrash : platform::Trash {
-    void recycle(const std::string&) override {}
-};
-struct NoScheduler : platform::Scheduler {
-    void attach(forms::Timer&) override {}
-    void detach(forms::Timer&) override {}
-};
-struct FixedScreen : platform::Screen {
-    int widthTwips() override { return 1920 * 15; }
-    int heightTwips() override { return 1080 * 15; }
-};
-struct DotLocale : platform::Locale {
-    std::string decimalSeparator() override { return "."; }
-};
-struct BlankEngine : browserview::Engine, browserview::Document {
-    struct Body : browserview::Element {
-        std::string html;
-        std::string innerHTML() const override { return html; }
-        void setInnerHTML(const std::string& h) override { html = h; }
-        std::optional<std::string> value() const override { return std::nullopt; }
-    } body;
-    void navigate(const std::string&) override {}
-    int readyState() override { return browserview::kReadyStateComplete; }
-    browserview::Document& document() override { return *this; }
-    browserview::Element& activeElement() override { return body; }
-    browserview::ImageElement* image(int) override { return nullptr; }
-    long long bodyScrollHeight() override { return 0; }
-    void setBodyContentEditable(bool) override {}
-    void scrollTo(int, int) override {}
-    std::string bgColor() override { return {}; }
-    void setBgColor(const std::string&) override {}
-};
-struct HeadlessWindows : platform::WindowSystem {
-    std::vector<std::unique_ptr<BlankEngine>> engines;
-    void attach(forms::Window& w) override {
-        for (forms::Control* c : w.controls()) {
-            if (c->kind() == forms::Kind::BrowserView) {
-                engines.push_back(std::make_unique<BlankEngine>());
-                static_cast<browserview::BrowserView*>(c)->setEngine(engines.back().get());
-            }
-        }
-        w.hostResized(1920, 1040);
-    }
-    void detach(forms::Window&) override {}
-    void quit() override {}
-};
 
 long peakRssKb() {
     rusage u{};
@@ -100,18 +38,12 @@ void run(long count) {
         std::ofstream(folder / name).flush();
     }
 
-    platform::StdFileSystem files;
-    NoTrash trash;
-    NoDialog dialog;
-    QuietMessages messages;
-    CountingPump pump;
+    // The test doubles stand in for the windows, views and dialogs; the file system and
+    // the clock are the real ones.
+    testing_support::TestPlatform tp;
     platform::SteadyClock clock;
-    NoScheduler scheduler;
-    FixedScreen screen;
-    DotLocale locale;
-    HeadlessWindows windows;
-    platform::Platform p{files, trash,     dialog, messages, pump,
-                         clock, scheduler, screen, locale,   windows};
+    platform::Platform p{tp.files, tp.trash,     tp.fileDialog, tp.messages, tp.loop,
+                         clock,    tp.scheduler, tp.screen,     tp.locale,   tp.windows};
 
     quadrivo::Form1 form(p);
     form.start();
@@ -131,8 +63,8 @@ void run(long count) {
         "%7ld files: LoadFolder %8.1f ms  Tot=%lld Att=%lld  page %zu bytes  "
         "events let run %ld times  peak RSS %ld MB (+%ld MB during the load)\n",
         count, ms, static_cast<long long>(form.ShowTot), static_cast<long long>(form.ShowAtt),
-        form.ThumbsList.text().size(), pump.calls, peakRssKb() / 1024,
-        (peakRssKb() - rssBefore) / 1024);
+        form.ThumbsList.text().size(), static_cast<long>(tp.loop.processCalls()),
+        peakRssKb() / 1024, (peakRssKb() - rssBefore) / 1024);
     fs::remove_all(folder);
 }
 
