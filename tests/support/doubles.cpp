@@ -238,7 +238,10 @@ TempDir::~TempDir() {
 std::string TempDir::touch(const std::string& relative) {
     std::filesystem::path p = std::filesystem::path(path_) / relative;
     std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p.string()).flush();
+    std::ofstream file(p.string());
+    if (!file) {
+        throw std::runtime_error("cannot create " + p.string());
+    }
     return p.string();
 }
 
