@@ -226,13 +226,18 @@ TempDir::TempDir() : savedCwd_(std::filesystem::current_path()) {
         throw std::runtime_error("mkdtemp failed");
     }
     // Named through the current directory's view of it, as the program sees folders.
-    path_ = std::filesystem::canonical(pattern).string();
+    root_ = std::filesystem::canonical(pattern).string();
+    // The tests work one level down, in a folder of a fixed name: the random name could
+    // end in "jpg" or "gif", and the program takes such a folder for a picture and loads
+    // its parent instead.
+    path_ = root_ + "/cartella";
+    std::filesystem::create_directory(path_);
 }
 
 TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::current_path(savedCwd_, ec);
-    std::filesystem::remove_all(path_, ec);
+    std::filesystem::remove_all(root_, ec);
 }
 
 std::string TempDir::touch(const std::string& relative) {

@@ -211,6 +211,7 @@ class TempDir {
     std::string mkdir(const std::string& relative);
 
   private:
+    std::string root_;
     std::string path_;
     std::filesystem::path savedCwd_;
 };
