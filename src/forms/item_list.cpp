@@ -167,17 +167,6 @@ void ItemList::add(std::string item) {
     }
 }
 
-void ItemList::insert(std::size_t index, std::string item) {
-    if (sorted_) {
-        add(std::move(item));
-        return;
-    }
-    if (index > items_.size()) {
-        throw Failure("ItemList: index out of range");
-    }
-    items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(index), std::move(item));
-}
-
 void ItemList::remove(std::size_t index) {
     settle();
     if (index >= items_.size()) {

@@ -24,7 +24,6 @@ class ItemList {
     void setSorted(bool sorted);
 
     void add(std::string item);
-    void insert(std::size_t index, std::string item);
     void remove(std::size_t index);  // throws Failure when out of range
     void clear();
 
