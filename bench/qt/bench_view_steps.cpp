@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
     }
 
     browserview::BrowserView control(nullptr, "WebBrwI");
-    auto* view = static_cast<qtview::BrowserWidget*>(qtview::createBrowserView(control, nullptr));
+    auto* view = static_cast<qtui::BrowserWidget*>(qtui::createBrowserView(control, nullptr));
     view->resize(kViewWidth, kViewHeight);
     view->show();
     runUntil([] { return false; }, 100);
@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
                                          " HEIGHT=" + std::to_string(h) + "></center>");
     };
     bool painted = false;
-    QObject::connect(view, &qtview::BrowserWidget::picturesPainted, [&] { painted = true; });
+    QObject::connect(view, &qtui::BrowserWidget::picturesPainted, [&] { painted = true; });
 
     StallMeter stalls;
     double worstBlock = 0;
@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
                 worstStep = std::max(worstStep, ms);
                 std::printf("%-8d %-6s %-12s %12.1f %14.1f %10.1f%s\n", round,
                             mode ? "fitted" : "full", qPrintable(QFileInfo(p).fileName()), ms,
-                            block, double(qtview::PictureCache::instance().used()) / 1e6,
+                            block, double(qtui::PictureCache::instance().used()) / 1e6,
                             ok ? "" : "  (timed out)");
                 std::fflush(stdout);
             }
@@ -216,12 +216,12 @@ int main(int argc, char** argv) {
     page += "</BODY></HTML>";
     browserview::BrowserView stripControl(nullptr, "WebBrwT");
     auto* strip =
-        static_cast<qtview::BrowserWidget*>(qtview::createBrowserView(stripControl, nullptr));
+        static_cast<qtui::BrowserWidget*>(qtui::createBrowserView(stripControl, nullptr));
     strip->resize(105, kViewHeight);
     strip->show();
     runUntil([] { return false; }, 50);
     bool stripPainted = false;
-    QObject::connect(strip, &qtview::BrowserWidget::picturesPainted, [&] { stripPainted = true; });
+    QObject::connect(strip, &qtui::BrowserWidget::picturesPainted, [&] { stripPainted = true; });
     stalls.reset();
     QElapsedTimer t;
     t.start();
@@ -239,6 +239,6 @@ int main(int argc, char** argv) {
         worstStep, worstBlock, worstBlock <= 50 ? "met" : "NOT met");
     delete strip;
     delete view;
-    qtview::decodePool().waitForDone();
+    qtui::decodePool().waitForDone();
     return 0;
 }

@@ -481,7 +481,7 @@ void WindowBinding::buildControl(forms::Control& c) {
             break;
         }
         case Kind::BrowserView:
-            w = qtview::createBrowserView(static_cast<browserview::BrowserView&>(c), parent);
+            w = qtui::createBrowserView(static_cast<browserview::BrowserView&>(c), parent);
             break;
         case Kind::Window:
         case Kind::Timer:

@@ -9,8 +9,8 @@
 
 namespace {
 
-using qtview::localPathOfSource;
-using qtview::prepareMarkup;
+using qtui::localPathOfSource;
+using qtui::prepareMarkup;
 
 TEST(BrowserMarkup, FindsPicturesAndLinksAsTheProgramWritesThem) {
     // The image markup: WIDTH follows the closing quote without a blank.
@@ -76,8 +76,8 @@ TEST(BrowserMarkup, SourcesNameLocalFilesOnlyAndLinksReportFileUrls) {
     for (const Case& c : cases) {
         EXPECT_EQ(localPathOfSource(c.source), c.path) << c.source;
     }
-    EXPECT_EQ(qtview::linkAddress("/f/al mare #1.jpg"), "file:///f/al%20mare%20%231.jpg");
-    EXPECT_EQ(qtview::linkAddress("file:///f/x%20y.jpg"), "file:///f/x%20y.jpg");
+    EXPECT_EQ(qtui::linkAddress("/f/al mare #1.jpg"), "file:///f/al%20mare%20%231.jpg");
+    EXPECT_EQ(qtui::linkAddress("file:///f/x%20y.jpg"), "file:///f/x%20y.jpg");
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ class BrowserViewTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        widget.reset(qtview::createBrowserView(control, nullptr));
+        widget.reset(qtui::createBrowserView(control, nullptr));
         widget->resize(640, 480);
         widget->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
@@ -118,11 +118,11 @@ class BrowserViewTest : public ::testing::Test {
 
     void TearDown() override {
         widget.reset();
-        qtview::decodePool().waitForDone();
+        qtui::decodePool().waitForDone();
     }
 
     browserview::Document& doc() { return control.GetDocument(); }
-    qtview::BrowserWidget& view() { return *static_cast<qtview::BrowserWidget*>(widget.get()); }
+    qtui::BrowserWidget& view() { return *static_cast<qtui::BrowserWidget*>(widget.get()); }
 
     std::string writeFile(const QString& name, const QByteArray& bytes) {
         QString path = dir.filePath(name);
@@ -360,12 +360,12 @@ TEST_F(BrowserViewTest, PicturesThatCannotBeDecodedShowThePlaceholder) {
         SCOPED_TRACE(path);
         navigateAndWait(path);
         ASSERT_NE(doc().image(0), nullptr);
-        EXPECT_EQ(doc().image(0)->width(), qtview::kPlaceholderWidth);
-        EXPECT_EQ(doc().image(0)->height(), qtview::kPlaceholderHeight);
+        EXPECT_EQ(doc().image(0)->width(), qtui::kPlaceholderWidth);
+        EXPECT_EQ(doc().image(0)->height(), qtui::kPlaceholderHeight);
         QImage shot = settledShot();
         QRect box = colourBox(shot, ink, 8);
-        EXPECT_EQ(box.width(), qtview::kPlaceholderWidth);
-        EXPECT_EQ(box.height(), qtview::kPlaceholderHeight);
+        EXPECT_EQ(box.width(), qtui::kPlaceholderWidth);
+        EXPECT_EQ(box.height(), qtui::kPlaceholderHeight);
         EXPECT_TRUE(near(shot.pixel(box.center().x(), box.top() + 10), fill, 8));
 
         // The view goes on working.
@@ -411,11 +411,11 @@ TEST_F(BrowserViewTest, LongStripDecodesOnlyWhatIsShownAndScrolls) {
                                   i == 299 ? QColor(Qt::magenta) : QColor(40, 40 + i % 150, 90)));
     }
     widget->resize(105, 400);
-    long long before = qtview::decodesFinished();
+    long long before = qtui::decodesFinished();
     doc().activeElement().setInnerHTML(thumbsPage(paths));
     QImage top = settledShot();
-    qtview::decodePool().waitForDone();
-    long long decoded = qtview::decodesFinished() - before;
+    qtui::decodePool().waitForDone();
+    long long decoded = qtui::decodesFinished() - before;
     EXPECT_GT(decoded, 0);
     EXPECT_LE(decoded, 12) << "only the thumbnails in view";
     EXPECT_TRUE(colourBox(top, Qt::magenta).isEmpty());
@@ -427,8 +427,8 @@ TEST_F(BrowserViewTest, LongStripDecodesOnlyWhatIsShownAndScrolls) {
     QRect last = colourBox(bottom, Qt::magenta);
     EXPECT_NEAR(last.width(), 50, 2);
     EXPECT_NEAR(last.height(), 50, 2);
-    qtview::decodePool().waitForDone();
-    EXPECT_LE(qtview::decodesFinished() - before, 24);
+    qtui::decodePool().waitForDone();
+    EXPECT_LE(qtui::decodesFinished() - before, 24);
 }
 
 TEST_F(BrowserViewTest, BackgroundColourIsPaintedAndReadBack) {
@@ -450,14 +450,14 @@ TEST_F(BrowserViewTest, DestroyedViewReportsNothingMore) {
     EXPECT_TRUE(completions.empty());
 
     // Again with a decode under way when the view goes.
-    widget.reset(qtview::createBrowserView(control, nullptr));
+    widget.reset(qtui::createBrowserView(control, nullptr));
     widget->resize(300, 300);
     widget->show();
     EXPECT_EQ(control.engine(), &view());
     navigateAndWait(path);
     QTest::qWait(1);
     widget.reset();
-    qtview::decodePool().waitForDone();
+    qtui::decodePool().waitForDone();
     QTest::qWait(20);
     EXPECT_EQ(control.engine(), nullptr);
 }

@@ -17,7 +17,7 @@
 #include "qt/browser/picture_store.h"
 #include "qt/browser/qt_browser_view.h"
 
-namespace qtview {
+namespace qtui {
 
 namespace {
 
@@ -647,4 +647,4 @@ QWidget* createBrowserView(browserview::BrowserView& control, QWidget* parent) {
     return new BrowserWidget(control, parent);
 }
 
-}  // namespace qtview
+}  // namespace qtui

@@ -16,7 +16,7 @@
 
 class QTextDocument;
 
-namespace qtview {
+namespace qtui {
 
 class BrowserWidget;
 struct Page;
@@ -152,4 +152,4 @@ class BrowserWidget : public QAbstractScrollArea,
     QSet<QString> inFlight_;
 };
 
-}  // namespace qtview
+}  // namespace qtui

@@ -6,7 +6,7 @@
 
 #include "browserview/file_url.h"
 
-namespace qtview {
+namespace qtui {
 
 namespace {
 
@@ -255,4 +255,4 @@ std::string linkAddress(const std::string& href) {
     return href;
 }
 
-}  // namespace qtview
+}  // namespace qtui

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace qtview {
+namespace qtui {
 
 // One IMG of a page as the markup gave it.
 struct MarkupImage {
@@ -38,4 +38,4 @@ std::string linkAddress(const std::string& href);
 constexpr const char* kImageNamePrefix = "qvimg:";
 constexpr const char* kLinkPrefix = "qvlink:";
 
-}  // namespace qtview
+}  // namespace qtui

@@ -13,7 +13,7 @@
 #include <atomic>
 #include <cmath>
 
-namespace qtview {
+namespace qtui {
 
 namespace {
 
@@ -148,4 +148,4 @@ long long decodesFinished() {
     return finishedDecodes.load();
 }
 
-}  // namespace qtview
+}  // namespace qtui

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace qtview {
+namespace qtui {
 
 // The size a picture is shown at when its file names no picture that can be read.
 constexpr int kPlaceholderWidth = 120;
@@ -55,4 +55,4 @@ QThreadPool& decodePool();
 // the strip decodes only what it shows).
 long long decodesFinished();
 
-}  // namespace qtview
+}  // namespace qtui

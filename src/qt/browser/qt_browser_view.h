@@ -4,7 +4,7 @@
 
 #include "browserview/browser_view.h"
 
-namespace qtview {
+namespace qtui {
 
 // Creates the real browser view for a BrowserView control: a widget that shows the
 // control's pages, with the engine (navigation, document, completion, clicks) behind
@@ -12,4 +12,4 @@ namespace qtview {
 // destroyed. Placement, visibility and focus are the caller's (the window binding).
 QWidget* createBrowserView(browserview::BrowserView& control, QWidget* parent);
 
-}  // namespace qtview
+}  // namespace qtui
