@@ -1,0 +1,97 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "forms/controls.h"
+#include "forms/window.h"
+#include "platform/platform.h"
+
+namespace quadrivo {
+
+// What a key of the show asks for.
+enum class KeyAction {
+    None,  // listed in the accelerator box, acted on elsewhere (a click, a menu shortcut)
+    StepForward,
+    StepBack,
+    FullScreen,
+    OriginalSize,
+    ZoomIn,
+    ZoomOut,
+    SetAside,
+    Delete,
+    FindInStrip,
+};
+
+// A row's shift value that accepts any state of Shift, Ctrl and Alt: a letter is the
+// same key in upper and lower case.
+constexpr int kAnyShift = -1;
+// The code of a row that is no key: the click on the picture.
+constexpr int kNoKey = -1;
+
+// One row of the key table: the key, the modifier state it takes, what it does, and its
+// line in the accelerator box (empty when another row's line already names it).
+struct KeyRow {
+    int code;
+    int shift;
+    KeyAction action;
+    std::string_view help;
+};
+
+// The key table in the order of the accelerator box.
+std::span<const KeyRow> keyTable();
+// The row a key press runs, nullptr for a key the table does not know.
+const KeyRow* findKey(int keyCode, int shift);
+
+// The accelerator box, written from the key table.
+extern const std::string kAcceleratorTitle;
+std::string acceleratorText();
+
+// The commands keys run, provided by the main window. Any of them may fail
+// (forms::Failure); the key handler then goes on with its next step.
+class KeyCommands {
+  public:
+    virtual ~KeyCommands() = default;
+    virtual void menuSAvanti_Click() = 0;
+    virtual void menuSIndietro_Click() = 0;
+    virtual void menuFit_Click() = 0;
+    virtual void menuSNormale_Click() = 0;
+    virtual void menuSPiu_Click() = 0;
+    virtual void menuSMeno_Click() = 0;
+    // Sets the current picture aside (65) or deletes it (90).
+    virtual void sposta(int keyCode) = 0;
+    virtual void BuildThumbsPage() = 0;
+    virtual void setThumbsRescroll(bool on) = 0;
+    // Points the strip at the blank page; its completion writes the page text again.
+    virtual void reloadThumbStrip() = 0;
+    // Writes the thumbnail page text into the strip's document now.
+    virtual void writeThumbsPage() = 0;
+    // Scrolls a shown strip to the current picture, without giving it the focus.
+    virtual void findCurrentThumb() = 0;
+};
+
+// The keys of the main window: one dispatch over the key table, and the box listing it.
+class Keyboard {
+  public:
+    Keyboard(forms::Window& owner, forms::MenuItem& menuHelpRegole, forms::TextBox& Tastiera,
+             platform::MessageBox& messages, KeyCommands& commands);
+
+    // Every key press of the main window. Ignored while the instructions are shown;
+    // otherwise each step goes on when the one before it failed, and the focus always
+    // ends on Tastiera.
+    void Form_KeyDown(int KeyCode, int Shift);
+    void menuHelpAcc_Click();
+
+  private:
+    void run(const KeyRow& row);
+    void cull(int keyCode);
+
+    forms::Window& owner_;
+    forms::MenuItem& menuHelpRegole_;
+    forms::TextBox& Tastiera_;
+    platform::MessageBox& messages_;
+    KeyCommands& commands_;
+};
+
+}  // namespace quadrivo
