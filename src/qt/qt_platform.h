@@ -1,16 +1,16 @@
 #pragma once
 
-#include "platform/freedesktop_trash.h"
 #include "platform/platform.h"
 #include "platform/std_file_system.h"
 #include "platform/steady_clock.h"
+#include "qt/gio_trash.h"
 #include "qt/qt_services.h"
 #include "qt/qt_window_system.h"
 
 namespace qtui {
 
 // The desktop program's outside world: Qt for windows, dialogs, timers and events, the
-// standard library for files, the clock and the trash.
+// standard library for files and the clock, GIO for the trash.
 class QtPlatform {
   public:
     QtPlatform() = default;
@@ -30,7 +30,7 @@ class QtPlatform {
   private:
     QtWindowSystem windows_;
     platform::StdFileSystem files_;
-    platform::FreedesktopTrash trash_;
+    GioTrash trash_;
     QtFileDialog fileDialog_{windows_};
     QtMessageBox messages_{windows_};
     QtEventPump events_;

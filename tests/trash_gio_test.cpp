@@ -1,0 +1,218 @@
+// The desktop trash through GIO, on real files in a home of the test's own. GIO reads
+// HOME and XDG_DATA_HOME once per process, so each case trashes in a child process that
+// gets a fresh home before its first use of GIO; this process only looks at the result.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "browserview/file_url.h"
+#include "qt/gio_trash.h"
+#include "support/doubles.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+std::vector<std::string> entriesOf(const std::string& dir) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+        names.push_back(e.path().filename().string());
+    }
+    return names;
+}
+
+// A home of the test's own: home/ exists and is empty, as on a fresh account, so
+// home/.local/share does not exist yet; pictures/ lies on the same file system; cwd/ is
+// the children's current directory.
+class FreshHome : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        home = root.path() + "/home";
+        dataHome = home + "/.local/share";
+        pictures = root.path() + "/pictures";
+        cwd = root.path() + "/cwd";
+        fs::create_directories(home);
+        fs::create_directories(pictures);
+        fs::create_directories(cwd);
+    }
+
+    // Runs body in a child process whose HOME (and XDG_DATA_HOME, unless empty) point
+    // into the test's home; the child's exit code is body's answer.
+    int inChild(const std::function<int()>& body, const std::string& xdgDataHome) {
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::setenv("HOME", home.c_str(), 1);
+            if (xdgDataHome.empty()) {
+                ::unsetenv("XDG_DATA_HOME");
+            } else {
+                ::setenv("XDG_DATA_HOME", xdgDataHome.c_str(), 1);
+            }
+            int rc = ::chdir(cwd.c_str()) == 0 ? body() : 100;
+            ::_exit(rc);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
+    }
+
+    std::string picture(const std::string& name, const std::string& content = "jpeg") {
+        const std::string path = pictures + "/" + name;
+        fs::create_directories(fs::path(path).parent_path());
+        writeFile(path, content);
+        return path;
+    }
+
+    // What trash-list (trash-cli, which reads the trash folders itself) lists for the
+    // test's home.
+    std::string trashList() {
+        const std::string command =
+            "HOME='" + home + "' XDG_DATA_HOME='" + dataHome + "' trash-list 2>/dev/null";
+        std::string out;
+        if (FILE* p = ::popen(command.c_str(), "r")) {
+            char buffer[4096];
+            std::size_t n;
+            while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) {
+                out.append(buffer, n);
+            }
+            ::pclose(p);
+        }
+        return out;
+    }
+
+    testing_support::TempDir root;
+    std::string home, dataHome, pictures, cwd;
+};
+
+TEST_F(FreshHome, FilesLandInTheHomeTrashWithTheirRecords) {
+    ASSERT_FALSE(fs::exists(home + "/.local"));
+    const std::vector<std::string> names = {"al mare.jpg", "100%.jpg", "\xe9t\xe9.jpg"};
+    std::vector<std::string> paths;
+    for (const std::string& name : names) {
+        paths.push_back(picture(name, "content of " + name));
+    }
+    // The same name from another folder gets a name of its own in the trash.
+    paths.push_back(picture("altra/al mare.jpg", "the other one"));
+
+    ASSERT_EQ(inChild(
+                  [&] {
+                      qtui::GioTrash trash;
+                      for (const std::string& p : paths) {
+                          trash.recycle(p);
+                      }
+                      trash.waitIdle();
+                      return 0;
+                  },
+                  dataHome),
+              0);
+
+    const std::string trash = dataHome + "/Trash";
+    EXPECT_EQ(fs::status(trash).permissions() & fs::perms::all, fs::perms::owner_all);
+    const std::regex date(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)");
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_FALSE(fs::exists(paths[i]));
+        EXPECT_EQ(readFile(trash + "/files/" + names[i]), "content of " + names[i]);
+        const std::string info = readFile(trash + "/info/" + names[i] + ".trashinfo");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(
+            info, m, std::regex("\\[Trash Info\\]\nPath=([^\n]*)\nDeletionDate=([^\n]*)\n")))
+            << info;
+        // The recorded path, escapes decoded, is the file's path byte for byte.
+        EXPECT_EQ(browserview::pathFromFileUrl("file://" + m[1].str()), paths[i]);
+        EXPECT_TRUE(std::regex_match(m[2].str(), date)) << m[2].str();
+    }
+    EXPECT_FALSE(fs::exists(paths[3]));
+    EXPECT_EQ(entriesOf(trash + "/files").size(), 4u);
+    EXPECT_EQ(entriesOf(trash + "/info").size(), 4u);
+    // Nothing appears where the program happens to stand.
+    EXPECT_TRUE(entriesOf(cwd).empty());
+
+    const std::string listed = trashList();
+    ASSERT_FALSE(listed.empty()) << "trash-list (trash-cli) is needed: scripts/setup-deps.sh";
+    EXPECT_NE(listed.find(" " + paths[0] + "\n"), std::string::npos) << listed;
+    EXPECT_NE(listed.find(" " + paths[3] + "\n"), std::string::npos) << listed;
+}
+
+TEST_F(FreshHome, WithoutXdgDataHomeTheTrashIsUnderTheHome) {
+    const std::string path = picture("mare.jpg");
+    ASSERT_EQ(inChild([&] { return qtui::GioTrash::trashNow(path) ? 0 : 1; }, ""), 0);
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(fs::exists(home + "/.local/share/Trash/files/mare.jpg"));
+    EXPECT_TRUE(fs::exists(home + "/.local/share/Trash/info/mare.jpg.trashinfo"));
+    EXPECT_TRUE(entriesOf(cwd).empty());
+}
+
+TEST_F(FreshHome, AFileThatCannotBeTrashedStaysWhereItIs) {
+    // A trash that cannot be made (its parent is a file) and a file that is not there:
+    // neither is an error for the caller, and nothing is deleted instead.
+    const std::string blocker = root.path() + "/not-a-folder";
+    writeFile(blocker, "x");
+    const std::string kept = picture("kept.jpg", "still here");
+    const std::string missing = pictures + "/missing.jpg";
+    ASSERT_EQ(inChild(
+                  [&] {
+                      if (qtui::GioTrash::trashNow(kept) || qtui::GioTrash::trashNow(missing)) {
+                          return 1;
+                      }
+                      qtui::GioTrash trash;
+                      trash.recycle(kept);
+                      trash.recycle(missing);
+                      trash.recycle("");
+                      trash.waitIdle();
+                      return 0;
+                  },
+                  blocker + "/share"),
+              0);
+    EXPECT_EQ(readFile(kept), "still here");
+    EXPECT_EQ(readFile(blocker), "x");
+    EXPECT_TRUE(entriesOf(cwd).empty());
+    EXPECT_FALSE(fs::exists(home + "/.local"));
+}
+
+TEST_F(FreshHome, GoingAwayFinishesTheFilesAskedFor) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 50; ++i) {
+        paths.push_back(picture("p" + std::to_string(i) + ".jpg"));
+    }
+    ASSERT_EQ(inChild(
+                  [&] {
+                      qtui::GioTrash trash;
+                      for (const std::string& p : paths) {
+                          trash.recycle(p);
+                      }
+                      return 0;  // no wait: the destructor finishes the queue
+                  },
+                  dataHome),
+              0);
+    for (const std::string& p : paths) {
+        EXPECT_FALSE(fs::exists(p)) << p;
+    }
+    EXPECT_EQ(entriesOf(dataHome + "/Trash/files").size(), paths.size());
+}
+
+}  // namespace
