@@ -49,20 +49,20 @@ void run(long count) {
     form.start();
     const long rssBefore = peakRssKb();
     const std::string target = (folder / "IMG_000001.jpg").string();
-    form.FolderPath = folder.string();
-    form.FilePattern = "/*.*";
-    form.TargetPath = target;
+    form.showList.FolderPath = folder.string();
+    form.showList.FilePattern = "/*.*";
+    form.showList.TargetPath = target;
     form.DoveShow.setText(target);
 
     auto t0 = std::chrono::steady_clock::now();
-    form.LoadFolder();
+    form.showList.LoadFolder();
     auto t1 = std::chrono::steady_clock::now();
     const double ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
 
     std::printf(
         "%7ld files: LoadFolder %8.1f ms  Tot=%lld Att=%lld  page %zu bytes  "
         "events let run %ld times  peak RSS %ld MB (+%ld MB during the load)\n",
-        count, ms, static_cast<long long>(form.ShowTot), static_cast<long long>(form.ShowAtt),
+        count, ms, static_cast<long long>(form.showList.ShowTot), static_cast<long long>(form.showList.ShowAtt),
         form.ThumbsList.text().size(), static_cast<long>(tp.loop.processCalls()),
         peakRssKb() / 1024, (peakRssKb() - rssBefore) / 1024);
     fs::remove_all(folder);

@@ -35,13 +35,13 @@ TEST_F(Choose, LoadsTheChosenFilesFolderWithTheTypesPatternAndReopensThere) {
         dir.touch(std::string("gite/") + n);
     }
     choose(folder + "/c.GIF", 3);
-    EXPECT_EQ(form->FilterIndex, 3);
-    EXPECT_EQ(form->FilePattern, "/*.gif");
-    EXPECT_EQ(form->FolderPath, folder);
-    EXPECT_EQ(form->LastFolder, folder);
+    EXPECT_EQ(form->showList.FilterIndex, 3);
+    EXPECT_EQ(form->showList.FilePattern, "/*.gif");
+    EXPECT_EQ(form->showList.FolderPath, folder);
+    EXPECT_EQ(form->showList.LastFolder, folder);
     EXPECT_EQ(fs::current_path().string(), folder);
     EXPECT_EQ(showList(), (std::vector<std::string>{folder + "/b.gif", folder + "/c.GIF"}));
-    EXPECT_EQ(form->ShowAtt, 2);
+    EXPECT_EQ(form->showList.ShowAtt, 2);
     EXPECT_FALSE(form->menuFileScegli.enabled());
 
     form->menuFileAnnulla_Click();
@@ -57,13 +57,13 @@ TEST_F(Choose, TypeTwoEnumeratesOnlyJpgAndTypeOneEveryPicture) {
         dir.touch(n);
     }
     choose(dir.path() + "/a.jpg", 2);
-    EXPECT_EQ(form->FilePattern, "/*.jpg");
+    EXPECT_EQ(form->showList.FilePattern, "/*.jpg");
     EXPECT_EQ(showList(), std::vector<std::string>{dir.path() + "/a.jpg"});
     form->menuFileAnnulla_Click();
     choose(dir.path() + "/b.jpeg", 1);
-    EXPECT_EQ(form->FilePattern, "/*.*");
+    EXPECT_EQ(form->showList.FilePattern, "/*.*");
     EXPECT_EQ(form->DoveShow.listCount(), 3);
-    EXPECT_EQ(form->ShowAtt, 2);
+    EXPECT_EQ(form->showList.ShowAtt, 2);
 }
 
 TEST_F(Choose, CancellingChangesNothingButTheFolderAndType) {
@@ -74,10 +74,10 @@ TEST_F(Choose, CancellingChangesNothingButTheFolderAndType) {
     tp.fileDialog.willCancel(2);
     form->menuFileScegli_Click();
     EXPECT_EQ(showList(), before);
-    EXPECT_EQ(form->ShowTot, 1);
-    EXPECT_EQ(form->ShowAtt, 1);
+    EXPECT_EQ(form->showList.ShowTot, 1);
+    EXPECT_EQ(form->showList.ShowAtt, 1);
     EXPECT_TRUE(form->menuFileScegli.enabled());
-    EXPECT_EQ(form->FilterIndex, 2);
+    EXPECT_EQ(form->showList.FilterIndex, 2);
     EXPECT_TRUE(tp.messages.shown.empty());
 }
 
@@ -101,8 +101,8 @@ TEST_F(Choose, ADotInTheFolderNamePassesButNothingIsShown) {
     std::string readme = dir.touch("my.pics/README");
     choose(readme, 1);
     EXPECT_TRUE(tp.messages.shown.empty());
-    EXPECT_EQ(form->ShowTot, 1);
-    EXPECT_EQ(form->ShowAtt, 1);  // README is not an entry: position ends at the count
+    EXPECT_EQ(form->showList.ShowTot, 1);
+    EXPECT_EQ(form->showList.ShowAtt, 1);  // README is not an entry: position ends at the count
     EXPECT_EQ(imageView().navigations, std::vector<std::string>{"about:blank"});
 }
 
@@ -119,7 +119,7 @@ TEST_F(Choose, ALastFolderThatVanishedGivesTheMessageWithoutADialog) {
     EXPECT_EQ(tp.fileDialog.requests.size(), 1u);
     ASSERT_EQ(tp.messages.shown.size(), 2u);
     EXPECT_EQ(tp.messages.shown[1].text, "Immagine non valida");
-    EXPECT_EQ(form->LastFolder, gone);
+    EXPECT_EQ(form->showList.LastFolder, gone);
 }
 
 TEST_F(Choose, LongPathsComeBackWhole) {
@@ -131,8 +131,8 @@ TEST_F(Choose, LongPathsComeBackWhole) {
     std::string file = deep + "/immagine.jpg";
     std::ofstream(file).flush();
     choose(file, 1);
-    EXPECT_EQ(form->TargetPath, file);
-    EXPECT_EQ(form->ShowAtt, 1);
+    EXPECT_EQ(form->showList.TargetPath, file);
+    EXPECT_EQ(form->showList.ShowAtt, 1);
     EXPECT_EQ(form->DoveShow.text(), file);
 }
 
@@ -142,7 +142,7 @@ TEST_F(Choose, AFolderReachedThroughALinkStillFindsTheChosenFile) {
     dir.touch("real/b.jpg");
     fs::create_directory_symlink(real, dir.path() + "/link");
     choose(dir.path() + "/link/b.jpg", 1);
-    EXPECT_EQ(form->ShowAtt, 2);
+    EXPECT_EQ(form->showList.ShowAtt, 2);
     EXPECT_EQ(form->DoveShow.text(), real + "/b.jpg");
 }
 
@@ -163,8 +163,8 @@ TEST_F(Choose, DiscardEmptiesTheShowAndBlanksBothViews) {
     EXPECT_FALSE(form->menuStrumenti.enabled());
     EXPECT_EQ(imageView().navigations.back(), "about:blank");
     EXPECT_EQ(thumbView().navigations.back(), "about:blank");
-    EXPECT_EQ(form->ShowAtt, 0);
-    EXPECT_EQ(form->ShowTot, 0);
+    EXPECT_EQ(form->showList.ShowAtt, 0);
+    EXPECT_EQ(form->showList.ShowTot, 0);
     // Left as they were: the status labels and the manager's lists, until the next load.
     EXPECT_EQ(form->Slab[1].caption(), "Tot=2");
     EXPECT_EQ(form->form2().ListSI.listCount(), 2);
@@ -181,7 +181,7 @@ TEST_F(Choose, DiscardBeforeAnyLoadOnlyBlanksTheViewsAndZeroesTheCounters) {
     form->menuFileAnnulla_Click();
     EXPECT_EQ(imageView().navigations.back(), "about:blank");
     EXPECT_EQ(thumbView().navigations.back(), "about:blank");
-    EXPECT_EQ(form->ShowTot, 0);
+    EXPECT_EQ(form->showList.ShowTot, 0);
     EXPECT_EQ(form->DoveShow.text(), "");
     form->menuFileAnnulla_Click();  // nothing left to discard: the views are not reloaded
     EXPECT_EQ(imageView().navigations.size(), 2u);
@@ -194,9 +194,9 @@ TEST_F(Choose, CommandLineFileLoadsItsFolderAsTheFirstType) {
     }
     form->openFromCommandLine(folder + "/b.gif");
     tp.loop.runAll();
-    EXPECT_EQ(form->ShowTot, 3);
-    EXPECT_EQ(form->ShowAtt, 2);
-    EXPECT_EQ(form->FilePattern, "/*.*");
+    EXPECT_EQ(form->showList.ShowTot, 3);
+    EXPECT_EQ(form->showList.ShowAtt, 2);
+    EXPECT_EQ(form->showList.FilePattern, "/*.*");
     EXPECT_EQ(fs::current_path().string(), folder);
     EXPECT_FALSE(form->menuFileScegli.enabled());
     tp.fileDialog.willCancel(1);

@@ -23,13 +23,13 @@ class LoadFolder : public ProgramTest {
     // What the choose command leaves before it calls LoadFolder.
     void prepare(const std::string& folder, const std::string& target,
                  const std::string& pattern = "/*.*") {
-        form->FolderPath = folder;
-        form->FilePattern = pattern;
-        form->TargetPath = target;
+        form->showList.FolderPath = folder;
+        form->showList.FilePattern = pattern;
+        form->showList.TargetPath = target;
         form->DoveShow.setText(target);
     }
     void load() {
-        form->LoadFolder();
+        form->showList.LoadFolder();
         tp.loop.runAll();
     }
 };
@@ -48,8 +48,8 @@ TEST_F(LoadFolder, LoadsThePicturesSortedByNameAndShowsTheChosenOne) {
     EXPECT_EQ(f.form2().ListSI.items().items(),
               (std::vector<std::string>{"a.jpg", "B.GIF", "c.bmp", "d.jpeg"}));
     EXPECT_EQ(f.Slab[1].caption(), "Tot=4");
-    EXPECT_EQ(f.ShowTot, 4);
-    EXPECT_EQ(f.ShowAtt, 3);
+    EXPECT_EQ(f.showList.ShowTot, 4);
+    EXPECT_EQ(f.showList.ShowAtt, 3);
     EXPECT_EQ(f.Slab[2].caption(), "Att=3");
     EXPECT_EQ(f.DoveShow.text(), p + "c.bmp");
     EXPECT_EQ(f.labelShow.caption(), p + "c.bmp");
@@ -80,12 +80,12 @@ TEST_F(LoadFolder, TheFirstDotDecidesWhatIsAPicture) {
 }
 
 TEST_F(LoadFolder, DotFileNameIsAPictureWhenTheEnumerationOffersIt) {
-    form->FolderPath = "/f";
-    form->PathSep = "/";
-    form->DirEntry = ".jpg";
-    form->AddIfImage();
-    form->DirEntry = "photo.2009.jpg";
-    form->AddIfImage();
+    form->showList.FolderPath = "/f";
+    form->showList.PathSep = "/";
+    form->showList.DirEntry = ".jpg";
+    form->showList.AddIfImage();
+    form->showList.DirEntry = "photo.2009.jpg";
+    form->showList.AddIfImage();
     EXPECT_EQ(showList(), std::vector<std::string>{"/f/.jpg"});
 }
 
@@ -95,8 +95,8 @@ TEST_F(LoadFolder, ChosenFileNotAmongTheEntriesShowsNothing) {
     form->Slab[2].setCaption("Att=9");
     prepare(dir.path(), dir.path() + "/A.JPG");  // differs in case from the entry
     load();
-    EXPECT_EQ(form->ShowTot, 2);
-    EXPECT_EQ(form->ShowAtt, 2);
+    EXPECT_EQ(form->showList.ShowTot, 2);
+    EXPECT_EQ(form->showList.ShowAtt, 2);
     EXPECT_EQ(form->Slab[2].caption(), "Att=9");
     EXPECT_EQ(imageView().navigations, std::vector<std::string>{"about:blank"});
     EXPECT_EQ(form->Slab[3].caption(), "Pausa");
@@ -126,7 +126,7 @@ TEST_F(LoadFolder, FilesButNoPicturesGiveAnEmptyPausedShow) {
     prepare(dir.path(), dir.path() + "/notes.txt");
     load();
     EXPECT_TRUE(tp.messages.shown.empty());
-    EXPECT_EQ(form->ShowTot, 0);
+    EXPECT_EQ(form->showList.ShowTot, 0);
     EXPECT_EQ(form->Slab[1].caption(), "Tot=0");
     EXPECT_EQ(form->Slab[3].caption(), "Pausa");
     EXPECT_EQ(form->ThumbsList.text(),
@@ -143,9 +143,9 @@ TEST_F(LoadFolder, AFolderNamedLikeAPictureIsCutBackToItsParent) {
     dir.touch("Vecchie_GIF/inside.jpg");
     prepare(sub, dir.path() + "/top.jpg");
     load();
-    EXPECT_EQ(form->FolderPath, dir.path());
+    EXPECT_EQ(form->showList.FolderPath, dir.path());
     EXPECT_EQ(showList(), std::vector<std::string>{dir.path() + "/top.jpg"});
-    EXPECT_EQ(form->ShowAtt, 1);
+    EXPECT_EQ(form->showList.ShowAtt, 1);
     EXPECT_EQ(form->Slab[2].caption(), "FINE");  // a single picture is also the last
 }
 
@@ -153,14 +153,14 @@ TEST_F(LoadFolder, TrailingSlashIsStrippedAndTheRootGivesTheEmptyFolderPath) {
     dir.touch("a.jpg");
     prepare(dir.path() + "/", dir.path() + "/a.jpg", "/*.jpg");
     load();
-    EXPECT_EQ(form->FolderPath, dir.path());
+    EXPECT_EQ(form->showList.FolderPath, dir.path());
     EXPECT_EQ(showList(), std::vector<std::string>{dir.path() + "/a.jpg"});
 
-    form->FolderPath = "/";
-    form->PathSep = "/";
-    form->DirEntry = "a.jpg";
-    form->LoadFolder();  // the root: FolderPath empty, entries "/name"
-    EXPECT_EQ(form->FolderPath, "");
+    form->showList.FolderPath = "/";
+    form->showList.PathSep = "/";
+    form->showList.DirEntry = "a.jpg";
+    form->showList.LoadFolder();  // the root: FolderPath empty, entries "/name"
+    EXPECT_EQ(form->showList.FolderPath, "");
     for (const std::string& item : showList()) {
         EXPECT_EQ(item.find("//"), std::string::npos) << item;
     }
@@ -201,11 +201,11 @@ TEST_F(LoadFolder, LetsEventsRunDuringALongEnumerationButNotOncePerEntry) {
     prepare(dir.path(), dir.path() + "/img0.jpg");
     tp.clock.autoStepMs = 1;  // every reading of the clock is a millisecond later
     int before = tp.loop.processCalls();
-    form->LoadFolder();
+    form->showList.LoadFolder();
     int pumps = tp.loop.processCalls() - before;
     EXPECT_GT(pumps, 5);
     EXPECT_LT(pumps, 100);
-    EXPECT_EQ(form->ShowTot, 300);
+    EXPECT_EQ(form->showList.ShowTot, 300);
 }
 
 TEST_F(LoadFolder, AFolderOfMoreThan32767PicturesLoadsWholeAndSteps) {
@@ -217,12 +217,12 @@ TEST_F(LoadFolder, AFolderOfMoreThan32767PicturesLoadsWholeAndSteps) {
     }
     prepare(dir.path(), dir.path() + "/p39998.jpg");
     load();
-    EXPECT_EQ(form->ShowTot, n);
+    EXPECT_EQ(form->showList.ShowTot, n);
     EXPECT_EQ(form->Slab[1].caption(), "Tot=40000");
-    EXPECT_EQ(form->ShowAtt, 39999);
+    EXPECT_EQ(form->showList.ShowAtt, 39999);
     EXPECT_EQ(form->Slab[2].caption(), "Att=39999");
     form->menuSAvanti_Click();
-    EXPECT_EQ(form->ShowAtt, 40000);
+    EXPECT_EQ(form->showList.ShowAtt, 40000);
     EXPECT_EQ(form->Slab[2].caption(), "FINE");
     EXPECT_EQ(form->DoveShow.text(), dir.path() + "/p39999.jpg");
 }

@@ -39,7 +39,7 @@ TEST_F(MainWindowStart, StartsWithOnlyFileAndHelpMenusAndItsStartValues) {
     EXPECT_EQ(f.Pausa.text(), "10");
     EXPECT_EQ(f.TempoSlide.interval(), 10000);
     EXPECT_FALSE(f.TempoSlide.timerEnabled());
-    EXPECT_EQ(f.PathSep, "/");
+    EXPECT_EQ(f.showList.PathSep, "/");
     EXPECT_EQ(f.ScreenW, 1280 * 15);
     EXPECT_EQ(f.ScreenH, 1024 * 15);
     EXPECT_EQ(f.RatioFactor, 1.0);
@@ -50,7 +50,7 @@ TEST_F(MainWindowStart, StartsWithOnlyFileAndHelpMenusAndItsStartValues) {
     EXPECT_FALSE(f.ThumbsList.visible());
     EXPECT_EQ(f.ThumbsList.text(), "");
     EXPECT_EQ(f.HDocBrwI, &imageView());
-    EXPECT_EQ(f.HDocBrwT, &thumbView());
+    EXPECT_EQ(f.thumbStrip.HDocBrwT, &thumbView());
     EXPECT_EQ(imageView().navigations, std::vector<std::string>{"about:blank"});
     EXPECT_EQ(thumbView().navigations, std::vector<std::string>{"about:blank"});
     EXPECT_FALSE(f.hasForm2());
@@ -143,7 +143,7 @@ TEST_F(MainWindowLayout, ResizeLaysOutEveryModeAndIgnoresTinyAndMinimisedWindows
     EXPECT_EQ(f.BarGiu.width(), 1000);
     EXPECT_EQ(f.AvailH, 630);
     EXPECT_EQ(f.AvailW, 950);
-    EXPECT_EQ(f.ThumbsH, 640);
+    EXPECT_EQ(f.thumbStrip.ThumbsH, 640);
 
     // Strip shown: the image view starts where the strip (4 + 105) ends.
     f.menuThumb.setChecked(true);

@@ -12,8 +12,8 @@ class Stepping : public ProgramTest {
             dir.touch("p" + std::to_string(i) + ".jpg");
         }
         choose(path(at), 1);
-        ASSERT_EQ(form->ShowTot, n);
-        ASSERT_EQ(form->ShowAtt, at);
+        ASSERT_EQ(form->showList.ShowTot, n);
+        ASSERT_EQ(form->showList.ShowAtt, at);
     }
     std::string path(int position) const {
         return dir.path() + "/p" + std::to_string(position - 1) + ".jpg";
@@ -28,7 +28,7 @@ TEST_F(Stepping, ForwardMovesOnAndRunsTheShow) {
     showOf(10, 4);
     form->Slab[0].setCaption("x");
     form->menuSAvanti_Click();
-    EXPECT_EQ(form->ShowAtt, 5);
+    EXPECT_EQ(form->showList.ShowAtt, 5);
     EXPECT_EQ(form->DoveShow.text(), path(5));
     EXPECT_EQ(form->labelShow.caption(), path(5));
     EXPECT_EQ(imageView().navigations.back(), path(5));
@@ -42,12 +42,12 @@ TEST_F(Stepping, ForwardMovesOnAndRunsTheShow) {
 TEST_F(Stepping, ForwardOntoTheLastShowsFineThenOnlyStopsTheTimer) {
     showOf(10, 9);
     form->menuSAvanti_Click();
-    EXPECT_EQ(form->ShowAtt, 10);
+    EXPECT_EQ(form->showList.ShowAtt, 10);
     EXPECT_EQ(form->Slab[2].caption(), "FINE");
     EXPECT_TRUE(form->TempoSlide.timerEnabled());
     const std::size_t navigations = imageView().navigations.size();
     form->menuSAvanti_Click();
-    EXPECT_EQ(form->ShowAtt, 10);
+    EXPECT_EQ(form->showList.ShowAtt, 10);
     EXPECT_EQ(form->Slab[2].caption(), "FINE");
     EXPECT_EQ(form->Slab[3].caption(), "");
     EXPECT_FALSE(form->TempoSlide.timerEnabled());
@@ -58,7 +58,7 @@ TEST_F(Stepping, BackwardMovesBackAndPauses) {
     showOf(10, 5);
     run();
     form->menuSIndietro_Click();
-    EXPECT_EQ(form->ShowAtt, 4);
+    EXPECT_EQ(form->showList.ShowAtt, 4);
     EXPECT_EQ(form->Slab[2].caption(), "Att=4");
     EXPECT_EQ(form->Slab[3].caption(), "Pausa");
     EXPECT_FALSE(form->TempoSlide.timerEnabled());
@@ -69,7 +69,7 @@ TEST_F(Stepping, BackwardAtTheFirstOnlyStopsTheTimer) {
     showOf(10, 1);
     run();
     form->menuSIndietro_Click();
-    EXPECT_EQ(form->ShowAtt, 1);
+    EXPECT_EQ(form->showList.ShowAtt, 1);
     EXPECT_FALSE(form->TempoSlide.timerEnabled());
     EXPECT_EQ(form->Slab[3].caption(), "");  // not moved: the pause word stays as it was
 }
@@ -78,12 +78,12 @@ TEST_F(Stepping, PastTheEndAfterTheLastWasRemovedBackwardLandsOnFine) {
     showOf(10, 10);
     // As after the last picture left the show: one entry fewer, position one past it.
     form->DoveShow.removeItem(9);
-    form->ShowTot = 9;
+    form->showList.ShowTot = 9;
     form->menuSAvanti_Click();
-    EXPECT_EQ(form->ShowAtt, 10);
+    EXPECT_EQ(form->showList.ShowAtt, 10);
     EXPECT_FALSE(form->TempoSlide.timerEnabled());
     form->menuSIndietro_Click();
-    EXPECT_EQ(form->ShowAtt, 9);
+    EXPECT_EQ(form->showList.ShowAtt, 9);
     EXPECT_EQ(form->DoveShow.text(), path(9));
     EXPECT_EQ(form->Slab[2].caption(), "FINE");
 }
@@ -95,7 +95,7 @@ TEST_F(Stepping, BeforeAnyFolderBothStepsOnlyStopTheTimer) {
     run();
     form->menuSIndietro_Click();
     EXPECT_FALSE(form->TempoSlide.timerEnabled());
-    EXPECT_EQ(form->ShowAtt, 0);
+    EXPECT_EQ(form->showList.ShowAtt, 0);
     EXPECT_EQ(form->Slab[2].caption(), "Att=0");
     EXPECT_EQ(imageView().navigations, std::vector<std::string>{"about:blank"});
 }
@@ -104,7 +104,7 @@ TEST_F(Stepping, JumpByNameShowsThePickedPicturePausedWithoutFine) {
     showOf(10, 2);
     run();
     form->DoveShow.userPick(9);  // the user picks the last name in the drop-down list
-    EXPECT_EQ(form->ShowAtt, 10);
+    EXPECT_EQ(form->showList.ShowAtt, 10);
     EXPECT_EQ(form->Slab[2].caption(), "Att=10");
     EXPECT_EQ(form->labelShow.caption(), path(10));
     EXPECT_EQ(imageView().navigations.back(), path(10));
@@ -117,7 +117,7 @@ TEST_F(Stepping, JumpIsIgnoredWhileTheInstructionsAreShown) {
     form->menuHelpRegole.setChecked(true);
     const std::size_t navigations = imageView().navigations.size();
     form->DoveShow.userPick(2);
-    EXPECT_EQ(form->ShowAtt, 1);
+    EXPECT_EQ(form->showList.ShowAtt, 1);
     EXPECT_EQ(imageView().navigations.size(), navigations);
 }
 
@@ -148,17 +148,17 @@ TEST_F(Stepping, FollowScrollRoundsTheOffsetHalfToEven) {
         {8, 1, 1003, 0},   {3, 3, 100, 67},
     };
     for (const Case& c : cases) {
-        form->ShowTot = c.total;
-        form->ShowAtt = c.position;
+        form->showList.ShowTot = c.total;
+        form->showList.ShowAtt = c.position;
         thumbView().scrollHeight = c.height;
-        form->thumbFollowScroll(thumbView(), false);
+        form->thumbStrip.thumbFollowScroll(thumbView(), false);
         ASSERT_FALSE(thumbView().scrolls.empty());
         EXPECT_EQ(thumbView().scrolls.back(), std::make_pair(0, c.y))
             << c.total << " " << c.position << " " << c.height;
     }
     thumbView().scrolls.clear();
-    form->ShowTot = 0;
-    form->thumbFollowScroll(thumbView(), true);
+    form->showList.ShowTot = 0;
+    form->thumbStrip.thumbFollowScroll(thumbView(), true);
     EXPECT_TRUE(thumbView().scrolls.empty());
 }
 
@@ -167,5 +167,5 @@ TEST_F(Stepping, TheTimerIsTheOnlyThingTheLoadLeavesPaused) {
     EXPECT_FALSE(form->TempoSlide.timerEnabled());
     EXPECT_EQ(form->Slab[3].caption(), "Pausa");
     tp.scheduler.advance(60000);  // paused: no tick moves the show
-    EXPECT_EQ(form->ShowAtt, 1);
+    EXPECT_EQ(form->showList.ShowAtt, 1);
 }

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "setaside/form2.h"
-
 namespace quadrivo {
 
 namespace {
@@ -26,9 +24,7 @@ Form1::Form1(platform::Platform& platform) : forms::Window("Form1"), platform_(p
 
 Form1::~Form1() {
     // The toolkit lets go of the windows and the timer while their controls still exist.
-    if (form2_) {
-        platform_.windows.detach(*form2_);
-    }
+    setAside.release();
     platform_.scheduler.detach(TempoSlide);
     platform_.windows.detach(*this);
 }
@@ -182,15 +178,6 @@ void Form1::start(const std::optional<std::string>& file) {
     }
 }
 
-Form2& Form1::form2() {
-    if (!form2_) {
-        form2_ = std::make_unique<Form2>(*this);
-        platform_.windows.attach(*form2_);
-        form2_->Form_Load();
-    }
-    return *form2_;
-}
-
 void Form1::Form_Load() {
     setGeometry(0, 0, width(), height());
 
@@ -204,7 +191,7 @@ void Form1::Form_Load() {
     Info.setVisible(false);
 
     // Paths here are POSIX: the separator is "/" from the start.
-    PathSep = "/";
+    showList.PathSep = "/";
 
     // A screen of more than 32767 twips (2184 pixels) does not fit the 16-bit fields;
     // it is held as the largest size they take.
@@ -229,7 +216,7 @@ void Form1::Form_Load() {
     WebBrwT.Navigate2("about:blank");
 
     HDocBrwI = &WebBrwI.GetDocument();
-    HDocBrwT = &WebBrwT.GetDocument();
+    thumbStrip.HDocBrwT = &WebBrwT.GetDocument();
 
     menuView.setEnabled(false);
     menuSlShow.setEnabled(false);
@@ -288,7 +275,7 @@ void Form1::Form_Resize() {
 
     AvailH = SH - 70;
     AvailW = SW - 50;
-    ThumbsH = WebBrwT.height();
+    thumbStrip.ThumbsH = WebBrwT.height();
 }
 
 }  // namespace quadrivo

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -9,19 +7,23 @@
 #include "forms/control_array.h"
 #include "forms/controls.h"
 #include "forms/numeric.h"
+#include "forms/program_title.h"
 #include "forms/window.h"
 #include "platform/platform.h"
+#include "setaside/form2.h"
+#include "setaside/set_aside.h"
+#include "showlist/show_list.h"
+#include "slideshow/slideshow.h"
+#include "thumbnails/thumb_strip.h"
 
 namespace quadrivo {
 
-class Form2;
+// The main window: the controls and the menu tree, the start-up and the layout, and the
+// handlers, each routing to the subsystem that holds the behaviour and its state.
+class Form1 : public forms::Window, private ShowListEvents, private SlideshowEvents {
+    // First, so that the subsystems below are built on it.
+    platform::Platform& platform_;
 
-// The program's name, as message boxes carry it in their title.
-inline const std::string kProgramTitle = "Quadrivo";
-
-// The main window: every control the show works on, the menu tree, and the state of the
-// run. Its handlers are defined in the folder of the subsystem they belong to.
-class Form1 : public forms::Window {
   public:
     explicit Form1(platform::Platform& platform);
     ~Form1() override;
@@ -100,76 +102,62 @@ class Form1 : public forms::Window {
     forms::MenuItem menuHelpRegole{this, &menuHelp, "menuHelpRegole", "Istruzioni generali", "F1"};
     forms::MenuItem menuHelpAcc{this, &menuHelp, "menuHelpAcc", "Acceleratori"};
 
-    // The documents of the two views, taken at start-up.
+    // The image view's document, taken at start-up.
     browserview::Document* HDocBrwI = nullptr;
-    browserview::Document* HDocBrwT = nullptr;
 
-    // ---- state of the run. The show's counters hold any count a folder can give.
-    std::int64_t ShowTot = 0;
-    std::int64_t ShowAtt = 0;
-    std::string FolderPath;
-    std::string PathSep;
-    std::string FilePattern;
-    std::string TargetPath;
-    std::string DirEntry;
-    std::string LastFolder;
-    std::string ChosenFile;
-    forms::Int16 FilterIndex;
+    // ---- the screen and the room the picture has in the window
     forms::Int16 ScreenH, ScreenW;
     forms::Int16 AvailH, AvailW;
-    forms::Int16 ThumbsH;
     double RatioFactor = 0.0;
+
+    // ---- the subsystems, lowest first. Each is built on the controls it drives, the
+    // platform, and the subsystems below it; what it sets off above itself comes back
+    // here through its events.
+    ShowList showList{{*this, DoveShow, labelShow, Slab, Tastiera, menuFileScegli, menuView,
+                       menuSlShow, menuStrumenti, WebBrwI, WebBrwT},
+                      platform_,
+                      *this};
+    Slideshow slideshow{
+        {DoveShow, labelShow, Slab, TempoSlide, WebBrwI, menuHelpRegole}, showList, *this};
+    ThumbStrip thumbStrip{{*this, DoveShow, ThumbsList, menuThumb, menuView, menuSlShow,
+                           menuStrumenti, WebBrwT, WebBrwI, Risoluzione},
+                          showList};
+    SetAside setAside{platform_};
 
     // ---- main window
     void Form_Load();
     void Form_Resize();
 
-    // ---- show list and folder loading
-    void LoadFolder();
-    void AddIfImage();
-    void BuildThumbsPage();
+    // ---- handlers
+    void menuFileScegli_Click() { showList.menuFileScegli_Click(); }
+    void menuFileAnnulla_Click() { showList.menuFileAnnulla_Click(); }
+    void menuSAvanti_Click() { slideshow.menuSAvanti_Click(); }
+    void menuSIndietro_Click() { slideshow.menuSIndietro_Click(); }
+    void DoveShow_Click() { slideshow.DoveShow_Click(); }
+    void menuThumb_Click() { thumbStrip.menuThumb_Click(); }
 
-    // ---- choosing and discarding a folder
-    std::string AskImageFile(forms::Window& owner, const std::string& filterText);
-    void menuFileScegli_Click();
-    void menuFileAnnulla_Click();
     // The folder of a picture named on the command line, as if chosen in the dialog.
-    void openFromCommandLine(const std::string& file);
-
-    // ---- stepping
-    void menuSAvanti_Click();
-    void menuSIndietro_Click();
-    void DoveShow_Click();
-    // Brings the current image's thumbnail into view; withFocus gives the strip the focus.
-    void thumbFollowScroll(browserview::Document& document, bool withFocus);
-
-    // ---- thumbnail strip
-    void menuThumb_Click();
+    void openFromCommandLine(const std::string& file) { showList.openFromCommandLine(file); }
 
     // The manager window, created hidden on first use.
-    Form2& form2();
-    bool hasForm2() const { return form2_ != nullptr; }
+    Form2& form2() { return setAside.form2(); }
+    bool hasForm2() const { return setAside.hasForm2(); }
 
     platform::Platform& platform() { return platform_; }
 
   private:
+    // ---- what the subsystems set off in one another
+    void loadStarting() override { setAside.clearLists(); }
+    void pictureAdded(const std::string& name) override { setAside.addName(name); }
+    void stepOntoChosen() override { slideshow.menuSAvanti_Click(); }
+    void pauseShow() override { slideshow.pause(); }
+    void namesLoaded() override { setAside.showTotals(); }
+    void entriesChanged() override { thumbStrip.BuildThumbsPage(); }
+    void hideStrip() override { thumbStrip.hide(); }
+    void positionChanged() override { thumbStrip.followIfShown(); }
+
     void wireHandlers();
     void designProperties();
-    void pause();
-    void loadChosenFile();
-    void showInvalidImage();
-    // Lets window events run during a long loop, at most once per interval.
-    void pumpEventsThrottled(std::int64_t& lastPumpMs);
-
-    platform::Platform& platform_;
-    std::unique_ptr<Form2> form2_;
-    // The dialog's type index is kept from one dialog to the next, as its record is.
-    int dialogTypeIndex_ = 0;
 };
-
-// The texts of the thumbnail page.
-inline const std::string kThumbsHead = "<HTML><HEAD><TITLE>ORNELOT</TITLE></HEAD><BODY>";
-inline const std::string kThumbsTail = "</BODY></HTML>";
-inline const std::string kEmptyThumbsPage = kThumbsHead + kThumbsTail;
 
 }  // namespace quadrivo

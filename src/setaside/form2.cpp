@@ -1,7 +1,5 @@
 #include "setaside/form2.h"
 
-#include "mainwindow/form1.h"
-
 namespace quadrivo {
 
 namespace {
@@ -10,7 +8,7 @@ constexpr int px(int twips) {
 }
 }  // namespace
 
-Form2::Form2(Form1& main) : forms::Window("Form2"), main_(main) {
+Form2::Form2() : forms::Window("Form2") {
     setCaption("      Immagini Correnti" + std::string(39, ' ') + "Immaginie Accantonate" +
                std::string(28, ' ') + "Preview");
     setFixedDialog(true);

@@ -7,14 +7,12 @@
 
 namespace quadrivo {
 
-class Form1;
-
 // The set-aside manager window: the names still in the show, the names set aside, and a
 // preview. Created hidden the first time its lists are needed; lives until the end.
 // Its controls are placed in twips in the design; the model holds them in pixels.
 class Form2 : public forms::Window {
   public:
-    explicit Form2(Form1& main);
+    Form2();
 
     forms::ListBox ListSI{this, nullptr, "ListSI"};
     forms::Button ComNo{this, nullptr, "ComNo"};
@@ -28,9 +26,6 @@ class Form2 : public forms::Window {
     std::string LisClic;
 
     void Form_Load();
-
-  private:
-    Form1& main_;
 };
 
 }  // namespace quadrivo

@@ -2,7 +2,8 @@
 #include <vector>
 
 #include "forms/failure.h"
-#include "mainwindow/form1.h"
+#include "forms/program_title.h"
+#include "showlist/show_list.h"
 
 namespace quadrivo {
 
@@ -70,13 +71,12 @@ std::string inFolder(const std::string& folder, const std::string& path) {
 
 }  // namespace
 
-std::string Form1::AskImageFile(forms::Window& owner, const std::string& filter) {
-    std::string withExtraNul = filter + std::string(1, '\0');
+std::string ShowList::AskImageFile(forms::Window& owner, const std::string& filter) {
     platform::FileDialogRequest request;
     request.owner = &owner;
     request.title = kDialogTitle;
     request.initialDir = platform_.files.currentDirectory();
-    request.types = parseFilter(withExtraNul);
+    request.types = parseFilter(filter);
     request.typeIndex = dialogTypeIndex_;
     request.mustExist = true;
 
@@ -90,26 +90,23 @@ std::string Form1::AskImageFile(forms::Window& owner, const std::string& filter)
     // then named from that directory as the system reports it, so a folder reached
     // through a symbolic link still finds the chosen file among its entries.
     platform_.files.setCurrentDirectory(folderOf(result.path));
-    std::string path = inFolder(platform_.files.currentDirectory(), result.path);
-    // The answer ends in the NUL that terminated it in the dialog's buffer.
-    return path + std::string(1, '\0');
+    return inFolder(platform_.files.currentDirectory(), result.path);
 }
 
-void Form1::menuFileScegli_Click() {
+void ShowList::menuFileScegli_Click() {
     try {
         if (LastFolder.empty()) {
             LastFolder = platform_.files.currentDirectory();
         }
         platform_.files.setCurrentDirectory(LastFolder);
         std::string filter = filterText();
-        ChosenFile = AskImageFile(*this, filter);
+        ChosenFile = AskImageFile(window_, filter);
         LastFolder = platform_.files.currentDirectory();
         FolderPath = LastFolder;
         if (trimBlanks(ChosenFile).empty()) {
             return;
         }
         menuFileScegli.setEnabled(false);
-        ChosenFile.pop_back();
         TargetPath = ChosenFile;
         loadChosenFile();
     } catch (const forms::Failure&) {
@@ -117,7 +114,7 @@ void Form1::menuFileScegli_Click() {
     }
 }
 
-void Form1::loadChosenFile() {
+void ShowList::loadChosenFile() {
     if (ChosenFile.find('.') == std::string::npos) {
         throw forms::Failure("chosen path without \".\"");
     }
@@ -138,15 +135,15 @@ void Form1::loadChosenFile() {
     LoadFolder();
 }
 
-void Form1::showInvalidImage() {
+void ShowList::showInvalidImage() {
     forms::resumeNext([&] {
-        platform_.messages.show({this, "Immagine non valida", kProgramTitle,
+        platform_.messages.show({&window_, "Immagine non valida", kProgramTitle,
                                  platform::MessageButtons::Ok, platform::MessageIcon::None,
                                  platform::MessageAnswer::Ok});
     });
 }
 
-void Form1::openFromCommandLine(const std::string& file) {
+void ShowList::openFromCommandLine(const std::string& file) {
     try {
         if (!platform_.files.isRegularFile(file)) {
             throw forms::Failure("not a file: " + file);
@@ -170,15 +167,13 @@ void Form1::openFromCommandLine(const std::string& file) {
     }
 }
 
-void Form1::menuFileAnnulla_Click() {
+void ShowList::menuFileAnnulla_Click() {
     menuFileScegli.setEnabled(true);
     if (DoveShow.text().empty()) {
         return;
     }
     DoveShow.clear();
-    if (menuThumb.checked()) {
-        menuThumb_Click();
-    }
+    events_.hideStrip();
     menuView.setEnabled(false);
     menuSlShow.setEnabled(false);
     menuStrumenti.setEnabled(false);

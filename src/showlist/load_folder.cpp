@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <cctype>
+#include <memory>
+#include <optional>
+#include <string>
 
-#include "browserview/file_url.h"
-#include "mainwindow/form1.h"
-#include "setaside/form2.h"
+#include "forms/failure.h"
+#include "showlist/show_list.h"
 
 namespace quadrivo {
 
@@ -26,7 +28,7 @@ constexpr std::int64_t kPumpIntervalMs = 15;
 
 }  // namespace
 
-void Form1::pumpEventsThrottled(std::int64_t& lastPumpMs) {
+void ShowList::pumpEventsThrottled(std::int64_t& lastPumpMs) {
     std::int64_t now = platform_.clock.nowMs();
     if (now - lastPumpMs >= kPumpIntervalMs) {
         platform_.events.processEvents();
@@ -34,15 +36,12 @@ void Form1::pumpEventsThrottled(std::int64_t& lastPumpMs) {
     }
 }
 
-void Form1::LoadFolder() {
+void ShowList::LoadFolder() {
     if (DoveShow.text().empty()) {
         return;
     }
 
-    resumeNext([&] {
-        form2().ListSI.clear();
-        form2().ListNO.clear();
-    });
+    resumeNext([&] { events_.loadStarting(); });
 
     // A folder named like a picture (…/Vecchie_GIF) is taken for a file: its parent is
     // what gets enumerated.
@@ -76,7 +75,7 @@ void Form1::LoadFolder() {
 
     if (DirEntry.empty()) {
         resumeNext([&] {
-            platform_.messages.show({this,
+            platform_.messages.show({&window_,
                                      "Controllare il percorso della\r\nCartella, es:   "
                                      "C:\\Immagini\\mie  ",
                                      "Errore", platform::MessageButtons::Ok,
@@ -98,14 +97,7 @@ void Form1::LoadFolder() {
         resumeNext([&] { AddIfImage(); });
     }
 
-    resumeNext([&] {
-        const std::int64_t count = DoveShow.listCount();
-        for (ShowAtt = 0; ShowAtt < count; ++ShowAtt) {
-            if (DoveShow.list(ShowAtt) == TargetPath) {
-                break;
-            }
-        }
-    });
+    resumeNext([&] { ShowAtt = indexOf(TargetPath); });
 
     resumeNext([&] {
         ShowTot = DoveShow.listCount();
@@ -113,23 +105,19 @@ void Form1::LoadFolder() {
     });
 
     if (ShowTot > 0) {
-        resumeNext([&] { menuSAvanti_Click(); });
+        resumeNext([&] { events_.stepOntoChosen(); });
     }
 
-    resumeNext([&] { pause(); });
+    resumeNext([&] { events_.pauseShow(); });
 
-    resumeNext([&] {
-        Form2& f2 = form2();
-        f2.TotSI.setCaption(forms::str(f2.ListSI.listCount()));
-        f2.TotNO.setCaption(forms::str(f2.ListNO.listCount()));
-    });
+    resumeNext([&] { events_.namesLoaded(); });
 
     resumeNext([&] { Tastiera.setFocus(); });
 
-    resumeNext([&] { BuildThumbsPage(); });
+    resumeNext([&] { events_.entriesChanged(); });
 }
 
-void Form1::AddIfImage() {
+void ShowList::AddIfImage() {
     std::size_t dot = DirEntry.find('.');
     if (dot == std::string::npos) {
         return;
@@ -138,48 +126,7 @@ void Form1::AddIfImage() {
     std::string extension = upperAscii(DirEntry.substr(dot + 1));
     if (extension == "JPG" || extension == "JPEG" || extension == "GIF" || extension == "BMP") {
         DoveShow.addItem(FolderPath + PathSep + DirEntry);
-        form2().ListSI.addItem(DirEntry);
-    }
-}
-
-void Form1::pause() {
-    TempoSlide.setTimerEnabled(false);
-    Slab[3].setCaption("Pausa");
-}
-
-void Form1::BuildThumbsPage() {
-    // The page is written in one pass; a path can never change its markup, because the
-    // four characters that could are written as entities.
-    static const std::string kPiece1 = "<br><A HREF=\"";
-    static const std::string kPiece3 = "\" >";
-    static const std::string kPiece4 = "<IMG src=\"";
-    static const std::string kPiece6to10 = "\" WIDTH=50 HEIGHT=50><br>";
-
-    const auto& entries = DoveShow.items().items();
-    std::size_t size = kThumbsHead.size() + kThumbsTail.size();
-    for (const std::string& path : entries) {
-        size += kPiece1.size() + kPiece3.size() + kPiece4.size() + kPiece6to10.size() +
-                2 * path.size() + 16;
-    }
-    std::string page;
-    page.reserve(size);
-    page += kThumbsHead;
-    for (const std::string& path : entries) {
-        std::string safe = browserview::escapeMarkup(path);
-        page += kPiece1;
-        page += safe;
-        page += kPiece3;
-        page += kPiece4;
-        page += safe;
-        page += kPiece6to10;
-    }
-    page += kThumbsTail;
-    ThumbsList.setText(std::move(page));
-
-    if (DoveShow.listCount() > 0) {
-        menuView.setEnabled(true);
-        menuSlShow.setEnabled(true);
-        menuStrumenti.setEnabled(true);
+        events_.pictureAdded(DirEntry);
     }
 }
 

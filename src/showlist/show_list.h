@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "browserview/browser_view.h"
+#include "forms/control_array.h"
+#include "forms/controls.h"
+#include "forms/numeric.h"
+#include "forms/window.h"
+#include "platform/platform.h"
+
+namespace quadrivo {
+
+// What loading and discarding a folder set off in the subsystems above the list. The
+// main window implements it and routes each call to the subsystem concerned.
+class ShowListEvents {
+  public:
+    virtual ~ShowListEvents() = default;
+    // A load begins: the lists of set-aside names start empty.
+    virtual void loadStarting() = 0;
+    // A picture joined the show under its bare file name.
+    virtual void pictureAdded(const std::string& name) = 0;
+    // The show is loaded and stands just before the chosen picture: step onto it.
+    virtual void stepOntoChosen() = 0;
+    // The loaded show waits for the user.
+    virtual void pauseShow() = 0;
+    // Every entry is in: the set-aside counts follow the lists.
+    virtual void namesLoaded() = 0;
+    // The entries changed: the strip page is written anew.
+    virtual void entriesChanged() = 0;
+    // The show was discarded: the strip goes out of sight.
+    virtual void hideStrip() = 0;
+};
+
+// The show: its entries (the items of the path box, sorted by name), the position in
+// it, and the folder, pattern and chosen file they come from. Loads a folder, chooses
+// one through the open-file dialog or the command line, and discards it.
+class ShowList {
+  public:
+    // The controls the list works on.
+    struct Controls {
+        forms::Window& window;  // owner of its dialogs and message boxes
+        forms::ComboBox& DoveShow;
+        forms::Label& labelShow;
+        forms::ControlArray<forms::Label>& Slab;
+        forms::TextBox& Tastiera;
+        forms::MenuItem& menuFileScegli;
+        forms::MenuItem& menuView;
+        forms::MenuItem& menuSlShow;
+        forms::MenuItem& menuStrumenti;
+        browserview::BrowserView& WebBrwI;
+        browserview::BrowserView& WebBrwT;
+    };
+
+    ShowList(const Controls& controls, platform::Platform& platform, ShowListEvents& events);
+
+    // ---- state of the show. The counters hold any count a folder can give.
+    std::int64_t ShowTot = 0;
+    std::int64_t ShowAtt = 0;  // 1-based position of the picture shown; 0 before the first
+    std::string FolderPath;
+    std::string PathSep;
+    std::string FilePattern;
+    std::string TargetPath;
+    std::string DirEntry;
+    std::string LastFolder;
+    std::string ChosenFile;
+    forms::Int16 FilterIndex;
+
+    // ---- folder loading
+    void LoadFolder();
+    void AddIfImage();
+    // 0-based index of the entry named path; the number of entries when none is.
+    std::int64_t indexOf(const std::string& path) const;
+
+    // ---- choosing and discarding a folder
+    // Asks for a picture; gives its path named from the folder it lies in (which becomes
+    // the current directory), or nothing when the dialog was cancelled.
+    std::string AskImageFile(forms::Window& owner, const std::string& filterText);
+    void menuFileScegli_Click();
+    void menuFileAnnulla_Click();
+    // The folder of a picture named on the command line, as if chosen in the dialog.
+    void openFromCommandLine(const std::string& file);
+
+  private:
+    void loadChosenFile();
+    void showInvalidImage();
+    // Lets window events run during a long loop, at most once per interval.
+    void pumpEventsThrottled(std::int64_t& lastPumpMs);
+
+    forms::Window& window_;
+    forms::ComboBox& DoveShow;
+    forms::Label& labelShow;
+    forms::ControlArray<forms::Label>& Slab;
+    forms::TextBox& Tastiera;
+    forms::MenuItem& menuFileScegli;
+    forms::MenuItem& menuView;
+    forms::MenuItem& menuSlShow;
+    forms::MenuItem& menuStrumenti;
+    browserview::BrowserView& WebBrwI;
+    browserview::BrowserView& WebBrwT;
+    platform::Platform& platform_;
+    ShowListEvents& events_;
+    // The dialog opens on the type chosen the last time it closed.
+    int dialogTypeIndex_ = 0;
+};
+
+}  // namespace quadrivo

@@ -1,0 +1,78 @@
+#include "slideshow/slideshow.h"
+
+#include "forms/numeric.h"
+
+namespace quadrivo {
+
+Slideshow::Slideshow(const Controls& c, ShowList& showList, SlideshowEvents& events)
+    : DoveShow(c.DoveShow),
+      labelShow(c.labelShow),
+      Slab(c.Slab),
+      TempoSlide(c.TempoSlide),
+      WebBrwI(c.WebBrwI),
+      menuHelpRegole(c.menuHelpRegole),
+      showList_(showList),
+      events_(events) {}
+
+void Slideshow::menuSAvanti_Click() {
+    std::int64_t& ShowAtt = showList_.ShowAtt;
+    const std::int64_t ShowTot = showList_.ShowTot;
+    Slab[0].setCaption("");
+    TempoSlide.setTimerEnabled(false);
+    if (ShowAtt >= ShowTot) {
+        return;
+    }
+    ++ShowAtt;
+    DoveShow.setText(DoveShow.list(ShowAtt - 1));
+    labelShow.setCaption(DoveShow.text());
+    WebBrwI.Navigate2(DoveShow.text());
+    Slab[2].setCaption("Att=" + forms::str(ShowAtt));
+    if (ShowAtt == ShowTot) {
+        Slab[2].setCaption("FINE");
+    }
+    TempoSlide.setTimerEnabled(true);
+    Slab[3].setCaption("");
+    events_.positionChanged();
+}
+
+void Slideshow::menuSIndietro_Click() {
+    std::int64_t& ShowAtt = showList_.ShowAtt;
+    const std::int64_t ShowTot = showList_.ShowTot;
+    Slab[0].setCaption("");
+    TempoSlide.setTimerEnabled(false);
+    if (ShowAtt <= 1) {
+        return;
+    }
+    --ShowAtt;
+    DoveShow.setText(DoveShow.list(ShowAtt - 1));
+    labelShow.setCaption(DoveShow.text());
+    WebBrwI.Navigate2(DoveShow.text());
+    Slab[2].setCaption("Att=" + forms::str(ShowAtt));
+    Slab[3].setCaption("Pausa");
+    if (ShowAtt == ShowTot) {
+        Slab[2].setCaption("FINE");
+    }
+    events_.positionChanged();
+}
+
+void Slideshow::DoveShow_Click() {
+    if (menuHelpRegole.checked()) {
+        return;
+    }
+    labelShow.setCaption(DoveShow.text());
+    pause();
+    WebBrwI.Navigate2(DoveShow.text());
+    const std::int64_t index = showList_.indexOf(DoveShow.text());
+    if (index < DoveShow.listCount()) {
+        showList_.ShowAtt = index + 1;
+        Slab[2].setCaption("Att=" + forms::str(showList_.ShowAtt));
+    }
+    events_.positionChanged();
+}
+
+void Slideshow::pause() {
+    TempoSlide.setTimerEnabled(false);
+    Slab[3].setCaption("Pausa");
+}
+
+}  // namespace quadrivo

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "browserview/browser_view.h"
+#include "forms/control_array.h"
+#include "forms/controls.h"
+#include "showlist/show_list.h"
+
+namespace quadrivo {
+
+// What a step sets off above the slideshow. The main window implements it.
+class SlideshowEvents {
+  public:
+    virtual ~SlideshowEvents() = default;
+    // The show stands on another picture: the strip follows it.
+    virtual void positionChanged() = 0;
+};
+
+// Moving through the show: the forward and backward steps, the jump by name, and
+// pausing the timed show.
+class Slideshow {
+  public:
+    struct Controls {
+        forms::ComboBox& DoveShow;
+        forms::Label& labelShow;
+        forms::ControlArray<forms::Label>& Slab;
+        forms::Timer& TempoSlide;
+        browserview::BrowserView& WebBrwI;
+        forms::MenuItem& menuHelpRegole;
+    };
+
+    Slideshow(const Controls& controls, ShowList& showList, SlideshowEvents& events);
+
+    void menuSAvanti_Click();
+    void menuSIndietro_Click();
+    void DoveShow_Click();
+    // Stops the timed show and says so in the status bar.
+    void pause();
+
+  private:
+    forms::ComboBox& DoveShow;
+    forms::Label& labelShow;
+    forms::ControlArray<forms::Label>& Slab;
+    forms::Timer& TempoSlide;
+    browserview::BrowserView& WebBrwI;
+    forms::MenuItem& menuHelpRegole;
+    ShowList& showList_;
+    SlideshowEvents& events_;
+};
+
+}  // namespace quadrivo
