@@ -16,6 +16,11 @@ enum class WindowState { Normal, Minimized, Maximized, FullScreen };
 // Twips per device-independent pixel: windows and the screen are measured in twips.
 constexpr int kTwipsPerPixel = 15;
 
+// A length in twips as whole pixels; a part of a pixel is dropped.
+constexpr int px(int twips) {
+    return twips / kTwipsPerPixel;
+}
+
 // A top-level window. Its own geometry (left, top, width, height of Control) is in
 // twips; its inner (client) size is in pixels and is reported by the toolkit.
 class Window : public Control {

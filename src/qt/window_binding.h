@@ -9,20 +9,23 @@
 
 #include "forms/controls.h"
 #include "forms/window.h"
+#include "qt/binders/control_binder.h"
+#include "qt/binders/menu_binder.h"
+#include "qt/binders/signal_origin.h"
 
 class QAction;
 class QMainWindow;
-class QMenu;
 class QMenuBar;
 
 namespace qtui {
 
-class ItemListModel;
-
 // Shows one model window with standard Qt widgets and carries user input back to it.
-// The binding is the observer of the window and of every control on it except timers:
-// a change of the model updates just the property that changed, and a user's input is
-// written to the model through its user...() entry points before the handler runs.
+// The binding is the observer of the window and of every control on it except timers.
+// It does the window's own part (top-level widget, client area, window geometry and
+// state, closing, key preview, focus) and hands each control's changes to that
+// control's binder (qt/binders/), which updates just the property that changed and
+// writes a user's input to the model through its user...() entry points before the
+// handler runs.
 class WindowBinding : public QObject, private forms::ControlObserver {
   public:
     WindowBinding(forms::Window& window, bool isMain);
@@ -43,7 +46,7 @@ class WindowBinding : public QObject, private forms::ControlObserver {
     forms::Control* controlAt(const QWidget* widget) const;
 
     // A key press that reached widget; first the window's key preview, then the key-down
-    // event of a focused text box.
+    // event of the control it reached (a focused text box).
     void keyPressed(QWidget* widget, int keyCode, int shift);
     void focusChangedTo(QWidget* now);
 
@@ -55,54 +58,31 @@ class WindowBinding : public QObject, private forms::ControlObserver {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    struct Bound {
-        forms::Control* control = nullptr;
-        QWidget* widget = nullptr;
-        ItemListModel* items = nullptr;
-        // A hidden multi-line box can hold megabytes (the thumbnail page text); it is
-        // laid out only when it is shown.
-        bool textStale = false;
-    };
-
     void controlChanged(forms::Control& control, forms::Property what) override;
     void windowChanged(forms::Property what);
 
     void buildTopLevel();
     void buildControl(forms::Control& control);
-    void buildMenus();
-    QAction* buildMenuItem(forms::MenuItem& item, QWidget* into);
-
-    void applyAll(Bound& b);
-    void applyGeometry(Bound& b);
-    void applyVisible(Bound& b);
-    void applyAppearance(Bound& b);
-    void applyText(Bound& b);
-    void applyItems(Bound& b);
-    void applyListIndex(Bound& b);
-    void applyPicture(Bound& b);
-    void applyMenuItem(forms::MenuItem& item, forms::Property what);
-    void updateShortcuts();
     void applyWindowGeometry();
     void applyWindowState();
     void reportInnerSize();
     void reportWindowState();
 
-    Bound* bound(const forms::Control& control);
-    bool echo() const { return updating_ > 0 || dying_; }
+    ControlBinder* binderOf(const forms::Control& control) const;
+    ControlBinder* binderAt(const QWidget* widget) const;
 
     forms::Window& window_;
     bool isMain_;
+    SignalOrigin origin_;
     QPointer<QWidget> top_;
     QMainWindow* mainWindow_ = nullptr;
     QWidget* client_ = nullptr;
-    std::map<const forms::Control*, Bound> bound_;
-    std::map<const QWidget*, forms::Control*> controlOf_;
-    std::map<const forms::MenuItem*, QAction*> actions_;
-    std::vector<forms::MenuItem*> shortcutItems_;
+    std::unique_ptr<MenuBinder> menus_;
+    // In the window's order of controls, frames before what they hold.
+    std::vector<std::unique_ptr<ControlBinder>> binders_;
+    std::map<const forms::Control*, ControlBinder*> binderOf_;
+    std::map<const QWidget*, ControlBinder*> binderAt_;
     std::vector<forms::Control*> observed_;
-    int updating_ = 0;
-    bool dying_ = false;
-    bool shownOnce_ = false;
 };
 
 }  // namespace qtui

@@ -2,11 +2,7 @@
 
 namespace quadrivo {
 
-namespace {
-constexpr int px(int twips) {
-    return twips / forms::kTwipsPerPixel;
-}
-}  // namespace
+using forms::px;
 
 Form2::Form2() : forms::Window("Form2") {
     setCaption("      Immagini Correnti" + std::string(39, ' ') + "Immaginie Accantonate" +

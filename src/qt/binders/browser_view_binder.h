@@ -1,0 +1,22 @@
+#pragma once
+
+#include "browserview/browser_view.h"
+#include "qt/binders/control_binder.h"
+
+namespace qtui {
+
+// A browser view as the real view widget. The view draws its pages itself: of the
+// model's properties it takes only placement, visibility, enabled state and focus.
+class BrowserViewBinder : public ControlBinder {
+  public:
+    BrowserViewBinder(browserview::BrowserView& view, SignalOrigin& origin);
+
+  protected:
+    QWidget* createWidget(QWidget* parent) override;
+    void applyAppearance() override {}
+
+  private:
+    browserview::BrowserView& view_;
+};
+
+}  // namespace qtui
