@@ -144,6 +144,17 @@ class QtProgramTest : public ::testing::Test {
     QString labelText(const forms::Label& label) { return widget<QLabel>(label)->text(); }
     QString pathBoxText() { return widget<QComboBox>(form1->DoveShow)->currentText(); }
 
+    // Waits until the image view has the page of the picture at path, complete.
+    bool viewHolds(const std::string& path) {
+        return QTest::qWaitFor(
+            [&] {
+                return form1->WebBrwI.ReadyState() == browserview::kReadyStateComplete &&
+                       form1->WebBrwI.GetDocument().activeElement().innerHTML().find(
+                           browserview::fileUrl(path)) != std::string::npos;
+            },
+            5000);
+    }
+
     // Waits until the image view holds the picture at path, at its natural size.
     bool viewShows(const std::string& path, int w, int h) {
         return QTest::qWaitFor(
@@ -281,11 +292,17 @@ TEST_F(QtProgramTest, CorruptAndEmptyPicturesDoNotStopTheSteps) {
     ASSERT_EQ(labelText(form1->Slab[1]), QStringLiteral("Tot=4"));
     ASSERT_TRUE(viewShows(a, 80, 60));
 
+    struct Step {
+        const char* count;
+        std::string shown;
+    };
     QAction* forward = binding().actionFor(form1->menuSAvanti);
-    for (const char* expected : {"Att=2", "Att=3", "FINE"}) {
+    for (const Step& step : {Step{"Att=2", dir.path() + "/b.jpg"},
+                             Step{"Att=3", dir.path() + "/c.jpg"}, Step{"FINE", d}}) {
         forward->trigger();
-        QTest::qWait(50);  // lets the view try to decode what it was given
-        EXPECT_EQ(labelText(form1->Slab[2]), QString::fromLatin1(expected));
+        EXPECT_EQ(labelText(form1->Slab[2]), QString::fromLatin1(step.count));
+        // The view has the page of that picture, whatever its file holds.
+        EXPECT_TRUE(viewHolds(step.shown)) << step.shown;
     }
     EXPECT_EQ(pathBoxText(), QString::fromStdString(d));
     EXPECT_TRUE(viewShows(d, 70, 50));
@@ -293,7 +310,7 @@ TEST_F(QtProgramTest, CorruptAndEmptyPicturesDoNotStopTheSteps) {
     binding().actionFor(form1->menuSIndietro)->trigger();
     EXPECT_EQ(labelText(form1->Slab[2]), QStringLiteral("Att=3"));
     EXPECT_EQ(labelText(form1->labelShow), QString::fromStdString(dir.path() + "/c.jpg"));
-    QTest::qWait(50);
+    EXPECT_TRUE(viewHolds(dir.path() + "/c.jpg"));
     EXPECT_TRUE(mainWindow().isVisible());
 }
 

@@ -275,8 +275,14 @@ TEST(QtSchedulerTest, TimerTicksWhileRunningRestartsOnChangesAndSurvivesFailures
 
     timer.setTimerEnabled(false);
     EXPECT_FALSE(qtimer->isActive());
+    // A timer of the same interval ticks three times meanwhile: a stopped timer does not.
     const int stopped = ticks;
-    QTest::qWait(60);
+    int witnessTicks = 0;
+    QTimer witness;
+    witness.setInterval(15);
+    QObject::connect(&witness, &QTimer::timeout, [&] { ++witnessTicks; });
+    witness.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return witnessTicks >= 3; }, 2000));
     EXPECT_EQ(ticks, stopped);
 
     timer.setInterval(0);  // enabled with no interval does not run
