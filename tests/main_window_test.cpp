@@ -179,20 +179,3 @@ TEST_F(MainWindowLayout, ResizeLaysOutEveryModeAndIgnoresTinyAndMinimisedWindows
     f.hostResized(500, 300);
     EXPECT_EQ(f.WebBrwI.width(), 126);
 }
-
-TEST_F(MainWindowLayout, ThumbnailToggleMovesTheImageViewAndTheRatioPanel) {
-    quadrivo::Form1& f = *form;
-    f.hostResized(1000, 700);
-    f.menuThumb_Click();
-    EXPECT_TRUE(f.menuThumb.checked());
-    EXPECT_TRUE(f.WebBrwT.visible());
-    EXPECT_EQ(f.WebBrwI.left(), 109);
-    EXPECT_EQ(f.WebBrwI.width(), 887);
-    EXPECT_EQ(f.Risoluzione.left(), 111);
-    EXPECT_TRUE(thumbView().scrolls.empty());  // empty show: nothing to scroll to
-    f.menuThumb_Click();
-    EXPECT_FALSE(f.WebBrwT.visible());
-    EXPECT_EQ(f.WebBrwI.left(), 4);
-    EXPECT_EQ(f.WebBrwI.width(), 992);
-    EXPECT_EQ(f.Risoluzione.left(), 6);
-}

@@ -180,6 +180,22 @@ class FakeWindowSystem : public platform::WindowSystem, private forms::ControlOb
     std::map<const browserview::BrowserView*, std::unique_ptr<FakeBrowserEngine>> engines_;
 };
 
+// The real file system with its root moved into a folder the test controls: an
+// enumeration under "/" lists that folder instead, so loading the root never reads the
+// machine's own. Every spec asked for is kept.
+class RerootedFileSystem : public platform::StdFileSystem {
+  public:
+    explicit RerootedFileSystem(std::string root) : root_(std::move(root)) {}
+    std::unique_ptr<platform::DirEnumeration> enumerate(const std::string& spec) override {
+        specs.push_back(spec);
+        return StdFileSystem::enumerate(root_ + spec);
+    }
+    std::vector<std::string> specs;
+
+  private:
+    std::string root_;
+};
+
 // Every double in one place, with the real file system over temporary folders.
 struct TestPlatform {
     platform::StdFileSystem files;

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "support/subsystem_fixture.h"
+
+using testing_support::SubsystemTest;
+
+// The show list on its own: what a load puts in the show and where it stands, and what
+// it sets off above itself, in order.
+class ShowListTest : public SubsystemTest {
+  protected:
+    ShowListTest() { list.PathSep = "/"; }
+
+    // What the choose command leaves before it calls LoadFolder.
+    void prepare(const std::string& folder, const std::string& target,
+                 const std::string& pattern = "/*.*") {
+        list.FolderPath = folder;
+        list.FilePattern = pattern;
+        list.TargetPath = target;
+        w.DoveShow.setText(target);
+    }
+    std::vector<std::string> entries() const { return w.DoveShow.items().items(); }
+    std::vector<std::string> sortedNames() const {
+        std::vector<std::string> names = events.names;
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    quadrivo::ShowList list{showListControls(), tp.platform, events};
+};
+
+TEST_F(ShowListTest, LoadsThePicturesSortedByNameAndStandsJustBeforeTheChosenOne) {
+    for (const char* n : {"d.jpeg", "noext", "c.bmp", "e.txt", "B.GIF", "a.jpg"}) {
+        dir.touch(n);
+    }
+    const std::string p = dir.path() + "/";
+    prepare(dir.path(), p + "c.bmp");
+    list.LoadFolder();
+
+    EXPECT_EQ(entries(),
+              (std::vector<std::string>{p + "a.jpg", p + "B.GIF", p + "c.bmp", p + "d.jpeg"}));
+    EXPECT_EQ(sortedNames(), (std::vector<std::string>{"B.GIF", "a.jpg", "c.bmp", "d.jpeg"}));
+    EXPECT_EQ(list.ShowTot, 4);
+    EXPECT_EQ(w.Slab[1].caption(), "Tot=4");
+    EXPECT_EQ(list.ShowAtt, 2);  // the index of c.bmp: the forward step lands on it
+    EXPECT_EQ(events.calls, (std::vector<std::string>{"loadStarting", "stepOntoChosen", "pauseShow",
+                                                      "namesLoaded", "entriesChanged"}));
+    EXPECT_TRUE(w.Tastiera.hasFocus());
+    EXPECT_TRUE(tp.messages.shown.empty());
+}
+
+TEST_F(ShowListTest, TheFirstDotDecidesWhatIsAPicture) {
+    for (const char* n : {"photo.2009.jpg", "x.JpG", "y.JPEG", ".jpg", "z.gif.txt", "w.Bmp"}) {
+        dir.touch(n);
+    }
+    prepare(dir.path(), dir.path() + "/x.JpG");
+    list.LoadFolder();
+    // ".jpg" is a dot-file, hidden on this system, so the enumeration never offers it.
+    EXPECT_EQ(sortedNames(), (std::vector<std::string>{"w.Bmp", "x.JpG", "y.JPEG"}));
+}
+
+TEST_F(ShowListTest, DotFileNameIsAPictureWhenTheEnumerationOffersIt) {
+    list.FolderPath = "/f";
+    list.DirEntry = ".jpg";
+    list.AddIfImage();
+    list.DirEntry = "photo.2009.jpg";
+    list.AddIfImage();
+    EXPECT_EQ(entries(), std::vector<std::string>{"/f/.jpg"});
+    EXPECT_EQ(events.names, std::vector<std::string>{".jpg"});
+}
+
+TEST_F(ShowListTest, LocatesAnEntryByItsExactPathOrGivesTheCount) {
+    for (const char* path : {"/f/b.jpg", "/f/a.jpg", "/f/c.jpg"}) {
+        w.DoveShow.addItem(path);
+    }
+    EXPECT_EQ(list.indexOf("/f/a.jpg"), 0);
+    EXPECT_EQ(list.indexOf("/f/b.jpg"), 1);
+    EXPECT_EQ(list.indexOf("/f/c.jpg"), 2);
+    EXPECT_EQ(list.indexOf("/f/A.JPG"), 3);  // names differing in case are other files
+    EXPECT_EQ(list.indexOf("/f/a.jp"), 3);
+    EXPECT_EQ(list.indexOf(""), 3);
+}
+
+TEST_F(ShowListTest, AnEmptyOrMissingFolderGivesTheFolderErrorBoxAndCountsNothing) {
+    w.Slab[1].setCaption("Tot=7");
+    for (const std::string& folder : {dir.mkdir("empty"), dir.path() + "/missing"}) {
+        tp.messages.shown.clear();
+        events.calls.clear();
+        prepare(folder, folder + "/x.jpg");
+        list.LoadFolder();
+        ASSERT_EQ(tp.messages.shown.size(), 1u) << folder;
+        const platform::MessageRequest& box = tp.messages.shown[0];
+        EXPECT_EQ(box.owner, &w);
+        EXPECT_EQ(box.title, "Errore");
+        EXPECT_EQ(box.text, "Controllare il percorso della\r\nCartella, es:   C:\\Immagini\\mie  ");
+        EXPECT_EQ(box.icon, platform::MessageIcon::Critical);
+        EXPECT_EQ(box.buttons, platform::MessageButtons::Ok);
+        EXPECT_EQ(w.DoveShow.listCount(), 0);
+        EXPECT_EQ(w.Slab[1].caption(), "Tot=7");
+        // The set-aside lists were emptied before the enumeration; nothing follows.
+        EXPECT_EQ(events.calls, std::vector<std::string>{"loadStarting"});
+    }
+}
+
+TEST_F(ShowListTest, FilesButNoPicturesGiveAnEmptyPausedShowWithoutAStep) {
+    dir.touch("notes.txt");
+    dir.touch("README");
+    prepare(dir.path(), dir.path() + "/notes.txt");
+    list.LoadFolder();
+    EXPECT_TRUE(tp.messages.shown.empty());
+    EXPECT_EQ(list.ShowTot, 0);
+    EXPECT_EQ(w.Slab[1].caption(), "Tot=0");
+    EXPECT_EQ(events.calls, (std::vector<std::string>{"loadStarting", "pauseShow", "namesLoaded",
+                                                      "entriesChanged"}));
+}
+
+TEST_F(ShowListTest, AFolderNamedLikeAPictureIsCutBackToItsParent) {
+    dir.touch("top.jpg");
+    std::string sub = dir.mkdir("Vecchie_GIF");
+    dir.touch("Vecchie_GIF/inside.jpg");
+    prepare(sub, dir.path() + "/top.jpg");
+    list.LoadFolder();
+    EXPECT_EQ(list.FolderPath, dir.path());
+    EXPECT_EQ(entries(), std::vector<std::string>{dir.path() + "/top.jpg"});
+    EXPECT_EQ(list.ShowAtt, 0);
+}
+
+TEST_F(ShowListTest, ATrailingSlashIsStripped) {
+    dir.touch("a.jpg");
+    prepare(dir.path() + "/", dir.path() + "/a.jpg", "/*.jpg");
+    list.LoadFolder();
+    EXPECT_EQ(list.FolderPath, dir.path());
+    EXPECT_EQ(entries(), std::vector<std::string>{dir.path() + "/a.jpg"});
+}
+
+TEST_F(ShowListTest, TheRootIsTheEmptyFolderPathAndItsEntriesReadSlashName) {
+    // The root of this file system is the test's own folder.
+    testing_support::RerootedFileSystem files(dir.path());
+    platform::Platform p{files,    tp.trash,     tp.fileDialog, tp.messages, tp.loop,
+                         tp.clock, tp.scheduler, tp.screen,     tp.locale,   tp.windows};
+    quadrivo::ShowList atRoot{showListControls(), p, events};
+    atRoot.PathSep = "/";
+    dir.touch("a.jpg");
+    dir.touch("b.gif");
+    atRoot.FolderPath = "/";
+    atRoot.FilePattern = "/*.*";
+    atRoot.TargetPath = "/b.gif";
+    w.DoveShow.setText("/b.gif");
+    atRoot.LoadFolder();
+    EXPECT_EQ(files.specs, std::vector<std::string>{"/*.*"});
+    EXPECT_EQ(atRoot.FolderPath, "");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"/a.jpg", "/b.gif"}));
+    EXPECT_EQ(atRoot.ShowAtt, 1);
+}
+
+TEST_F(ShowListTest, WithoutAnEditTextNothingHappens) {
+    dir.touch("a.jpg");
+    prepare(dir.path(), dir.path() + "/a.jpg");
+    w.DoveShow.setText("");
+    list.LoadFolder();
+    EXPECT_EQ(w.DoveShow.listCount(), 0);
+    EXPECT_TRUE(events.calls.empty());
+    EXPECT_TRUE(events.names.empty());
+}
+
+TEST_F(ShowListTest, LetsEventsRunDuringALongEnumerationButNotOncePerEntry) {
+    for (int i = 0; i < 300; ++i) {
+        dir.touch("img" + std::to_string(i) + ".jpg");
+    }
+    prepare(dir.path(), dir.path() + "/img0.jpg");
+    tp.clock.autoStepMs = 1;  // every reading of the clock is a millisecond later
+    int before = tp.loop.processCalls();
+    list.LoadFolder();
+    int pumps = tp.loop.processCalls() - before;
+    EXPECT_GT(pumps, 5);
+    EXPECT_LT(pumps, 100);
+    EXPECT_EQ(list.ShowTot, 300);
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "browserview/browser_view.h"
+#include "forms/control_array.h"
+#include "forms/controls.h"
+#include "forms/window.h"
+#include "showlist/show_list.h"
+#include "slideshow/slideshow.h"
+#include "support/doubles.h"
+#include "thumbnails/thumb_strip.h"
+
+namespace testing_support {
+
+// The controls the subsystems drive, on a bare window of their own, so that a subsystem
+// is tested without the whole program. Only what a subsystem reads is set up as the main
+// window has it: the path box sorts its items, the strip is 105 pixels wide.
+class ControlsWindow : public forms::Window {
+  public:
+    ControlsWindow() : forms::Window("Controls") {
+        DoveShow.setSorted(true);
+        WebBrwT.setGeometry(4, 40, 105, 345);
+        WebBrwT.setVisible(false);
+    }
+
+    forms::Frame Risoluzione{this, nullptr, "Risoluzione"};
+    browserview::BrowserView WebBrwT{this, "WebBrwT"};
+    forms::TextBox ThumbsList{this, nullptr, "ThumbsList"};
+    forms::Label labelShow{this, nullptr, "labelShow"};
+    forms::ControlArray<forms::Label> Slab{this, "Slab", 8,
+                                           [](int) -> forms::Control* { return nullptr; }};
+    forms::Timer TempoSlide{this, "TempoSlide"};
+    browserview::BrowserView WebBrwI{this, "WebBrwI"};
+    forms::TextBox Tastiera{this, nullptr, "Tastiera"};
+    forms::ComboBox DoveShow{this, nullptr, "DoveShow"};
+
+    forms::MenuItem menuFile{this, nullptr, "menuFile", "File"};
+    forms::MenuItem menuFileScegli{this, &menuFile, "menuFileScegli", "Scegli"};
+    forms::MenuItem menuView{this, nullptr, "menuView", "Visualizza"};
+    forms::MenuItem menuThumb{this, &menuView, "menuThumb", "Mostra Anteprime"};
+    forms::MenuItem menuSlShow{this, nullptr, "menuSlShow", "Slideshow"};
+    forms::MenuItem menuStrumenti{this, nullptr, "menuStrumenti", "Strumenti"};
+    forms::MenuItem menuHelp{this, nullptr, "menuHelp", "?"};
+    forms::MenuItem menuHelpRegole{this, &menuHelp, "menuHelpRegole", "Istruzioni"};
+};
+
+// Records what the subsystems set off above themselves, in order.
+class EventRecorder : public quadrivo::ShowListEvents, public quadrivo::SlideshowEvents {
+  public:
+    void loadStarting() override { calls.push_back("loadStarting"); }
+    void pictureAdded(const std::string& name) override { names.push_back(name); }
+    void stepOntoChosen() override { calls.push_back("stepOntoChosen"); }
+    void pauseShow() override { calls.push_back("pauseShow"); }
+    void namesLoaded() override { calls.push_back("namesLoaded"); }
+    void entriesChanged() override { calls.push_back("entriesChanged"); }
+    void hideStrip() override { calls.push_back("hideStrip"); }
+    void positionChanged() override { calls.push_back("positionChanged"); }
+
+    std::vector<std::string> calls;
+    std::vector<std::string> names;  // the pictures added, by bare name
+};
+
+// The controls window on the doubles, in a temporary folder that is also the current
+// directory; the subsystem under test is built by the fixture deriving from this one.
+class SubsystemTest : public ::testing::Test {
+  protected:
+    SubsystemTest() {
+        std::filesystem::current_path(dir.path());
+        tp.windows.attach(w);
+    }
+    ~SubsystemTest() override { tp.windows.detach(w); }
+
+    FakeBrowserEngine& imageView() { return tp.windows.engine(w.WebBrwI); }
+    FakeBrowserEngine& thumbView() { return tp.windows.engine(w.WebBrwT); }
+
+    quadrivo::ShowList::Controls showListControls() {
+        return {w,          w.DoveShow,   w.labelShow,     w.Slab,    w.Tastiera, w.menuFileScegli,
+                w.menuView, w.menuSlShow, w.menuStrumenti, w.WebBrwI, w.WebBrwT};
+    }
+
+    TempDir dir;
+    TestPlatform tp;
+    ControlsWindow w;
+    EventRecorder events;
+};
+
+}  // namespace testing_support
