@@ -1,14 +1,18 @@
 # Two entry points for a fresh Debian machine: `make run` and `make test`.
+# The project's own builds treat warnings as errors (QUADRIVO_WERROR); a plain cmake
+# build, as a packager runs it, does not.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+OWN_BUILD = -DQUADRIVO_WERROR=ON
 
-.PHONY: deps configure build run test sanitize bench clean
+.DEFAULT_GOAL := build
+.PHONY: deps configure build run test sanitize release clang bench clean
 
 deps:
 	@./scripts/setup-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(OWN_BUILD) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -23,13 +27,26 @@ test: build
 # The unit and Qt tests once more under AddressSanitizer and UndefinedBehaviorSanitizer
 # (the accessibility check starts the whole program under Xvfb and stays out).
 sanitize: deps
-	@cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DQUADRIVO_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DQUADRIVO_SANITIZE=ON $(OWN_BUILD) >/dev/null
 	@cmake --build $(BUILD)-asan -j $(JOBS)
 	@cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -j $(JOBS) -E accessibility_atspi
+
+# The Release configuration (-O3), where g++ sees warnings that -O2 does not, and its tests.
+release: deps
+	@cmake -S . -B $(BUILD)-release -DCMAKE_BUILD_TYPE=Release $(OWN_BUILD) >/dev/null
+	@cmake --build $(BUILD)-release -j $(JOBS)
+	@cd $(BUILD)-release && ctest --output-on-failure -j $(JOBS)
+
+# The same sources through Clang, whose warnings differ from g++'s.
+clang: deps
+	@cmake -S . -B $(BUILD)-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+		$(OWN_BUILD) >/dev/null
+	@cmake --build $(BUILD)-clang -j $(JOBS)
+	@cd $(BUILD)-clang && ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	@./$(BUILD)/bench/bench_load_folder
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-release $(BUILD)-clang

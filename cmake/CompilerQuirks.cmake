@@ -1,0 +1,21 @@
+# Known false positives of a compiler, silenced for the files that trigger them and for
+# that compiler only, so the warning keeps guarding the rest of the code.
+
+# g++ 12 at -O3 (the Release build) reports -Wrestrict inside libstdc++ for plain string
+# code: assigning a short literal to a std::string member (`PathSep = "/"`) or
+# `"p" + std::to_string(i)`. After inlining it believes the source and destination of
+# basic_string's memcpy may overlap by about 2^63 bytes, which no string can. It is the
+# compiler's own bug (GCC PR 105329 and PR 105651, gone in g++ 13); the code is sound.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU"
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  set_source_files_properties(
+    ${CMAKE_SOURCE_DIR}/src/showlist/load_folder.cpp
+    ${CMAKE_SOURCE_DIR}/src/mainwindow/form1.cpp
+    DIRECTORY ${CMAKE_SOURCE_DIR}/src
+    PROPERTIES COMPILE_OPTIONS -Wno-restrict)
+  set_source_files_properties(
+    ${CMAKE_SOURCE_DIR}/tests/stepping_test.cpp
+    DIRECTORY ${CMAKE_SOURCE_DIR}/tests
+    PROPERTIES COMPILE_OPTIONS -Wno-restrict)
+endif()
