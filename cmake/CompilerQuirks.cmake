@@ -2,10 +2,11 @@
 # that compiler only, so the warning keeps guarding the rest of the code.
 
 # g++ 12 at -O3 (the Release build) reports -Wrestrict inside libstdc++ for plain string
-# code: assigning a short literal to a std::string member (`PathSep = "/"`) or
+# code: a short literal assigned to a std::string member (`PathSep = "/"`) or
 # `"p" + std::to_string(i)`. After inlining it believes the source and destination of
-# basic_string's memcpy may overlap by about 2^63 bytes, which no string can. It is the
-# compiler's own bug (GCC PR 105329 and PR 105651, gone in g++ 13); the code is sound.
+# basic_string's memcpy may overlap by about 2^63 bytes, which no string can: the
+# compiler's own bug (GCC PR 105329 and PR 105651, fixed after 12.2), not the code's.
+# Should another file hit it, the Release build in CI says which; add it here.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU"
    AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
    AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
@@ -16,6 +17,7 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU"
     PROPERTIES COMPILE_OPTIONS -Wno-restrict)
   set_source_files_properties(
     ${CMAKE_SOURCE_DIR}/tests/stepping_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/trash_gio_test.cpp
     DIRECTORY ${CMAKE_SOURCE_DIR}/tests
     PROPERTIES COMPILE_OPTIONS -Wno-restrict)
 endif()
