@@ -206,6 +206,46 @@ TEST_F(Choose, CommandLineFileLoadsItsFolderAsTheFirstType) {
     EXPECT_EQ(tp.fileDialog.requests.back().typeIndex, 1);
 }
 
+TEST_F(Choose, CommandLineFolderShowsItsFirstPictureAsIfChosenUnderTheFirstType) {
+    std::string folder = dir.mkdir("gite");
+    for (const char* n : {"c.bmp", "notes.txt", "B.GIF", "d.jpeg"}) {
+        dir.touch(std::string("gite/") + n);
+    }
+    form->openFolderFromCommandLine("gite");  // relative to where the program started
+    tp.loop.runAll();
+    EXPECT_EQ(form->showList.ShowTot, 3);
+    EXPECT_EQ(form->showList.ShowAtt, 1);
+    EXPECT_EQ(form->showList.TargetPath, folder + "/B.GIF");
+    EXPECT_EQ(imageView().navigations.back(), folder + "/B.GIF");
+    EXPECT_EQ(form->DoveShow.text(), folder + "/B.GIF");
+    EXPECT_EQ(form->showList.FilePattern, "/*.*");
+    EXPECT_EQ(fs::current_path().string(), folder);
+    EXPECT_FALSE(form->menuFileScegli.enabled());
+    EXPECT_TRUE(tp.messages.shown.empty());
+
+    // The next load of a chosen file goes back to the file it names.
+    tp.fileDialog.willChoose(folder + "/d.jpeg", 1);
+    form->menuFileAnnulla_Click();
+    form->menuFileScegli_Click();
+    tp.loop.runAll();
+    EXPECT_EQ(tp.fileDialog.requests.back().typeIndex, 1);
+    EXPECT_EQ(form->showList.ShowAtt, 3);
+}
+
+TEST_F(Choose, CommandLineFolderWithoutFilesGivesTheFolderMessage) {
+    for (const std::string& folder : {dir.mkdir("vuota"), dir.path() + "/manca"}) {
+        tp.messages.shown.clear();
+        form->openFolderFromCommandLine(folder);
+        tp.loop.runAll();
+        ASSERT_EQ(tp.messages.shown.size(), 1u) << folder;
+        EXPECT_EQ(tp.messages.shown[0].title, "Errore");
+        EXPECT_EQ(tp.messages.shown[0].text.rfind("Controllare il percorso della", 0), 0u);
+        EXPECT_EQ(form->DoveShow.listCount(), 0);
+        EXPECT_EQ(form->showList.ShowAtt, 0);
+        form->menuFileAnnulla_Click();
+    }
+}
+
 TEST_F(Choose, CommandLineFileThatIsNotAFileLeavesNothingLoaded) {
     for (const std::string& bad : {dir.path() + "/missing.jpg", dir.mkdir("folder.jpg")}) {
         tp.messages.shown.clear();

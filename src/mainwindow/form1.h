@@ -138,6 +138,9 @@ class Form1 : public forms::Window, private ShowListEvents, private SlideshowEve
 
     // The folder of a picture named on the command line, as if chosen in the dialog.
     void openFromCommandLine(const std::string& file) { showList.openFromCommandLine(file); }
+    void openFolderFromCommandLine(const std::string& folder) {
+        showList.openFolderFromCommandLine(folder);
+    }
 
     // The manager window, created hidden on first use.
     Form2& form2() { return setAside.form2(); }

@@ -167,6 +167,30 @@ void ShowList::openFromCommandLine(const std::string& file) {
     }
 }
 
+void ShowList::openFolderFromCommandLine(const std::string& folder) {
+    std::string path = folder;
+    if (path.empty() || path[0] != '/') {
+        path = platform_.files.currentDirectory() + "/" + path;
+    }
+    // A folder that cannot be entered is still loaded by its name, so the user gets the
+    // folder message of the loading rather than silence.
+    forms::resumeNext([&] {
+        platform_.files.setCurrentDirectory(path);
+        path = platform_.files.currentDirectory();
+    });
+    dialogTypeIndex_ = 1;
+    FilterIndex = 1;
+    LastFolder = path;
+    FolderPath = path;
+    FilePattern = "/*.*";
+    menuFileScegli.setEnabled(false);
+    ChosenFile.clear();
+    TargetPath.clear();
+    targetIsFirstEntry_ = true;
+    DoveShow.setText(path);
+    LoadFolder();
+}
+
 void ShowList::menuFileAnnulla_Click() {
     menuFileScegli.setEnabled(true);
     if (DoveShow.text().empty()) {

@@ -97,6 +97,12 @@ void ShowList::LoadFolder() {
         resumeNext([&] { AddIfImage(); });
     }
 
+    resumeNext([&] {
+        if (targetIsFirstEntry_ && DoveShow.listCount() > 0) {
+            TargetPath = DoveShow.list(0);
+        }
+    });
+    targetIsFirstEntry_ = false;
     resumeNext([&] { ShowAtt = indexOf(TargetPath); });
 
     resumeNext([&] {

@@ -81,6 +81,9 @@ class ShowList {
     void menuFileAnnulla_Click();
     // The folder of a picture named on the command line, as if chosen in the dialog.
     void openFromCommandLine(const std::string& file);
+    // A folder named on the command line: its show from the first entry, as if its first
+    // picture had been chosen in the dialog under the first type.
+    void openFolderFromCommandLine(const std::string& folder);
 
   private:
     void loadChosenFile();
@@ -103,6 +106,8 @@ class ShowList {
     ShowListEvents& events_;
     // The dialog opens on the type chosen the last time it closed.
     int dialogTypeIndex_ = 0;
+    // The next load shows its first entry: no picture was named, only the folder.
+    bool targetIsFirstEntry_ = false;
 };
 
 }  // namespace quadrivo
