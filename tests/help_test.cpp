@@ -8,8 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "browserview/file_url.h"
 #include "forms/window.h"
 #include "support/doubles.h"
+#include "support/program_fixture.h"
 
 namespace {
 
@@ -176,6 +178,68 @@ TEST(InstructionsPage, SpeaksOfThisProgramAndHasNoStrayMarkup) {
     }
     std::string withoutTags = std::regex_replace(page, std::regex("<[^>]*>"), "");
     EXPECT_EQ(withoutTags.find_first_of("<>"), std::string::npos);
+}
+
+// ---- in the whole program: F1 is the menu item's shortcut
+
+class HelpInProgram : public testing_support::ProgramTest {
+  protected:
+    void pressF1() { form->menuHelpRegole.userClick(); }
+    std::vector<bool> mainMenusEnabled() const {
+        return {form->menuFile.enabled(), form->menuView.enabled(), form->menuSlShow.enabled(),
+                form->menuStrumenti.enabled()};
+    }
+};
+
+TEST_F(HelpInProgram, WithoutAShowThePageComesAndGoesAndTheShowMenusAreEnabledAfter) {
+    pressF1();
+    EXPECT_EQ(imageView().body, form->Info.text());
+    EXPECT_EQ(mainMenusEnabled(), (std::vector<bool>{false, false, false, false}));
+    EXPECT_TRUE(form->menuHelpRegole.available());  // only "?" stays usable
+    pressF1();
+    EXPECT_EQ(imageView().body, "");
+    EXPECT_EQ(mainMenusEnabled(), (std::vector<bool>{true, true, true, true}));
+}
+
+TEST_F(HelpInProgram, RunningZoomedShowWithStripStaysPausedWithoutStripAndGetsItsMarkupBack) {
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+        dir.touch(name);
+    }
+    choose(dir.path() + "/a.jpg");
+    form->menuSAvanti_Click();  // onto b, running
+    tp.loop.runAll();
+    ASSERT_TRUE(form->TempoSlide.timerEnabled());
+    form->menuThumb_Click();
+    ASSERT_TRUE(form->WebBrwT.visible());
+    // The picture as a zoom leaves it: new markup written over the page.
+    const std::string zoomed = "<br><br><center><IMG WIDTH=484 HEIGHT=363 src=\"" +
+                               browserview::fileUrl(dir.path() + "/b.jpg") + "\"></center>";
+    imageView().body = zoomed;
+
+    pressF1();
+    EXPECT_TRUE(form->menuHelpRegole.checked());
+    EXPECT_EQ(imageView().body, quadrivo::Help::instructionsPage());
+    EXPECT_FALSE(form->TempoSlide.timerEnabled());
+    EXPECT_EQ(form->Slab[3].caption(), "Pausa");
+    EXPECT_FALSE(form->menuThumb.checked());
+    EXPECT_FALSE(form->WebBrwT.visible());
+    EXPECT_EQ(form->WebBrwI.left(), 4);
+    // The page takes no picture: a name picked in the path box is ignored.
+    form->DoveShow.setText(dir.path() + "/c.jpg");
+    form->DoveShow_Click();
+    EXPECT_EQ(imageView().body, quadrivo::Help::instructionsPage());
+    EXPECT_EQ(form->showList.ShowAtt, 2);
+    form->DoveShow.setText(dir.path() + "/b.jpg");
+
+    pressF1();
+    EXPECT_FALSE(form->menuHelpRegole.checked());
+    EXPECT_EQ(imageView().body, zoomed);
+    EXPECT_EQ(form->help.savedHtml(), "");
+    EXPECT_FALSE(form->TempoSlide.timerEnabled());
+    EXPECT_EQ(form->Slab[3].caption(), "Pausa");
+    EXPECT_FALSE(form->menuThumb.checked());
+    EXPECT_FALSE(form->WebBrwT.visible());
+    EXPECT_EQ(mainMenusEnabled(), (std::vector<bool>{true, true, true, true}));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "forms/failure.h"
+
 namespace quadrivo {
 
 namespace {
@@ -93,6 +95,7 @@ void Form1::designProperties() {
     Info.setMultiLine(true);
     Info.setVerticalScrollBar(true);
     Info.setFont({"", 9.75, false});
+    Info.setText(Help::instructionsPage());
 
     Pausa.setGeometry(280, 384, 49, 21);
     Pausa.setStyle(forms::ComboBox::Style::DropDownList);
@@ -163,6 +166,7 @@ void Form1::wireHandlers() {
     menuSAvanti.onClick = [this] { menuSAvanti_Click(); };
     menuSIndietro.onClick = [this] { menuSIndietro_Click(); };
     menuThumb.onClick = [this] { menuThumb_Click(); };
+    menuHelpRegole.onClick = [this] { menuHelpRegole_Click(); };
     DoveShow.onClick = [this] { DoveShow_Click(); };
 }
 
@@ -176,6 +180,13 @@ void Form1::start(const std::optional<std::string>& file) {
     if (file) {
         openFromCommandLine(*file);
     }
+}
+
+browserview::Document& Form1::imageDocument() {
+    if (HDocBrwI == nullptr) {
+        throw forms::Failure("the image view has no document yet");
+    }
+    return *HDocBrwI;
 }
 
 void Form1::Form_Load() {

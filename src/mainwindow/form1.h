@@ -9,6 +9,7 @@
 #include "forms/numeric.h"
 #include "forms/program_title.h"
 #include "forms/window.h"
+#include "help/help.h"
 #include "platform/platform.h"
 #include "setaside/form2.h"
 #include "setaside/set_aside.h"
@@ -20,7 +21,10 @@ namespace quadrivo {
 
 // The main window: the controls and the menu tree, the start-up and the layout, and the
 // handlers, each routing to the subsystem that holds the behaviour and its state.
-class Form1 : public forms::Window, private ShowListEvents, private SlideshowEvents {
+class Form1 : public forms::Window,
+              private ShowListEvents,
+              private SlideshowEvents,
+              private HelpHost {
     // First, so that the subsystems below are built on it.
     platform::Platform& platform_;
 
@@ -123,6 +127,9 @@ class Form1 : public forms::Window, private ShowListEvents, private SlideshowEve
                            menuStrumenti, WebBrwT, WebBrwI, Risoluzione},
                           showList};
     SetAside setAside{platform_};
+    Help help{{menuFile, menuView, menuSlShow, menuStrumenti, menuHelpRegole, menuThumb, TempoSlide,
+               Info},
+              *this};
 
     // ---- main window
     void Form_Load();
@@ -135,6 +142,7 @@ class Form1 : public forms::Window, private ShowListEvents, private SlideshowEve
     void menuSIndietro_Click() { slideshow.menuSIndietro_Click(); }
     void DoveShow_Click() { slideshow.DoveShow_Click(); }
     void menuThumb_Click() { thumbStrip.menuThumb_Click(); }
+    void menuHelpRegole_Click() { help.menuHelpRegole_Click(); }
 
     // The folder of a picture named on the command line, as if chosen in the dialog.
     void openFromCommandLine(const std::string& file) { showList.openFromCommandLine(file); }
@@ -158,6 +166,11 @@ class Form1 : public forms::Window, private ShowListEvents, private SlideshowEve
     void entriesChanged() override { thumbStrip.BuildThumbsPage(); }
     void hideStrip() override { thumbStrip.hide(); }
     void positionChanged() override { thumbStrip.followIfShown(); }
+    void toggleThumbStrip() override { thumbStrip.menuThumb_Click(); }
+    // Asked only of a running show, which the pause toggle pauses.
+    void togglePause() override { slideshow.pause(); }
+    bool imageShown() const override { return showList.ShowAtt > 0; }
+    browserview::Document& imageDocument() override;
 
     void wireHandlers();
     void designProperties();
