@@ -138,6 +138,7 @@ void FakeBrowserEngine::navigate(const std::string& address) {
             return;  // a later navigation replaced this one
         }
         linkActive_ = false;
+        bgColor_ = "#ffffff";  // a fresh page
         if (address == "about:blank") {
             body.clear();
             currentImage_.clear();
@@ -214,6 +215,8 @@ void FakeWindowSystem::controlChanged(forms::Control& control, forms::Property w
     auto& window = static_cast<forms::Window&>(control);
     if (window.windowState() == forms::WindowState::Maximized) {
         window.hostResized(maximisedInnerWidth, maximisedInnerHeight);
+    } else if (window.windowState() == forms::WindowState::FullScreen) {
+        window.hostResized(fullScreenInnerWidth, fullScreenInnerHeight);
     }
 }
 

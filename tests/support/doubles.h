@@ -157,7 +157,7 @@ class FakeBrowserEngine : public browserview::Engine, public browserview::Docume
 };
 
 // Builds windows with doubles: every browser view gets a FakeBrowserEngine, and a window
-// that is maximised takes the inner size the test set for it.
+// that is maximised or made full screen takes the inner size the test set for it.
 class FakeWindowSystem : public platform::WindowSystem, private forms::ControlObserver {
   public:
     FakeWindowSystem(FakeEventLoop& loop) : loop_(loop) {}
@@ -169,6 +169,8 @@ class FakeWindowSystem : public platform::WindowSystem, private forms::ControlOb
 
     int maximisedInnerWidth = 1280;
     int maximisedInnerHeight = 960;
+    int fullScreenInnerWidth = 1280;
+    int fullScreenInnerHeight = 1024;
     std::map<std::string, std::pair<int, int>> imageSizes;  // path -> width, height
     std::vector<forms::Window*> attached;
     int quitCalls = 0;
