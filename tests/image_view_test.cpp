@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 #include "browserview/file_url.h"
@@ -91,62 +90,10 @@ TEST(ParseProportion, PointOrCommaAndOneToThreeDecimals) {
     }
 }
 
-// The image view on the program's controls.
+// The program with its image view.
 class ImageViewTest : public ProgramTest {
   protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        auto& f = *form;
-        view_ = std::make_unique<ImageView>(
-            quadrivo::ImageViewControls{f,
-                                        f.WebBrwI,
-                                        f.WebBrwT,
-                                        f.Tastiera,
-                                        f.BarSu,
-                                        f.BarGiu,
-                                        f.BarDx,
-                                        f.FrameShow,
-                                        f.FraBot,
-                                        f.Pausa,
-                                        f.DoveShow,
-                                        f.Slab,
-                                        f.TempoSlide,
-                                        f.Risoluzione,
-                                        f.Riso,
-                                        f.RisoAltro,
-                                        f.ChiudiRisoluzione,
-                                        f.menuFile,
-                                        f.menuView,
-                                        f.menuSlShow,
-                                        f.menuStrumenti,
-                                        f.menuHelp,
-                                        f.menuFit,
-                                        f.menuFitG,
-                                        f.menuFitP,
-                                        f.menuThumb,
-                                        f.menuHelpRegole},
-            quadrivo::ImageViewInputs{f.ThumbsH, f.AvailH, f.AvailW, f.FolderPath}, tp.platform,
-            quadrivo::ImageViewHooks{[this] {
-                ++pauses;
-                form->TempoSlide.setTimerEnabled(false);
-                form->Slab[3].setCaption("Pausa");
-            }});
-        f.WebBrwI.onDocumentComplete = [this](const std::string& url) {
-            view_->WebBrwI_DocumentComplete(url);
-        };
-        for (int i = 0; i < 7; ++i) {
-            f.Riso[static_cast<std::size_t>(i)].onClick = [this, i] { view_->Riso_Click(i); };
-        }
-        f.RisoAltro.onKeyDown = [this](int key, int shift) {
-            view_->RisoAltro_KeyDown(key, shift);
-        };
-    }
-    void TearDown() override {
-        form->WebBrwI.onDocumentComplete = nullptr;
-        ProgramTest::TearDown();
-    }
-
-    ImageView& iv() { return *view_; }
+    ImageView& iv() { return form->imageView; }
 
     // Shows a picture of the given natural size and lets its page complete.
     std::string show(const std::string& name, int w, int h) {
@@ -167,17 +114,12 @@ class ImageViewTest : public ProgramTest {
         form->TempoSlide.setTimerEnabled(true);
         form->Slab[3].setCaption("");
     }
-
-    int pauses = 0;
-
-  private:
-    std::unique_ptr<ImageView> view_;
 };
 
 // ---- page completion
 
 TEST_F(ImageViewTest, WindowedPageIsRedrawnAtItsNaturalSizeCentredAndLowered) {
-    form->ThumbsH = 420;
+    form->thumbStrip.ThumbsH = 420;
     const std::string path = show("gatto.jpg", 400, 300);
     EXPECT_EQ(imageView().body, "<br><br><center>" + tag(path).substr(0, tag(path).size() - 1) +
                                     "WIDTH=400 HEIGHT=300></center>");
@@ -191,7 +133,7 @@ TEST_F(ImageViewTest, WindowedPageIsRedrawnAtItsNaturalSizeCentredAndLowered) {
 }
 
 TEST_F(ImageViewTest, BlankPageCompletionChangesNothing) {
-    form->ThumbsH = 420;
+    form->thumbStrip.ThumbsH = 420;
     const std::string path = show("a.jpg", 400, 300);
     form->WebBrwI.Navigate2("about:blank");
     tp.loop.runAll();
@@ -264,7 +206,6 @@ TEST_F(ImageViewTest, ZoomStepsScaleTheDrawnSizeAndPause) {
     EXPECT_EQ(form->Slab[0].caption(), "");
     EXPECT_TRUE(form->TempoSlide.timerEnabled());  // original size keeps the show running
     EXPECT_EQ(form->Slab[3].caption(), "");
-    EXPECT_EQ(pauses, 2);
 }
 
 TEST_F(ImageViewTest, ZoomRoundsHalfToEvenAndKeepsTheSixteenBitCeiling) {
@@ -428,7 +369,7 @@ TEST_F(ImageViewTest, FullScreenShowsTheBarsAndTheFittedPictureAndLeavingReloads
     const std::string path = show("a.jpg", 1000, 1908);
     form->Slab[1].setCaption("Tot=1");
     form->Slab[2].setCaption("FINE");
-    form->FolderPath = dir.path();
+    form->showList.FolderPath = dir.path();
     iv().menuFit_Click();
 
     EXPECT_TRUE(form->menuFit.checked());
@@ -499,7 +440,8 @@ TEST_F(ImageViewTest, FullScreenShowsTheBarsAndTheFittedPictureAndLeavingReloads
     tp.loop.runAll();
     // A fresh page, drawn windowed at the natural size.
     EXPECT_EQ(imageView().bgColor(), "#ffffff");
-    EXPECT_EQ(imageView().body, drawn(quadrivo::padHtml(form->ThumbsH, 400), next, 500, 400));
+    EXPECT_EQ(imageView().body,
+              drawn(quadrivo::padHtml(form->thumbStrip.ThumbsH, 400), next, 500, 400));
 }
 
 TEST_F(ImageViewTest, LeavingFullScreenWithTheStripOnPutsTheStripBack) {
@@ -610,7 +552,6 @@ TEST_F(ImageViewTest, OpeningThePanelPausesARunningShowOnly) {
     iv().menuRisoluzione_Click();
     EXPECT_TRUE(form->Risoluzione.visible());
     EXPECT_EQ(form->Slab[3].caption(), "x");
-    EXPECT_EQ(pauses, 0);
     EXPECT_EQ(form->Risoluzione.top(), form->WebBrwI.top() + 2);
     EXPECT_EQ(form->Risoluzione.left(), form->WebBrwI.left() + 2);
     iv().ChiudiRisoluzione_Click();
@@ -657,7 +598,7 @@ TEST_F(ImageViewTest, StatusLineHasItsFifteenPieces) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         tp.locale.separator = c.separator;
-        form->FolderPath = c.folder;
+        form->showList.FolderPath = c.folder;
         form->DoveShow.setText(c.path);
         form->Slab[2].setCaption(c.position);
         form->Slab[3].setCaption(c.pause);

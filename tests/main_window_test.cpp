@@ -42,7 +42,7 @@ TEST_F(MainWindowStart, StartsWithOnlyFileAndHelpMenusAndItsStartValues) {
     EXPECT_EQ(f.showList.PathSep, "/");
     EXPECT_EQ(f.ScreenW, 1280 * 15);
     EXPECT_EQ(f.ScreenH, 1024 * 15);
-    EXPECT_EQ(f.RatioFactor, 1.0);
+    EXPECT_EQ(f.imageView.RatioFactor, 1.0);
     EXPECT_EQ(f.Riso[1].value(), 1);
     EXPECT_EQ(f.RisoAltro.text(), "1.33");
     EXPECT_FALSE(f.Info.visible());

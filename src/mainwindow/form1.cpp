@@ -1,6 +1,7 @@
 #include "mainwindow/form1.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "forms/failure.h"
 
@@ -168,6 +169,22 @@ void Form1::wireHandlers() {
     menuThumb.onClick = [this] { menuThumb_Click(); };
     menuHelpRegole.onClick = [this] { menuHelpRegole_Click(); };
     DoveShow.onClick = [this] { DoveShow_Click(); };
+    WebBrwI.onDocumentComplete = [this](const std::string& url) { WebBrwI_DocumentComplete(url); };
+    menuSPiu.onClick = [this] { menuSPiu_Click(); };
+    menuSMeno.onClick = [this] { menuSMeno_Click(); };
+    menuSNormale.onClick = [this] { menuSNormale_Click(); };
+    menuFit.onClick = [this] { menuFit_Click(); };
+    menuFitG.onClick = [this] { menuFitG_Click(); };
+    menuFitP.onClick = [this] { menuFitP_Click(); };
+    menuRisoluzione.onClick = [this] { menuRisoluzione_Click(); };
+    for (int i = 0; i < 7; ++i) {
+        Riso[i].onClick = [this, i] { Riso_Click(i); };
+    }
+    RisoAltro.onKeyDown = [this](int keyCode, int shift) { RisoAltro_KeyDown(keyCode, shift); };
+    ChiudiRisoluzione.onClick = [this] { ChiudiRisoluzione_Click(); };
+    TempoSlide.onTimer = [this] { TempoSlide_Timer(); };
+    Pausa.onClick = [this] { Pausa_Click(); };
+    menuSPausa.onClick = [this] { menuSPausa_Click(); };
 }
 
 void Form1::start(const std::optional<std::string>& file) {
@@ -196,7 +213,12 @@ void Form1::Form_Load() {
     Slab[3].setCaption("");
     labelShow.setCaption(DoveShow.text());
 
-    Pausa.setText("10");
+    {
+        // The start interval is no pick of the user's: it must not start the show.
+        auto pick = std::exchange(Pausa.onClick, nullptr);
+        Pausa.setText("10");
+        Pausa.onClick = std::move(pick);
+    }
     TempoSlide.setInterval(forms::toInt32(std::stod(Pausa.text()) * 1000.0));
 
     Info.setVisible(false);
@@ -227,13 +249,14 @@ void Form1::Form_Load() {
     WebBrwT.Navigate2("about:blank");
 
     HDocBrwI = &WebBrwI.GetDocument();
+    HDocBrwI->onclick = [this] { return HDocBrwI_onclick(); };
     thumbStrip.HDocBrwT = &WebBrwT.GetDocument();
 
     menuView.setEnabled(false);
     menuSlShow.setEnabled(false);
     menuStrumenti.setEnabled(false);
 
-    RatioFactor = 1.0;
+    imageView.RatioFactor = 1.0;
     Riso[1].setValue(1);
     RisoAltro.setText("1.33");
 }

@@ -10,6 +10,7 @@
 #include "forms/program_title.h"
 #include "forms/window.h"
 #include "help/help.h"
+#include "imageview/image_view.h"
 #include "platform/platform.h"
 #include "setaside/form2.h"
 #include "setaside/set_aside.h"
@@ -112,7 +113,6 @@ class Form1 : public forms::Window,
     // ---- the screen and the room the picture has in the window
     forms::Int16 ScreenH, ScreenW;
     forms::Int16 AvailH, AvailW;
-    double RatioFactor = 0.0;
 
     // ---- the subsystems, lowest first. Each is built on the controls it drives, the
     // platform, and the subsystems below it; what it sets off above itself comes back
@@ -121,8 +121,41 @@ class Form1 : public forms::Window,
                        menuSlShow, menuStrumenti, WebBrwI, WebBrwT},
                       platform_,
                       *this};
+    ImageView imageView{{*this,
+                         WebBrwI,
+                         WebBrwT,
+                         Tastiera,
+                         BarSu,
+                         BarGiu,
+                         BarDx,
+                         FrameShow,
+                         FraBot,
+                         Pausa,
+                         DoveShow,
+                         Slab,
+                         TempoSlide,
+                         Risoluzione,
+                         Riso,
+                         RisoAltro,
+                         ChiudiRisoluzione,
+                         menuFile,
+                         menuView,
+                         menuSlShow,
+                         menuStrumenti,
+                         menuHelp,
+                         menuFit,
+                         menuFitG,
+                         menuFitP,
+                         menuThumb,
+                         menuHelpRegole},
+                        {thumbStrip.ThumbsH, AvailH, AvailW, showList.FolderPath},
+                        platform_,
+                        {[this] { slideshow.pause(); }}};
     Slideshow slideshow{
-        {DoveShow, labelShow, Slab, TempoSlide, WebBrwI, menuHelpRegole}, showList, *this};
+        {DoveShow, labelShow, Slab, TempoSlide, WebBrwI, menuHelpRegole, Pausa, Tastiera},
+        showList,
+        imageView,
+        *this};
     ThumbStrip thumbStrip{{*this, DoveShow, ThumbsList, menuThumb, menuView, menuSlShow,
                            menuStrumenti, WebBrwT, WebBrwI, Risoluzione},
                           showList};
@@ -143,6 +176,23 @@ class Form1 : public forms::Window,
     void DoveShow_Click() { slideshow.DoveShow_Click(); }
     void menuThumb_Click() { thumbStrip.menuThumb_Click(); }
     void menuHelpRegole_Click() { help.menuHelpRegole_Click(); }
+    void WebBrwI_DocumentComplete(const std::string& url) {
+        imageView.WebBrwI_DocumentComplete(url);
+    }
+    void menuSPiu_Click() { imageView.menuSPiu_Click(); }
+    void menuSMeno_Click() { imageView.menuSMeno_Click(); }
+    void menuSNormale_Click() { imageView.menuSNormale_Click(); }
+    void menuFit_Click() { imageView.menuFit_Click(); }
+    void menuFitG_Click() { imageView.menuFitG_Click(); }
+    void menuFitP_Click() { imageView.menuFitP_Click(); }
+    void menuRisoluzione_Click() { imageView.menuRisoluzione_Click(); }
+    void Riso_Click(int Index) { imageView.Riso_Click(Index); }
+    void RisoAltro_KeyDown(int KeyCode, int Shift) { imageView.RisoAltro_KeyDown(KeyCode, Shift); }
+    void ChiudiRisoluzione_Click() { imageView.ChiudiRisoluzione_Click(); }
+    void TempoSlide_Timer() { slideshow.TempoSlide_Timer(); }
+    void Pausa_Click() { slideshow.Pausa_Click(); }
+    void menuSPausa_Click() { slideshow.menuSPausa_Click(); }
+    bool HDocBrwI_onclick() { return slideshow.HDocBrwI_onclick(); }
 
     // The folder of a picture named on the command line, as if chosen in the dialog.
     void openFromCommandLine(const std::string& file) { showList.openFromCommandLine(file); }
@@ -168,7 +218,7 @@ class Form1 : public forms::Window,
     void positionChanged() override { thumbStrip.followIfShown(); }
     void toggleThumbStrip() override { thumbStrip.menuThumb_Click(); }
     // Asked only of a running show, which the pause toggle pauses.
-    void togglePause() override { slideshow.pause(); }
+    void togglePause() override { slideshow.menuSPausa_Click(); }
     bool imageShown() const override { return showList.ShowAtt > 0; }
     browserview::Document& imageDocument() override;
 

@@ -1,17 +1,25 @@
 #include "slideshow/slideshow.h"
 
+#include <cerrno>
+#include <cstdlib>
+
+#include "forms/failure.h"
 #include "forms/numeric.h"
 
 namespace quadrivo {
 
-Slideshow::Slideshow(const Controls& c, ShowList& showList, SlideshowEvents& events)
+Slideshow::Slideshow(const Controls& c, ShowList& showList, ImageView& imageView,
+                     SlideshowEvents& events)
     : DoveShow(c.DoveShow),
       labelShow(c.labelShow),
       Slab(c.Slab),
       TempoSlide(c.TempoSlide),
       WebBrwI(c.WebBrwI),
       menuHelpRegole(c.menuHelpRegole),
+      Pausa(c.Pausa),
+      Tastiera(c.Tastiera),
       showList_(showList),
+      imageView_(imageView),
       events_(events) {}
 
 void Slideshow::menuSAvanti_Click() {
@@ -73,6 +81,52 @@ void Slideshow::DoveShow_Click() {
 void Slideshow::pause() {
     TempoSlide.setTimerEnabled(false);
     Slab[3].setCaption("Pausa");
+}
+
+// ---- the timed show
+
+int Slideshow::intervalFromPausa() const {
+    const std::string& text = Pausa.text();
+    char* end = nullptr;
+    errno = 0;
+    const double seconds = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || *end != '\0' || errno == ERANGE) {
+        throw forms::Failure("Pausa: not a number of seconds");
+    }
+    return forms::toInt32(seconds * 1000.0);
+}
+
+void Slideshow::TempoSlide_Timer() {
+    if (menuHelpRegole.checked()) {
+        return;
+    }
+    forms::resumeNext([&] { TempoSlide.setInterval(intervalFromPausa()); });
+    forms::resumeNext([&] { menuSAvanti_Click(); });
+    forms::resumeNext([&] { Tastiera.setFocus(); });
+}
+
+void Slideshow::Pausa_Click() {
+    TempoSlide.setInterval(intervalFromPausa());
+    TempoSlide.setTimerEnabled(true);
+    Slab[3].setCaption("");
+}
+
+void Slideshow::menuSPausa_Click() {
+    if (TempoSlide.timerEnabled()) {
+        TempoSlide.setTimerEnabled(false);
+        Slab[3].setCaption("Pausa");
+    } else {
+        TempoSlide.setTimerEnabled(true);
+        Slab[3].setCaption("");
+    }
+    imageView_.writeStatusLine(imageView_.fitRatioForStatus());
+}
+
+bool Slideshow::HDocBrwI_onclick() {
+    if (!menuHelpRegole.checked()) {
+        menuSPausa_Click();
+    }
+    return false;
 }
 
 }  // namespace quadrivo

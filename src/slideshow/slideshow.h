@@ -3,6 +3,7 @@
 #include "browserview/browser_view.h"
 #include "forms/control_array.h"
 #include "forms/controls.h"
+#include "imageview/image_view.h"
 #include "showlist/show_list.h"
 
 namespace quadrivo {
@@ -15,8 +16,8 @@ class SlideshowEvents {
     virtual void positionChanged() = 0;
 };
 
-// Moving through the show: the forward and backward steps, the jump by name, and
-// pausing the timed show.
+// Moving through the show: the forward and backward steps, the jump by name, the timed
+// show with its interval, and pausing and resuming it.
 class Slideshow {
   public:
     struct Controls {
@@ -26,15 +27,25 @@ class Slideshow {
         forms::Timer& TempoSlide;
         browserview::BrowserView& WebBrwI;
         forms::MenuItem& menuHelpRegole;
+        forms::ComboBox& Pausa;
+        forms::TextBox& Tastiera;
     };
 
-    Slideshow(const Controls& controls, ShowList& showList, SlideshowEvents& events);
+    Slideshow(const Controls& controls, ShowList& showList, ImageView& imageView,
+              SlideshowEvents& events);
 
     void menuSAvanti_Click();
     void menuSIndietro_Click();
     void DoveShow_Click();
     // Stops the timed show and says so in the status bar.
     void pause();
+
+    // ---- the timed show
+    void TempoSlide_Timer();
+    void Pausa_Click();
+    void menuSPausa_Click();
+    // A click anywhere on the picture; the answer false keeps the view from acting on it.
+    bool HDocBrwI_onclick();
 
   private:
     forms::ComboBox& DoveShow;
@@ -43,7 +54,13 @@ class Slideshow {
     forms::Timer& TempoSlide;
     browserview::BrowserView& WebBrwI;
     forms::MenuItem& menuHelpRegole;
+    forms::ComboBox& Pausa;
+    forms::TextBox& Tastiera;
+    // The interval the box names, in milliseconds.
+    int intervalFromPausa() const;
+
     ShowList& showList_;
+    ImageView& imageView_;
     SlideshowEvents& events_;
 };
 
