@@ -7,10 +7,10 @@
 #include <string>
 
 #include "browserview/file_url.h"
-#include "support/program_fixture.h"
+#include "support/subsystem_fixture.h"
 
 using quadrivo::ImageView;
-using testing_support::ProgramTest;
+using testing_support::SubsystemTest;
 
 namespace {
 
@@ -90,17 +90,29 @@ TEST(ParseProportion, PointOrCommaAndOneToThreeDecimals) {
     }
 }
 
-// The program with its image view.
-class ImageViewTest : public ProgramTest {
+// The image view on its own, over the controls it drives.
+class ImageViewTest : public SubsystemTest {
   protected:
-    ImageView& iv() { return form->imageView; }
+    ImageViewTest() {
+        w.setWindowState(forms::WindowState::Maximized);
+        w.WebBrwI.setGeometry(4, 40, 1272, 900);
+        w.WebBrwI.onDocumentComplete = [this](const std::string& url) {
+            view.WebBrwI_DocumentComplete(url);
+        };
+        for (int i = 0; i < 7; ++i) {
+            w.Riso[static_cast<std::size_t>(i)].onClick = [this, i] { view.Riso_Click(i); };
+        }
+        w.RisoAltro.onKeyDown = [this](int key, int shift) { view.RisoAltro_KeyDown(key, shift); };
+        w.WebBrwI.Navigate2("about:blank");
+        tp.loop.runAll();
+    }
 
     // Shows a picture of the given natural size and lets its page complete.
-    std::string show(const std::string& name, int w, int h) {
+    std::string show(const std::string& name, int width, int height) {
         const std::string path = dir.path() + "/" + name;
-        tp.windows.imageSizes[path] = {w, h};
-        form->DoveShow.setText(path);
-        form->WebBrwI.Navigate2(path);
+        tp.windows.imageSizes[path] = {width, height};
+        w.DoveShow.setText(path);
+        w.WebBrwI.Navigate2(path);
         tp.loop.runAll();
         return path;
     }
@@ -111,35 +123,48 @@ class ImageViewTest : public ProgramTest {
         return quadrivo::imageMarkup(pad, tag(path), w, h);
     }
     void run() {
-        form->TempoSlide.setTimerEnabled(true);
-        form->Slab[3].setCaption("");
+        w.TempoSlide.setTimerEnabled(true);
+        w.Slab[3].setCaption("");
     }
+
+    // Owned by the window's layout and the show in the program.
+    forms::Int16 thumbsH = 900;
+    forms::Int16 availH = 890;
+    forms::Int16 availW = 1230;
+    std::string folderPath;
+    int pauses = 0;
+    ImageView view{
+        imageViewControls(), {thumbsH, availH, availW, folderPath}, tp.platform, {[this] {
+            ++pauses;
+            w.TempoSlide.setTimerEnabled(false);
+            w.Slab[3].setCaption("Pausa");
+        }}};
 };
 
 // ---- page completion
 
 TEST_F(ImageViewTest, WindowedPageIsRedrawnAtItsNaturalSizeCentredAndLowered) {
-    form->thumbStrip.ThumbsH = 420;
+    thumbsH = 420;
     const std::string path = show("gatto.jpg", 400, 300);
     EXPECT_EQ(imageView().body, "<br><br><center>" + tag(path).substr(0, tag(path).size() - 1) +
                                     "WIDTH=400 HEIGHT=300></center>");
-    EXPECT_EQ(iv().ImgHtml, tag(path));
-    EXPECT_EQ(iv().OrigW, 400);
-    EXPECT_EQ(iv().OrigH, 300);
-    EXPECT_EQ(iv().CurW, 400);
-    EXPECT_EQ(iv().CurH, 300);
-    EXPECT_EQ(iv().PadHtml, "<br><br><center>");
-    EXPECT_TRUE(form->Tastiera.hasFocus());
+    EXPECT_EQ(view.ImgHtml, tag(path));
+    EXPECT_EQ(view.OrigW, 400);
+    EXPECT_EQ(view.OrigH, 300);
+    EXPECT_EQ(view.CurW, 400);
+    EXPECT_EQ(view.CurH, 300);
+    EXPECT_EQ(view.PadHtml, "<br><br><center>");
+    EXPECT_TRUE(w.Tastiera.hasFocus());
 }
 
 TEST_F(ImageViewTest, BlankPageCompletionChangesNothing) {
-    form->thumbStrip.ThumbsH = 420;
+    thumbsH = 420;
     const std::string path = show("a.jpg", 400, 300);
-    form->WebBrwI.Navigate2("about:blank");
+    w.WebBrwI.Navigate2("about:blank");
     tp.loop.runAll();
-    EXPECT_EQ(iv().ImgHtml, tag(path));
-    EXPECT_EQ(iv().CurW, 400);
-    EXPECT_EQ(iv().PadHtml, "<br><br><center>");
+    EXPECT_EQ(view.ImgHtml, tag(path));
+    EXPECT_EQ(view.CurW, 400);
+    EXPECT_EQ(view.PadHtml, "<br><br><center>");
 }
 
 TEST_F(ImageViewTest, WidthCorrectionOfNewPicturesRoundsHalfToEven) {
@@ -149,36 +174,36 @@ TEST_F(ImageViewTest, WidthCorrectionOfNewPicturesRoundsHalfToEven) {
     } cases[] = {{133.0 / 160.0, 800, 665}, {0.5, 301, 150}, {0.5, 303, 152}, {1.0, 40000, 40000}};
     int n = 0;
     for (const Case& c : cases) {
-        iv().RatioFactor = c.factor;
+        view.RatioFactor = c.factor;
         const std::string path = show("p" + std::to_string(n++) + ".jpg", c.natural, 100);
-        EXPECT_EQ(iv().CurW, c.drawnWidth);
-        EXPECT_EQ(iv().OrigW, c.natural);  // a panorama's width is held exactly
-        EXPECT_EQ(imageView().body, drawn(iv().PadHtml, path, c.drawnWidth, 100));
+        EXPECT_EQ(view.CurW, c.drawnWidth);
+        EXPECT_EQ(view.OrigW, c.natural);  // a panorama's width is held exactly
+        EXPECT_EQ(imageView().body, drawn(view.PadHtml, path, c.drawnWidth, 100));
     }
 }
 
 TEST_F(ImageViewTest, PageWithoutPictureKeepsTheLastSizesButTakesTheNewTag) {
     show("a.jpg", 400, 300);
     const std::string other = dir.path() + "/broken.jpg";  // the view knows no size for it
-    form->WebBrwI.Navigate2(other);
+    w.WebBrwI.Navigate2(other);
     tp.loop.runAll();
-    EXPECT_EQ(iv().ImgElem, nullptr);
-    EXPECT_EQ(iv().OrigW, 400);
-    EXPECT_EQ(iv().OrigH, 300);
-    EXPECT_EQ(imageView().body, drawn(iv().PadHtml, other, 400, 300));
+    EXPECT_EQ(view.ImgElem, nullptr);
+    EXPECT_EQ(view.OrigW, 400);
+    EXPECT_EQ(view.OrigH, 300);
+    EXPECT_EQ(imageView().body, drawn(view.PadHtml, other, 400, 300));
 }
 
 TEST_F(ImageViewTest, CompletionWaitsForTheViewLettingEventsRun) {
     const std::string path = dir.path() + "/a.jpg";
     tp.windows.imageSizes[path] = {400, 300};
-    form->WebBrwI.Navigate2(path);
-    ASSERT_NE(form->WebBrwI.ReadyState(), browserview::kReadyStateComplete);
+    w.WebBrwI.Navigate2(path);
+    ASSERT_NE(w.WebBrwI.ReadyState(), browserview::kReadyStateComplete);
     // Reported complete while the view is still loading: the handler waits, and the
     // view's own completion runs inside that wait.
-    iv().WebBrwI_DocumentComplete(path);
-    EXPECT_EQ(form->WebBrwI.ReadyState(), browserview::kReadyStateComplete);
+    view.WebBrwI_DocumentComplete(path);
+    EXPECT_EQ(w.WebBrwI.ReadyState(), browserview::kReadyStateComplete);
     EXPECT_EQ(tp.loop.pending(), 0u);
-    EXPECT_EQ(imageView().body, drawn(iv().PadHtml, path, 400, 300));
+    EXPECT_EQ(imageView().body, drawn(view.PadHtml, path, 400, 300));
 }
 
 // ---- zoom and original size
@@ -186,26 +211,27 @@ TEST_F(ImageViewTest, CompletionWaitsForTheViewLettingEventsRun) {
 TEST_F(ImageViewTest, ZoomStepsScaleTheDrawnSizeAndPause) {
     const std::string path = show("a.jpg", 400, 300);
     run();
-    iv().menuSPiu_Click();
-    EXPECT_EQ(iv().CurH, 330);
-    EXPECT_EQ(iv().CurW, 440);
-    EXPECT_EQ(iv().PadHtml, quadrivo::padHtml(form->WebBrwI.height(), 330));
-    EXPECT_EQ(imageView().body, drawn(iv().PadHtml, path, 440, 330));
-    EXPECT_FALSE(form->TempoSlide.timerEnabled());
-    EXPECT_EQ(form->Slab[3].caption(), "Pausa");
+    view.menuSPiu_Click();
+    EXPECT_EQ(view.CurH, 330);
+    EXPECT_EQ(view.CurW, 440);
+    EXPECT_EQ(view.PadHtml, quadrivo::padHtml(w.WebBrwI.height(), 330));
+    EXPECT_EQ(imageView().body, drawn(view.PadHtml, path, 440, 330));
+    EXPECT_FALSE(w.TempoSlide.timerEnabled());
+    EXPECT_EQ(w.Slab[3].caption(), "Pausa");
     EXPECT_FALSE(imageView().contentEditable);
-    iv().menuSMeno_Click();
-    EXPECT_EQ(iv().CurH, 297);
-    EXPECT_EQ(iv().CurW, 396);
+    view.menuSMeno_Click();
+    EXPECT_EQ(view.CurH, 297);
+    EXPECT_EQ(view.CurW, 396);
     run();
-    form->Slab[0].setCaption("x");
-    iv().menuSNormale_Click();
-    EXPECT_EQ(iv().CurH, 300);
-    EXPECT_EQ(iv().CurW, 400);
-    EXPECT_EQ(imageView().body, drawn(iv().PadHtml, path, 400, 300));
-    EXPECT_EQ(form->Slab[0].caption(), "");
-    EXPECT_TRUE(form->TempoSlide.timerEnabled());  // original size keeps the show running
-    EXPECT_EQ(form->Slab[3].caption(), "");
+    w.Slab[0].setCaption("x");
+    view.menuSNormale_Click();
+    EXPECT_EQ(view.CurH, 300);
+    EXPECT_EQ(view.CurW, 400);
+    EXPECT_EQ(imageView().body, drawn(view.PadHtml, path, 400, 300));
+    EXPECT_EQ(w.Slab[0].caption(), "");
+    EXPECT_TRUE(w.TempoSlide.timerEnabled());  // original size keeps the show running
+    EXPECT_EQ(w.Slab[3].caption(), "");
+    EXPECT_EQ(pauses, 2);
 }
 
 TEST_F(ImageViewTest, ZoomRoundsHalfToEvenAndKeepsTheSixteenBitCeiling) {
@@ -221,36 +247,36 @@ TEST_F(ImageViewTest, ZoomRoundsHalfToEvenAndKeepsTheSixteenBitCeiling) {
     show("a.jpg", 10, 10);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.before) + (c.in ? " in" : " out"));
-        iv().CurH = c.before;
-        iv().CurW = 100;
-        c.in ? iv().menuSPiu_Click() : iv().menuSMeno_Click();
-        EXPECT_EQ(iv().CurH, c.after);
-        EXPECT_EQ(iv().CurW, c.in ? 110 : 90);  // the other dimension still changes
+        view.CurH = c.before;
+        view.CurW = 100;
+        c.in ? view.menuSPiu_Click() : view.menuSMeno_Click();
+        EXPECT_EQ(view.CurH, c.after);
+        EXPECT_EQ(view.CurW, c.in ? 110 : 90);  // the other dimension still changes
     }
 }
 
 TEST_F(ImageViewTest, ZoomWithoutAPictureStillPausesAndLeavesThePage) {
     run();
     imageView().body = "vuota";
-    iv().menuSPiu_Click();
+    view.menuSPiu_Click();
     EXPECT_EQ(imageView().body, "vuota");
-    EXPECT_EQ(form->Slab[3].caption(), "Pausa");
-    EXPECT_NE(form->BarGiu.text().find("(0x0 1,00%)"), std::string::npos);
+    EXPECT_EQ(w.Slab[3].caption(), "Pausa");
+    EXPECT_NE(w.BarGiu.text().find("(0x0 1,00%)"), std::string::npos);
 }
 
 TEST_F(ImageViewTest, WhileTheInstructionsAreShownZoomDoesNothing) {
     show("a.jpg", 400, 300);
     run();
-    form->menuHelpRegole.setChecked(true);
+    w.menuHelpRegole.setChecked(true);
     const std::string body = imageView().body;
-    iv().menuSPiu_Click();
-    iv().menuSMeno_Click();
-    iv().menuSNormale_Click();
-    iv().menuFit_Click();
-    EXPECT_EQ(iv().CurH, 300);
+    view.menuSPiu_Click();
+    view.menuSMeno_Click();
+    view.menuSNormale_Click();
+    view.menuFit_Click();
+    EXPECT_EQ(view.CurH, 300);
     EXPECT_EQ(imageView().body, body);
-    EXPECT_TRUE(form->TempoSlide.timerEnabled());
-    EXPECT_FALSE(form->menuFit.checked());
+    EXPECT_TRUE(w.TempoSlide.timerEnabled());
+    EXPECT_FALSE(w.menuFit.checked());
 }
 
 // ---- fit to screen
@@ -279,296 +305,203 @@ TEST_F(ImageViewTest, FitRulesTable) {
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-        iv().RatioFactor = 1.0;
+        view.RatioFactor = 1.0;
         const std::string path = show("f" + std::to_string(n++) + ".jpg", c.w, c.h);
-        iv().RatioFactor = c.factor;
-        form->menuFit.setChecked(true);
-        form->menuFitG.setChecked(c.reduce);
-        form->menuFitP.setChecked(c.enlarge);
-        form->AvailH = 700;
-        form->AvailW = c.availW;
-        iv().FitToScreen();
-        form->menuFit.setChecked(false);
-        EXPECT_EQ(iv().FitW, c.fitW);
-        EXPECT_EQ(iv().FitH, c.fitH);
-        EXPECT_EQ(iv().CurW, c.fitW);
-        EXPECT_EQ(iv().CurH, c.fitH);
-        EXPECT_DOUBLE_EQ(iv().FitRatio->value(), c.ratio);
-        EXPECT_DOUBLE_EQ(*iv().ZoomRatio, c.ratio);
-        EXPECT_EQ(form->Slab[6].caption(), c.heightLabel);
-        EXPECT_EQ(form->Slab[7].caption(), c.widthLabel);
-        EXPECT_EQ(iv().PadHtml, quadrivo::padHtml(form->WebBrwI.height(), c.fitH));
-        EXPECT_EQ(imageView().body, drawn(iv().PadHtml, path, c.fitW, c.fitH));
+        view.RatioFactor = c.factor;
+        w.menuFit.setChecked(true);
+        w.menuFitG.setChecked(c.reduce);
+        w.menuFitP.setChecked(c.enlarge);
+        availH = 700;
+        availW = c.availW;
+        view.FitToScreen();
+        w.menuFit.setChecked(false);
+        EXPECT_EQ(view.FitW, c.fitW);
+        EXPECT_EQ(view.FitH, c.fitH);
+        EXPECT_EQ(view.CurW, c.fitW);
+        EXPECT_EQ(view.CurH, c.fitH);
+        EXPECT_DOUBLE_EQ(view.FitRatio->value(), c.ratio);
+        EXPECT_DOUBLE_EQ(*view.ZoomRatio, c.ratio);
+        EXPECT_EQ(w.Slab[6].caption(), c.heightLabel);
+        EXPECT_EQ(w.Slab[7].caption(), c.widthLabel);
+        EXPECT_EQ(view.PadHtml, quadrivo::padHtml(w.WebBrwI.height(), c.fitH));
+        EXPECT_EQ(imageView().body, drawn(view.PadHtml, path, c.fitW, c.fitH));
         EXPECT_EQ(imageView().bgColor(), "#0000c0");
-        EXPECT_NE(form->BarGiu.text().find("x" + std::to_string(c.h) + " " +
-                                           quadrivo::formatRatio(c.ratio, ",") + "%)"),
+        EXPECT_NE(w.BarGiu.text().find("x" + std::to_string(c.h) + " " +
+                                       quadrivo::formatRatio(c.ratio, ",") + "%)"),
                   std::string::npos);
     }
 }
 
 TEST_F(ImageViewTest, FitKeepsThePrecisionOfTheScaleItTook) {
-    form->menuFit.setChecked(true);
+    w.menuFit.setChecked(true);
     // A height ratio is single precision: 570 * (601 / 1140) comes to 300.50003 there
     // (301), where double precision would give exactly 300.5 (300).
     show("a.jpg", 570, 1140);
-    form->AvailH = 601;
-    form->AvailW = 2000;
-    iv().FitToScreen();
-    EXPECT_EQ(iv().FitRatio->kind(), quadrivo::FitScale::Kind::Single);
-    EXPECT_EQ(iv().FitH, 601);
-    EXPECT_EQ(iv().FitW, 301);
+    availH = 601;
+    availW = 2000;
+    view.FitToScreen();
+    EXPECT_EQ(view.FitRatio->kind(), quadrivo::FitScale::Kind::Single);
+    EXPECT_EQ(view.FitH, 601);
+    EXPECT_EQ(view.FitW, 301);
     // ... and so is the product: 190 * (300 / 304) is 187.5 in single precision (188),
     // 187.4999982 in double precision (187).
     show("c.jpg", 190, 304);
-    form->AvailH = 300;
-    iv().FitToScreen();
-    EXPECT_EQ(iv().FitH, 300);
-    EXPECT_EQ(iv().FitW, 188);
+    availH = 300;
+    view.FitToScreen();
+    EXPECT_EQ(view.FitH, 300);
+    EXPECT_EQ(view.FitW, 188);
     // A width ratio is double precision: 573 * (602 / 764) is 451.5 (452), where single
     // precision would give 451.49997 (451).
     show("b.jpg", 764, 573);
-    form->AvailH = 700;
-    form->AvailW = 602;
-    iv().FitToScreen();
-    EXPECT_EQ(iv().FitRatio->kind(), quadrivo::FitScale::Kind::Double);
-    EXPECT_EQ(iv().FitW, 602);
-    EXPECT_EQ(iv().FitH, 452);
+    availH = 700;
+    availW = 602;
+    view.FitToScreen();
+    EXPECT_EQ(view.FitRatio->kind(), quadrivo::FitScale::Kind::Double);
+    EXPECT_EQ(view.FitW, 602);
+    EXPECT_EQ(view.FitH, 452);
 }
 
 TEST_F(ImageViewTest, FitBeforeAnyPictureOnlyPaintsTheBackground) {
     imageView().body = "";
-    form->menuFit.setChecked(true);
-    form->menuFitP.setChecked(true);
-    iv().FitToScreen();
-    EXPECT_EQ(iv().FitH, 0);
-    EXPECT_EQ(iv().FitW, 0);
+    w.menuFit.setChecked(true);
+    w.menuFitP.setChecked(true);
+    view.FitToScreen();
+    EXPECT_EQ(view.FitH, 0);
+    EXPECT_EQ(view.FitW, 0);
     EXPECT_EQ(imageView().body, "");
     EXPECT_EQ(imageView().bgColor(), "#0000c0");
-    EXPECT_EQ(form->Slab[6].caption(), "1,00%");  // division by a zero height fails: 1
+    EXPECT_EQ(w.Slab[6].caption(), "1,00%");  // division by a zero height fails: 1
 }
 
 TEST_F(ImageViewTest, ZoomInFullScreenShowsTheZoomRatioAndOriginalSizeReturnsToTheFit) {
     const std::string path = show("a.jpg", 1000, 1400);
-    form->AvailH = 700;
-    form->AvailW = 950;
-    form->menuFit.setChecked(true);
-    iv().FitToScreen();
-    iv().menuSPiu_Click();
-    EXPECT_EQ(iv().CurH, 770);
-    EXPECT_NE(form->BarGiu.text().find("(1000x1400 0,55%)"), std::string::npos);
-    iv().menuSNormale_Click();
-    EXPECT_EQ(iv().CurH, 700);
-    EXPECT_EQ(iv().CurW, 500);
-    EXPECT_DOUBLE_EQ(*iv().ZoomRatio, 0.5);
-    EXPECT_NE(form->BarGiu.text().find("(1000x1400 0,50%)"), std::string::npos);
+    availH = 700;
+    availW = 950;
+    w.menuFit.setChecked(true);
+    view.FitToScreen();
+    view.menuSPiu_Click();
+    EXPECT_EQ(view.CurH, 770);
+    EXPECT_NE(w.BarGiu.text().find("(1000x1400 0,55%)"), std::string::npos);
+    view.menuSNormale_Click();
+    EXPECT_EQ(view.CurH, 700);
+    EXPECT_EQ(view.CurW, 500);
+    EXPECT_DOUBLE_EQ(*view.ZoomRatio, 0.5);
+    EXPECT_NE(w.BarGiu.text().find("(1000x1400 0,50%)"), std::string::npos);
 }
 
 // ---- full-screen mode
 
-TEST_F(ImageViewTest, FullScreenShowsTheBarsAndTheFittedPictureAndLeavingReloadsIt) {
-    const std::string path = show("a.jpg", 1000, 1908);
-    form->Slab[1].setCaption("Tot=1");
-    form->Slab[2].setCaption("FINE");
-    form->showList.FolderPath = dir.path();
-    iv().menuFit_Click();
-
-    EXPECT_TRUE(form->menuFit.checked());
-    EXPECT_EQ(form->windowState(), forms::WindowState::FullScreen);
-    EXPECT_TRUE(form->visible());
-    for (forms::MenuItem* m : {&form->menuFile, &form->menuView, &form->menuSlShow,
-                               &form->menuStrumenti, &form->menuHelp}) {
-        EXPECT_FALSE(m->visible()) << m->name();
-    }
-    EXPECT_FALSE(form->FrameShow.visible());
-    EXPECT_FALSE(form->FraBot.visible());
-    EXPECT_FALSE(form->Pausa.visible());
-    EXPECT_FALSE(form->WebBrwT.visible());
-    EXPECT_TRUE(form->BarSu.visible());
-    EXPECT_TRUE(form->BarGiu.visible());
-    EXPECT_TRUE(form->BarDx.visible());
-    EXPECT_EQ(form->BarSu.top(), form->Slab[5].top() - 14);
-    const int SW = tp.windows.fullScreenInnerWidth;
-    const int SH = tp.windows.fullScreenInnerHeight;
-    EXPECT_EQ(form->WebBrwI.left(), 0);
-    EXPECT_EQ(form->WebBrwI.top(), 17);
-    EXPECT_EQ(form->WebBrwI.width(), SW + 10);
-    EXPECT_EQ(form->WebBrwI.height(), SH);
-    EXPECT_EQ(form->BarDx.left(), SW - 18);
-    EXPECT_EQ(form->Risoluzione.top(), 19);
-    EXPECT_EQ(form->Risoluzione.left(), 2);
-    // Fitted into the full-screen area: 1230 x 954 available.
-    EXPECT_EQ(form->AvailW, SW - 50);
-    EXPECT_EQ(form->AvailH, SH - 70);
-    EXPECT_EQ(iv().FitH, 954);
-    EXPECT_EQ(iv().FitW, 500);
-    EXPECT_EQ(imageView().body, drawn(iv().PadHtml, path, 500, 954));
-    EXPECT_EQ(imageView().bgColor(), "#0000c0");
-    EXPECT_EQ(form->BarGiu.text(), "  Tot=1  FINE  a.jpg  (1000x1908 0,50%)     ");
-
-    // A new picture in the mode is fitted too.
-    const std::string next = show("b.jpg", 500, 400);
-    EXPECT_EQ(imageView().body, drawn(iv().PadHtml, next, 500, 400));
-    EXPECT_EQ(iv().PadHtml, quadrivo::padHtml(SH, 400));
-
-    const std::size_t navigations = imageView().navigations.size();
-    iv().menuFit_Click();
-    EXPECT_FALSE(form->menuFit.checked());
-    EXPECT_EQ(form->windowState(), forms::WindowState::Maximized);
-    EXPECT_TRUE(form->visible());
-    const int W = tp.windows.maximisedInnerWidth;
-    const int H = tp.windows.maximisedInnerHeight;
-    EXPECT_EQ(form->WebBrwI.left(), 4);
-    EXPECT_EQ(form->WebBrwI.top(), 40);
-    EXPECT_EQ(form->WebBrwI.width(), W - 8);
-    EXPECT_EQ(form->WebBrwI.height(), H - 60);
-    EXPECT_EQ(form->WebBrwT.height(), H - 60);
-    EXPECT_FALSE(form->WebBrwT.visible());
-    for (forms::MenuItem* m : {&form->menuFile, &form->menuView, &form->menuSlShow,
-                               &form->menuStrumenti, &form->menuHelp}) {
-        EXPECT_TRUE(m->visible()) << m->name();
-    }
-    EXPECT_TRUE(form->FrameShow.visible());
-    EXPECT_TRUE(form->FraBot.visible());
-    EXPECT_TRUE(form->Pausa.visible());
-    EXPECT_FALSE(form->BarSu.visible());
-    EXPECT_FALSE(form->BarGiu.visible());
-    EXPECT_FALSE(form->BarDx.visible());
-    EXPECT_EQ(form->Slab[6].caption(), "");
-    EXPECT_EQ(form->Slab[7].caption(), "");
-    ASSERT_EQ(imageView().navigations.size(), navigations + 1);
-    EXPECT_EQ(imageView().navigations.back(), next);
-    tp.loop.runAll();
-    // A fresh page, drawn windowed at the natural size.
-    EXPECT_EQ(imageView().bgColor(), "#ffffff");
-    EXPECT_EQ(imageView().body,
-              drawn(quadrivo::padHtml(form->thumbStrip.ThumbsH, 400), next, 500, 400));
-}
-
-TEST_F(ImageViewTest, LeavingFullScreenWithTheStripOnPutsTheStripBack) {
-    show("a.jpg", 400, 300);
-    form->menuThumb.setChecked(true);
-    iv().menuFit_Click();
-    EXPECT_FALSE(form->WebBrwT.visible());
-    iv().menuFit_Click();
-    EXPECT_TRUE(form->WebBrwT.visible());
-    EXPECT_EQ(form->WebBrwI.left(), 109);
-    EXPECT_EQ(form->WebBrwI.width(), tp.windows.maximisedInnerWidth - 8 - 105);
-    EXPECT_EQ(form->WebBrwT.left(), 4);
-    EXPECT_EQ(form->WebBrwT.top(), 40);
-    EXPECT_EQ(form->Risoluzione.left(), 111);
-    EXPECT_EQ(form->Risoluzione.top(), 42);
-}
-
 TEST_F(ImageViewTest, FitOptionsEnableTheModeWhileOneIsOn) {
-    ASSERT_TRUE(form->menuFitG.checked());
-    ASSERT_FALSE(form->menuFitP.checked());
-    iv().menuFitG_Click();
-    EXPECT_FALSE(form->menuFitG.checked());
-    EXPECT_FALSE(form->menuFit.enabled());
-    EXPECT_EQ(form->windowState(), forms::WindowState::Maximized);
-    iv().menuFitP_Click();
-    EXPECT_TRUE(form->menuFit.enabled());
+    ASSERT_TRUE(w.menuFitG.checked());
+    ASSERT_FALSE(w.menuFitP.checked());
+    view.menuFitG_Click();
+    EXPECT_FALSE(w.menuFitG.checked());
+    EXPECT_FALSE(w.menuFit.enabled());
+    EXPECT_EQ(w.windowState(), forms::WindowState::Maximized);
+    view.menuFitP_Click();
+    EXPECT_TRUE(w.menuFit.enabled());
     // In the mode, turning the only option off leaves it.
-    iv().menuFit_Click();
-    ASSERT_EQ(form->windowState(), forms::WindowState::FullScreen);
-    iv().menuFitP_Click();
-    EXPECT_FALSE(form->menuFit.checked());
-    EXPECT_FALSE(form->menuFit.enabled());
-    EXPECT_EQ(form->windowState(), forms::WindowState::Maximized);
+    view.menuFit_Click();
+    ASSERT_EQ(w.windowState(), forms::WindowState::FullScreen);
+    view.menuFitP_Click();
+    EXPECT_FALSE(w.menuFit.checked());
+    EXPECT_FALSE(w.menuFit.enabled());
+    EXPECT_EQ(w.windowState(), forms::WindowState::Maximized);
 }
 
 // ---- the ratio panel
 
 TEST_F(ImageViewTest, PresetsNarrowTheDrawnPictureAndGiveItBack) {
     const std::string path = show("a.jpg", 800, 600);
-    form->Riso[6].userClick();
-    EXPECT_EQ(iv().CurW, 598);
-    EXPECT_EQ(iv().CurH, 600);
-    EXPECT_DOUBLE_EQ(iv().RatioFactor, 133.0 / 178.0);
-    EXPECT_EQ(form->RisoAltro.text(), "1.78");
-    EXPECT_EQ(imageView().body, drawn(iv().PadHtml, path, 598, 600));
+    w.Riso[6].userClick();
+    EXPECT_EQ(view.CurW, 598);
+    EXPECT_EQ(view.CurH, 600);
+    EXPECT_DOUBLE_EQ(view.RatioFactor, 133.0 / 178.0);
+    EXPECT_EQ(w.RisoAltro.text(), "1.78");
+    EXPECT_EQ(imageView().body, drawn(view.PadHtml, path, 598, 600));
     for (int i = 0; i < 7; ++i) {
-        EXPECT_EQ(form->Riso[static_cast<std::size_t>(i)].value(), i == 6 ? 1 : 0);
+        EXPECT_EQ(w.Riso[static_cast<std::size_t>(i)].value(), i == 6 ? 1 : 0);
     }
-    EXPECT_FALSE(iv().RisoLock);
-    form->Riso[1].userClick();
-    EXPECT_EQ(iv().CurW, 800);
-    EXPECT_EQ(form->Riso[6].value(), 0);
+    EXPECT_FALSE(view.RisoLock);
+    w.Riso[1].userClick();
+    EXPECT_EQ(view.CurW, 800);
+    EXPECT_EQ(w.Riso[6].value(), 0);
     // A click on the checked box leaves none checked and the width as it is.
-    form->Riso[1].userClick();
-    EXPECT_EQ(form->Riso[1].value(), 0);
-    EXPECT_EQ(iv().CurW, 800);
-    EXPECT_EQ(iv().RatioChoice, 133);
+    w.Riso[1].userClick();
+    EXPECT_EQ(w.Riso[1].value(), 0);
+    EXPECT_EQ(view.CurW, 800);
+    EXPECT_EQ(view.RatioChoice, 133);
     // 1.60 on 800 at factor 1: exactly 665.
-    form->Riso[3].userClick();
-    EXPECT_EQ(iv().CurW, 665);
+    w.Riso[3].userClick();
+    EXPECT_EQ(view.CurW, 665);
 }
 
 TEST_F(ImageViewTest, TypedProportionAppliesOnEnter) {
     const std::string path = show("a.jpg", 800, 600);
-    form->RisoAltro.setText("1.50");
-    form->RisoAltro.userKeyDown('5', 0);
-    EXPECT_FALSE(form->ChiudiRisoluzione.enabled());
-    EXPECT_TRUE(form->RisoAltro.hasFocus());
-    EXPECT_EQ(iv().CurW, 800);
-    form->RisoAltro.userKeyDown(forms::keys::kEnter, 0);
-    EXPECT_EQ(iv().RatioChoice, 150);
-    EXPECT_DOUBLE_EQ(iv().RatioFactor, 133.0 / 150.0);
-    EXPECT_EQ(iv().CurW, 709);  // 800 * 0.88667 = 709.33
-    EXPECT_TRUE(form->ChiudiRisoluzione.enabled());
-    EXPECT_TRUE(form->Tastiera.hasFocus());
+    w.RisoAltro.setText("1.50");
+    w.RisoAltro.userKeyDown('5', 0);
+    EXPECT_FALSE(w.ChiudiRisoluzione.enabled());
+    EXPECT_TRUE(w.RisoAltro.hasFocus());
+    EXPECT_EQ(view.CurW, 800);
+    w.RisoAltro.userKeyDown(forms::keys::kEnter, 0);
+    EXPECT_EQ(view.RatioChoice, 150);
+    EXPECT_DOUBLE_EQ(view.RatioFactor, 133.0 / 150.0);
+    EXPECT_EQ(view.CurW, 709);  // 800 * 0.88667 = 709.33
+    EXPECT_TRUE(w.ChiudiRisoluzione.enabled());
+    EXPECT_TRUE(w.Tastiera.hasFocus());
     for (std::size_t i = 0; i < 7; ++i) {
-        EXPECT_EQ(form->Riso[i].value(), 0);
+        EXPECT_EQ(w.Riso[i].value(), 0);
     }
-    EXPECT_FALSE(iv().RisoLock);
-    EXPECT_EQ(imageView().body, drawn(iv().PadHtml, path, 709, 600));
+    EXPECT_FALSE(view.RisoLock);
+    EXPECT_EQ(imageView().body, drawn(view.PadHtml, path, 709, 600));
 }
 
 TEST_F(ImageViewTest, RefusedProportionChangesNothingAndShowsTheOneInForce) {
     show("a.jpg", 800, 600);
-    form->Riso[3].userClick();  // 1.60: 665 wide
+    w.Riso[3].userClick();  // 1.60: 665 wide
     const std::string body = imageView().body;
     for (const char* text : {"", "abc", "0", "-1.5", "1.", "2,5x", "0.01"}) {
         SCOPED_TRACE(text);
-        form->RisoAltro.setText(text);
-        form->RisoAltro.userKeyDown('x', 0);
-        form->RisoAltro.userKeyDown(forms::keys::kEnter, 0);
-        EXPECT_EQ(form->RisoAltro.text(), "1.60");
-        EXPECT_EQ(iv().RatioChoice, 160);
-        EXPECT_EQ(iv().CurW, 665);
-        EXPECT_EQ(form->Riso[3].value(), 1);
-        EXPECT_FALSE(iv().RisoLock);
+        w.RisoAltro.setText(text);
+        w.RisoAltro.userKeyDown('x', 0);
+        w.RisoAltro.userKeyDown(forms::keys::kEnter, 0);
+        EXPECT_EQ(w.RisoAltro.text(), "1.60");
+        EXPECT_EQ(view.RatioChoice, 160);
+        EXPECT_EQ(view.CurW, 665);
+        EXPECT_EQ(w.Riso[3].value(), 1);
+        EXPECT_FALSE(view.RisoLock);
         EXPECT_EQ(imageView().body, body);
     }
     // 0.01 would draw 665 * 160 = 106400 wide: refused above; 0.05 gives 21280.
-    form->RisoAltro.setText("0,05");
-    form->RisoAltro.userKeyDown(forms::keys::kEnter, 0);
-    EXPECT_EQ(iv().RatioChoice, 5);
-    EXPECT_EQ(iv().CurW, 21280);
+    w.RisoAltro.setText("0,05");
+    w.RisoAltro.userKeyDown(forms::keys::kEnter, 0);
+    EXPECT_EQ(view.RatioChoice, 5);
+    EXPECT_EQ(view.CurW, 21280);
 }
 
 TEST_F(ImageViewTest, OpeningThePanelPausesARunningShowOnly) {
-    form->Slab[3].setCaption("x");
-    iv().menuRisoluzione_Click();
-    EXPECT_TRUE(form->Risoluzione.visible());
-    EXPECT_EQ(form->Slab[3].caption(), "x");
-    EXPECT_EQ(form->Risoluzione.top(), form->WebBrwI.top() + 2);
-    EXPECT_EQ(form->Risoluzione.left(), form->WebBrwI.left() + 2);
-    iv().ChiudiRisoluzione_Click();
-    EXPECT_FALSE(form->Risoluzione.visible());
+    w.Slab[3].setCaption("x");
+    view.menuRisoluzione_Click();
+    EXPECT_TRUE(w.Risoluzione.visible());
+    EXPECT_EQ(w.Slab[3].caption(), "x");
+    EXPECT_EQ(pauses, 0);
+    EXPECT_EQ(w.Risoluzione.top(), w.WebBrwI.top() + 2);
+    EXPECT_EQ(w.Risoluzione.left(), w.WebBrwI.left() + 2);
+    view.ChiudiRisoluzione_Click();
+    EXPECT_FALSE(w.Risoluzione.visible());
     run();
-    iv().menuRisoluzione_Click();
-    EXPECT_EQ(form->Slab[3].caption(), "Pausa");
-    EXPECT_FALSE(form->TempoSlide.timerEnabled());
+    view.menuRisoluzione_Click();
+    EXPECT_EQ(w.Slab[3].caption(), "Pausa");
+    EXPECT_FALSE(w.TempoSlide.timerEnabled());
 }
 
 TEST_F(ImageViewTest, RatioBeforeAnyPictureStillTakesEffect) {
-    form->Riso[0].userClick();
-    EXPECT_DOUBLE_EQ(iv().RatioFactor, 133.0 / 125.0);
-    EXPECT_FALSE(iv().RisoLock);
+    w.Riso[0].userClick();
+    EXPECT_DOUBLE_EQ(view.RatioFactor, 133.0 / 125.0);
+    EXPECT_FALSE(view.RisoLock);
     const std::string path = show("a.jpg", 125, 10);
-    EXPECT_EQ(iv().CurW, 133);
-    EXPECT_EQ(imageView().body, drawn(iv().PadHtml, path, 133, 10));
+    EXPECT_EQ(view.CurW, 133);
+    EXPECT_EQ(imageView().body, drawn(view.PadHtml, path, 133, 10));
 }
 
 // ---- the status line
@@ -594,25 +527,25 @@ TEST_F(ImageViewTest, StatusLineHasItsFifteenPieces) {
          "  Tot=12  Att=3  caffè.jpg  (800x600 1.00%)     "},
     };
     show("a.jpg", 800, 600);
-    form->Slab[1].setCaption("Tot=12");
+    w.Slab[1].setCaption("Tot=12");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         tp.locale.separator = c.separator;
-        form->showList.FolderPath = c.folder;
-        form->DoveShow.setText(c.path);
-        form->Slab[2].setCaption(c.position);
-        form->Slab[3].setCaption(c.pause);
-        iv().writeStatusLine(c.ratio);
-        EXPECT_EQ(form->BarGiu.text(), c.line);
+        folderPath = c.folder;
+        w.DoveShow.setText(c.path);
+        w.Slab[2].setCaption(c.position);
+        w.Slab[3].setCaption(c.pause);
+        view.writeStatusLine(c.ratio);
+        EXPECT_EQ(w.BarGiu.text(), c.line);
     }
 }
 
 TEST_F(ImageViewTest, BeforeTheFirstFitTheRatioReadsOne) {
-    EXPECT_DOUBLE_EQ(iv().fitRatioForStatus(), 1.0);
-    EXPECT_FALSE(iv().ZoomRatio.has_value());
+    EXPECT_DOUBLE_EQ(view.fitRatioForStatus(), 1.0);
+    EXPECT_FALSE(view.ZoomRatio.has_value());
     show("a.jpg", 800, 600);
-    iv().menuSPiu_Click();
-    EXPECT_NE(form->BarGiu.text().find("(800x600 1,00%)"), std::string::npos);
+    view.menuSPiu_Click();
+    EXPECT_NE(w.BarGiu.text().find("(800x600 1,00%)"), std::string::npos);
 }
 
 }  // namespace

@@ -154,7 +154,6 @@ class Form1 : public forms::Window,
     Slideshow slideshow{
         {DoveShow, labelShow, Slab, TempoSlide, WebBrwI, menuHelpRegole, Pausa, Tastiera},
         showList,
-        imageView,
         *this};
     ThumbStrip thumbStrip{{*this, DoveShow, ThumbsList, menuThumb, menuView, menuSlShow,
                            menuStrumenti, WebBrwT, WebBrwI, Risoluzione},
@@ -216,6 +215,7 @@ class Form1 : public forms::Window,
     void entriesChanged() override { thumbStrip.BuildThumbsPage(); }
     void hideStrip() override { thumbStrip.hide(); }
     void positionChanged() override { thumbStrip.followIfShown(); }
+    void pauseToggled() override { imageView.writeStatusLine(imageView.fitRatioForStatus()); }
     void toggleThumbStrip() override { thumbStrip.menuThumb_Click(); }
     // Asked only of a running show, which the pause toggle pauses.
     void togglePause() override { slideshow.menuSPausa_Click(); }

@@ -8,8 +8,7 @@
 
 namespace quadrivo {
 
-Slideshow::Slideshow(const Controls& c, ShowList& showList, ImageView& imageView,
-                     SlideshowEvents& events)
+Slideshow::Slideshow(const Controls& c, ShowList& showList, SlideshowEvents& events)
     : DoveShow(c.DoveShow),
       labelShow(c.labelShow),
       Slab(c.Slab),
@@ -19,7 +18,6 @@ Slideshow::Slideshow(const Controls& c, ShowList& showList, ImageView& imageView
       Pausa(c.Pausa),
       Tastiera(c.Tastiera),
       showList_(showList),
-      imageView_(imageView),
       events_(events) {}
 
 void Slideshow::menuSAvanti_Click() {
@@ -119,7 +117,7 @@ void Slideshow::menuSPausa_Click() {
         TempoSlide.setTimerEnabled(true);
         Slab[3].setCaption("");
     }
-    imageView_.writeStatusLine(imageView_.fitRatioForStatus());
+    events_.pauseToggled();
 }
 
 bool Slideshow::HDocBrwI_onclick() {

@@ -3,7 +3,6 @@
 #include "browserview/browser_view.h"
 #include "forms/control_array.h"
 #include "forms/controls.h"
-#include "imageview/image_view.h"
 #include "showlist/show_list.h"
 
 namespace quadrivo {
@@ -14,6 +13,8 @@ class SlideshowEvents {
     virtual ~SlideshowEvents() = default;
     // The show stands on another picture: the strip follows it.
     virtual void positionChanged() = 0;
+    // The pause toggle ran: the status line of full-screen mode is written anew.
+    virtual void pauseToggled() = 0;
 };
 
 // Moving through the show: the forward and backward steps, the jump by name, the timed
@@ -31,8 +32,7 @@ class Slideshow {
         forms::TextBox& Tastiera;
     };
 
-    Slideshow(const Controls& controls, ShowList& showList, ImageView& imageView,
-              SlideshowEvents& events);
+    Slideshow(const Controls& controls, ShowList& showList, SlideshowEvents& events);
 
     void menuSAvanti_Click();
     void menuSIndietro_Click();
@@ -60,7 +60,6 @@ class Slideshow {
     int intervalFromPausa() const;
 
     ShowList& showList_;
-    ImageView& imageView_;
     SlideshowEvents& events_;
 };
 

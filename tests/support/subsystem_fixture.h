@@ -10,6 +10,7 @@
 #include "forms/control_array.h"
 #include "forms/controls.h"
 #include "forms/window.h"
+#include "imageview/image_view.h"
 #include "showlist/show_list.h"
 #include "slideshow/slideshow.h"
 #include "support/doubles.h"
@@ -19,16 +20,34 @@ namespace testing_support {
 
 // The controls the subsystems drive, on a bare window of their own, so that a subsystem
 // is tested without the whole program. Only what a subsystem reads is set up as the main
-// window has it: the path box sorts its items, the strip is 105 pixels wide.
+// window has it: the path box sorts its items, the strip is 105 pixels wide, the interval
+// box lists 1 to 10 seconds, the fit reduces large pictures, 1.33 is the proportion.
 class ControlsWindow : public forms::Window {
   public:
     ControlsWindow() : forms::Window("Controls") {
         DoveShow.setSorted(true);
         WebBrwT.setGeometry(4, 40, 105, 345);
         WebBrwT.setVisible(false);
+        Pausa.setStyle(forms::ComboBox::Style::DropDownList);
+        for (int i = 1; i <= 10; ++i) {
+            Pausa.addItem(std::to_string(i));
+        }
+        menuFitG.setChecked(true);
+        Riso[1].setValue(1);
+        RisoAltro.setText("1.33");
     }
 
     forms::Frame Risoluzione{this, nullptr, "Risoluzione"};
+    forms::Button ChiudiRisoluzione{this, &Risoluzione, "ChiudiRisoluzione"};
+    forms::TextBox RisoAltro{this, &Risoluzione, "RisoAltro"};
+    forms::ControlArray<forms::CheckBox> Riso{this, "Riso", 7,
+                                              [this](int) { return &Risoluzione; }};
+    forms::TextBox BarSu{this, nullptr, "BarSu"};
+    forms::TextBox BarDx{this, nullptr, "BarDx"};
+    forms::Frame FrameShow{this, nullptr, "FrameShow"};
+    forms::ComboBox Pausa{this, nullptr, "Pausa"};
+    forms::Frame FraBot{this, nullptr, "FraBot"};
+    forms::TextBox BarGiu{this, nullptr, "BarGiu"};
     browserview::BrowserView WebBrwT{this, "WebBrwT"};
     forms::TextBox ThumbsList{this, nullptr, "ThumbsList"};
     forms::Label labelShow{this, nullptr, "labelShow"};
@@ -44,6 +63,9 @@ class ControlsWindow : public forms::Window {
     forms::MenuItem menuView{this, nullptr, "menuView", "Visualizza"};
     forms::MenuItem menuThumb{this, &menuView, "menuThumb", "Mostra Anteprime"};
     forms::MenuItem menuSlShow{this, nullptr, "menuSlShow", "Slideshow"};
+    forms::MenuItem menuFit{this, &menuSlShow, "menuFit", "Tutto Schermo"};
+    forms::MenuItem menuFitG{this, &menuSlShow, "menuFitG", "Riduci le grandi"};
+    forms::MenuItem menuFitP{this, &menuSlShow, "menuFitP", "Ingrandisci le piccole"};
     forms::MenuItem menuStrumenti{this, nullptr, "menuStrumenti", "Strumenti"};
     forms::MenuItem menuHelp{this, nullptr, "menuHelp", "?"};
     forms::MenuItem menuHelpRegole{this, &menuHelp, "menuHelpRegole", "Istruzioni"};
@@ -60,6 +82,7 @@ class EventRecorder : public quadrivo::ShowListEvents, public quadrivo::Slidesho
     void entriesChanged() override { calls.push_back("entriesChanged"); }
     void hideStrip() override { calls.push_back("hideStrip"); }
     void positionChanged() override { calls.push_back("positionChanged"); }
+    void pauseToggled() override { calls.push_back("pauseToggled"); }
 
     std::vector<std::string> calls;
     std::vector<std::string> names;  // the pictures added, by bare name
@@ -81,6 +104,36 @@ class SubsystemTest : public ::testing::Test {
     quadrivo::ShowList::Controls showListControls() {
         return {w,          w.DoveShow,   w.labelShow,     w.Slab,    w.Tastiera, w.menuFileScegli,
                 w.menuView, w.menuSlShow, w.menuStrumenti, w.WebBrwI, w.WebBrwT};
+    }
+
+    quadrivo::ImageViewControls imageViewControls() {
+        return {w,
+                w.WebBrwI,
+                w.WebBrwT,
+                w.Tastiera,
+                w.BarSu,
+                w.BarGiu,
+                w.BarDx,
+                w.FrameShow,
+                w.FraBot,
+                w.Pausa,
+                w.DoveShow,
+                w.Slab,
+                w.TempoSlide,
+                w.Risoluzione,
+                w.Riso,
+                w.RisoAltro,
+                w.ChiudiRisoluzione,
+                w.menuFile,
+                w.menuView,
+                w.menuSlShow,
+                w.menuStrumenti,
+                w.menuHelp,
+                w.menuFit,
+                w.menuFitG,
+                w.menuFitP,
+                w.menuThumb,
+                w.menuHelpRegole};
     }
 
     TempDir dir;
