@@ -18,14 +18,14 @@ using quadrivo::Keyboard;
 // fail.
 class RecordingCommands : public quadrivo::KeyCommands {
   public:
-    void menuSAvanti_Click() override { record("menuSAvanti_Click"); }
-    void menuSIndietro_Click() override { record("menuSIndietro_Click"); }
-    void menuFit_Click() override { record("menuFit_Click"); }
-    void menuSNormale_Click() override { record("menuSNormale_Click"); }
-    void menuSPiu_Click() override { record("menuSPiu_Click"); }
-    void menuSMeno_Click() override { record("menuSMeno_Click"); }
+    void stepForward() override { record("menuSAvanti_Click"); }
+    void stepBack() override { record("menuSIndietro_Click"); }
+    void toggleFullScreen() override { record("menuFit_Click"); }
+    void originalSize() override { record("menuSNormale_Click"); }
+    void zoomIn() override { record("menuSPiu_Click"); }
+    void zoomOut() override { record("menuSMeno_Click"); }
     void sposta(int keyCode) override { record("sposta " + std::to_string(keyCode)); }
-    void BuildThumbsPage() override { record("BuildThumbsPage"); }
+    void rebuildThumbsPage() override { record("BuildThumbsPage"); }
     void setThumbsRescroll(bool on) override { record(on ? "rescroll on" : "rescroll off"); }
     void reloadThumbStrip() override { record("reloadThumbStrip"); }
     void writeThumbsPage() override { record("writeThumbsPage"); }
@@ -55,7 +55,7 @@ class KeyTable : public ::testing::Test {
     Keyboard keyboard{window, menuHelpRegole, Tastiera, messages, commands};
 };
 
-const std::vector<std::string> kCullingSequence(int code) {
+std::vector<std::string> kCullingSequence(int code) {
     return {"rescroll off",     "sposta " + std::to_string(code),
             "BuildThumbsPage",  "rescroll on",
             "reloadThumbStrip", "writeThumbsPage"};

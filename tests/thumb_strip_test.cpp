@@ -25,12 +25,38 @@ class ThumbStripTest : public SubsystemTest {
         w.hostResized(1000, 700);
         w.WebBrwI.setGeometry(4, 40, 992, 640);
         strip.HDocBrwT = &w.WebBrwT.GetDocument();
+        w.WebBrwT.onDocumentComplete = [this](const std::string&) {
+            strip.WebBrwT_DocumentComplete();
+        };
+        strip.HDocBrwT->onclick = [this] { return strip.HDocBrwT_onclick(); };
+    }
+
+    // A show of the given paths, standing on position `at`, with its page text.
+    void showOf(const std::vector<std::string>& paths, int at) {
+        for (const std::string& p : paths) {
+            w.DoveShow.addItem(p);
+        }
+        list.ShowTot = static_cast<int>(paths.size());
+        list.ShowAtt = at;
+        strip.BuildThumbsPage();
+    }
+    static std::vector<std::string> pictures(int n) {
+        std::vector<std::string> paths;
+        for (int i = 0; i < n; ++i) {
+            paths.push_back("/f/p" + std::to_string(i) + ".jpg");
+        }
+        return paths;
     }
 
     quadrivo::ShowList list{showListControls(), tp.platform, events};
-    quadrivo::ThumbStrip strip{{w, w.DoveShow, w.ThumbsList, w.menuThumb, w.menuView, w.menuSlShow,
-                                w.menuStrumenti, w.WebBrwT, w.WebBrwI, w.Risoluzione},
-                               list};
+    quadrivo::Slideshow show{
+        {w.DoveShow, w.labelShow, w.Slab, w.TempoSlide, w.WebBrwI, w.menuHelpRegole}, list, events};
+    quadrivo::ThumbStrip strip{
+        {w, w.DoveShow, w.ThumbsList, w.menuThumb, w.menuView, w.menuSlShow, w.menuStrumenti,
+         w.WebBrwT, w.WebBrwI, w.Risoluzione, w.labelShow, w.Slab},
+        list,
+        show,
+        tp.loop};
 };
 
 TEST_F(ThumbStripTest, PageLinksEachEntryAroundItsThumbnailAndEscapesMarkupCharacters) {
@@ -120,4 +146,108 @@ TEST_F(ThumbStripTest, FollowScrollRoundsTheOffsetHalfToEven) {
     list.ShowTot = 0;
     strip.thumbFollowScroll(thumbView(), true);
     EXPECT_TRUE(thumbView().scrolls.empty());
+}
+
+TEST_F(ThumbStripTest, ShowingTheStripBringsTheCurrentThumbnailIntoViewAndFocusesIt) {
+    showOf(pictures(8), 3);
+    thumbView().scrollHeight = 1000;
+    strip.menuThumb_Click();
+    EXPECT_EQ(thumbView().scrolls, (std::vector<std::pair<int, int>>{{0, 250}}));
+    EXPECT_TRUE(w.WebBrwT.hasFocus());
+}
+
+TEST_F(ThumbStripTest, EveryRebuildReloadsTheStripAndItsCompletionWritesThePage) {
+    // A loaded show: the page reaches the strip through the blank page's completion.
+    showOf(pictures(3), 1);
+    thumbView().navigations.clear();
+    strip.pageChanged();
+    EXPECT_EQ(thumbView().navigations, std::vector<std::string>{"about:blank"});
+    tp.loop.runAll();
+    EXPECT_EQ(thumbView().body, w.ThumbsList.text());
+    EXPECT_NE(w.ThumbsList.text(), quadrivo::kEmptyThumbsPage);
+
+    // The empty page text is never written: the blank page stays blank.
+    w.DoveShow.clear();
+    strip.pageChanged();
+    tp.loop.runAll();
+    EXPECT_EQ(w.ThumbsList.text(), quadrivo::kEmptyThumbsPage);
+    EXPECT_EQ(thumbView().body, "");
+}
+
+TEST_F(ThumbStripTest, CompletionScrollsOnlyAShownStripThatWasAskedTo) {
+    showOf(pictures(8), 3);
+    thumbView().scrollHeight = 1000;
+    for (bool shown : {false, true}) {
+        for (bool asked : {false, true}) {
+            SCOPED_TRACE(std::string(shown ? "shown" : "hidden") + (asked ? " asked" : ""));
+            w.WebBrwT.setVisible(shown);
+            w.Tastiera.setFocus();
+            thumbView().scrolls.clear();
+            strip.ThumbsRescroll = asked;
+            strip.reload();
+            tp.loop.runAll();
+            EXPECT_EQ(thumbView().body, w.ThumbsList.text());  // written either way
+            if (shown && asked) {
+                EXPECT_EQ(thumbView().scrolls, (std::vector<std::pair<int, int>>{{0, 250}}));
+                EXPECT_TRUE(w.WebBrwT.hasFocus());
+            } else {
+                EXPECT_TRUE(thumbView().scrolls.empty());
+                EXPECT_TRUE(w.Tastiera.hasFocus());
+            }
+            EXPECT_FALSE(strip.ThumbsRescroll);
+        }
+    }
+}
+
+TEST_F(ThumbStripTest, AClickedThumbnailIsShownFoundByItsExactPathAndPausesTheShow) {
+    // Names a decoder of blanks alone would get wrong, and one that is not UTF-8.
+    const std::vector<std::string> paths = {"/f/al mare.jpg", "/f/cento%20.jpg", "/f/n#1.jpg",
+                                            "/f/\xe9t\xe9.jpg", "/f/z.jpg"};
+    showOf(paths, 1);
+    const std::vector<std::string> entries = w.DoveShow.items().items();
+    ASSERT_EQ(entries.size(), paths.size());
+    for (std::size_t i = entries.size(); i-- > 0;) {
+        SCOPED_TRACE(entries[i]);
+        w.TempoSlide.setTimerEnabled(true);
+        w.Slab[3].setCaption("");
+        EXPECT_FALSE(thumbView().clickLink(browserview::fileUrl(entries[i])));
+        EXPECT_EQ(w.DoveShow.text(), entries[i]);
+        EXPECT_EQ(w.labelShow.caption(), entries[i]);
+        EXPECT_EQ(imageView().navigations.back(), entries[i]);
+        EXPECT_EQ(list.ShowAtt, static_cast<int>(i) + 1);
+        // The last entry reads its position too, never "FINE".
+        EXPECT_EQ(w.Slab[2].caption(), "Att=" + std::to_string(i + 1));
+        EXPECT_FALSE(w.TempoSlide.timerEnabled());
+        EXPECT_EQ(w.Slab[3].caption(), "Pausa");
+    }
+    EXPECT_TRUE(thumbView().scrolls.empty());  // the clicked thumbnail is in view already
+}
+
+TEST_F(ThumbStripTest, AClickBesideTheLinksOrOnAStrayAddressLeavesThePosition) {
+    showOf(pictures(4), 2);
+    w.Slab[2].setCaption("Att=2");
+    const std::size_t navigations = imageView().navigations.size();
+    for (const char* address : {"", "file://", "http://example.org/a.jpg"}) {
+        EXPECT_FALSE(thumbView().clickLink(address));
+    }
+    EXPECT_EQ(imageView().navigations.size(), navigations);
+    EXPECT_EQ(list.TargetPath, "");
+
+    // A picture outside the show is still shown; the position stays.
+    EXPECT_FALSE(thumbView().clickLink(browserview::fileUrl("/altrove/x.jpg")));
+    EXPECT_EQ(imageView().navigations.back(), "/altrove/x.jpg");
+    EXPECT_EQ(list.ShowAtt, 2);
+    EXPECT_EQ(w.Slab[2].caption(), "Att=2");
+}
+
+TEST_F(ThumbStripTest, FindingTheCurrentThumbnailScrollsOnlyAShownStripAndKeepsTheFocus) {
+    showOf(pictures(8), 3);
+    thumbView().scrollHeight = 1000;
+    w.Tastiera.setFocus();
+    strip.findCurrent();
+    EXPECT_TRUE(thumbView().scrolls.empty());
+    w.WebBrwT.setVisible(true);
+    strip.findCurrent();
+    EXPECT_EQ(thumbView().scrolls, (std::vector<std::pair<int, int>>{{0, 250}}));
+    EXPECT_TRUE(w.Tastiera.hasFocus());
 }

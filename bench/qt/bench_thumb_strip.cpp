@@ -171,7 +171,8 @@ int main(int argc, char** argv) {
         QElapsedTimer t;
         t.start();
         qtui::guarded([&] { form1.start(folder + "/" + names.front()); });
-        runUntil([&] { return form1.ShowTot == static_cast<long long>(names.size()); }, 60000);
+        runUntil([&] { return form1.showList.ShowTot == static_cast<long long>(names.size()); },
+                 60000);
         loadMs = double(t.nsecsElapsed()) / 1e6;
 
         auto* strip = dynamic_cast<qtui::BrowserWidget*>(form1.WebBrwT.engine());
@@ -181,8 +182,10 @@ int main(int argc, char** argv) {
         }
         // Painted with every thumbnail in view decoded, on the page of this show.
         auto settledOnShow = [&] {
-            return strip->settled() && form1.WebBrwT.ReadyState() == browserview::kReadyStateComplete &&
-                   form1.HDocBrwT->activeElement().innerHTML() == form1.ThumbsList.text();
+            return strip->settled() &&
+                   form1.WebBrwT.ReadyState() == browserview::kReadyStateComplete &&
+                   form1.thumbStrip.HDocBrwT->activeElement().innerHTML() ==
+                       form1.ThumbsList.text();
         };
         const long long decodesBefore = qtui::decodesFinished();
         stalls.reset();
@@ -194,11 +197,11 @@ int main(int argc, char** argv) {
         decodesFirst = qtui::decodesFinished() - decodesBefore;
 
         for (double* ms : {&middleMs, &endMs}) {
-            const long long height = form1.HDocBrwT->bodyScrollHeight();
+            const long long height = form1.thumbStrip.HDocBrwT->bodyScrollHeight();
             const int y = ms == &middleMs ? int(height / 2) : int(height);
             stalls.reset();
             t.restart();
-            form1.HDocBrwT->scrollTo(0, y);
+            form1.thumbStrip.HDocBrwT->scrollTo(0, y);
             runUntil([] { return false; }, 1);
             ok = runUntil(settledOnShow, 60000) && ok;
             *ms = double(t.nsecsElapsed()) / 1e6;

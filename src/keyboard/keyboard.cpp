@@ -109,17 +109,17 @@ void Keyboard::run(const KeyRow& row) {
         case KeyAction::None:
             return;
         case KeyAction::StepForward:
-            return forms::resumeNext([&] { commands_.menuSAvanti_Click(); });
+            return forms::resumeNext([&] { commands_.stepForward(); });
         case KeyAction::StepBack:
-            return forms::resumeNext([&] { commands_.menuSIndietro_Click(); });
+            return forms::resumeNext([&] { commands_.stepBack(); });
         case KeyAction::FullScreen:
-            return forms::resumeNext([&] { commands_.menuFit_Click(); });
+            return forms::resumeNext([&] { commands_.toggleFullScreen(); });
         case KeyAction::OriginalSize:
-            return forms::resumeNext([&] { commands_.menuSNormale_Click(); });
+            return forms::resumeNext([&] { commands_.originalSize(); });
         case KeyAction::ZoomIn:
-            return forms::resumeNext([&] { commands_.menuSPiu_Click(); });
+            return forms::resumeNext([&] { commands_.zoomIn(); });
         case KeyAction::ZoomOut:
-            return forms::resumeNext([&] { commands_.menuSMeno_Click(); });
+            return forms::resumeNext([&] { commands_.zoomOut(); });
         case KeyAction::SetAside:
             return cull(kSetAsideCode);
         case KeyAction::Delete:
@@ -134,7 +134,7 @@ void Keyboard::run(const KeyRow& row) {
 // loaded, and then scrolls to the picture now shown.
 void Keyboard::cull(int keyCode) {
     forms::resumeNext([&] { commands_.sposta(keyCode); });
-    forms::resumeNext([&] { commands_.BuildThumbsPage(); });
+    forms::resumeNext([&] { commands_.rebuildThumbsPage(); });
     forms::resumeNext([&] { commands_.setThumbsRescroll(true); });
     forms::resumeNext([&] { commands_.reloadThumbStrip(); });
     forms::resumeNext([&] { commands_.writeThumbsPage(); });

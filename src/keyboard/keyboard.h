@@ -53,15 +53,15 @@ std::string acceleratorText();
 class KeyCommands {
   public:
     virtual ~KeyCommands() = default;
-    virtual void menuSAvanti_Click() = 0;
-    virtual void menuSIndietro_Click() = 0;
-    virtual void menuFit_Click() = 0;
-    virtual void menuSNormale_Click() = 0;
-    virtual void menuSPiu_Click() = 0;
-    virtual void menuSMeno_Click() = 0;
+    virtual void stepForward() = 0;       // menuSAvanti_Click
+    virtual void stepBack() = 0;          // menuSIndietro_Click
+    virtual void toggleFullScreen() = 0;  // menuFit_Click
+    virtual void originalSize() = 0;      // menuSNormale_Click
+    virtual void zoomIn() = 0;            // menuSPiu_Click
+    virtual void zoomOut() = 0;           // menuSMeno_Click
     // Sets the current picture aside (65) or deletes it (90).
     virtual void sposta(int keyCode) = 0;
-    virtual void BuildThumbsPage() = 0;
+    virtual void rebuildThumbsPage() = 0;  // BuildThumbsPage
     virtual void setThumbsRescroll(bool on) = 0;
     // Points the strip at the blank page; its completion writes the page text again.
     virtual void reloadThumbStrip() = 0;

@@ -185,6 +185,11 @@ void Form1::wireHandlers() {
     TempoSlide.onTimer = [this] { TempoSlide_Timer(); };
     Pausa.onClick = [this] { Pausa_Click(); };
     menuSPausa.onClick = [this] { menuSPausa_Click(); };
+    WebBrwT.onDocumentComplete = [this](const std::string&) { WebBrwT_DocumentComplete(); };
+    menuBin.onClick = [this] { menuBin_Click(); };
+    menuNobin.onClick = [this] { menuNobin_Click(); };
+    onKeyDown = [this](int keyCode, int shift) { Form_KeyDown(keyCode, shift); };
+    menuHelpAcc.onClick = [this] { menuHelpAcc_Click(); };
 }
 
 void Form1::start(const std::optional<std::string>& file) {
@@ -251,6 +256,7 @@ void Form1::Form_Load() {
     HDocBrwI = &WebBrwI.GetDocument();
     HDocBrwI->onclick = [this] { return HDocBrwI_onclick(); };
     thumbStrip.HDocBrwT = &WebBrwT.GetDocument();
+    thumbStrip.HDocBrwT->onclick = [this] { return HDocBrwT_onclick(); };
 
     menuView.setEnabled(false);
     menuSlShow.setEnabled(false);

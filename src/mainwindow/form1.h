@@ -11,6 +11,7 @@
 #include "forms/window.h"
 #include "help/help.h"
 #include "imageview/image_view.h"
+#include "keyboard/keyboard.h"
 #include "platform/platform.h"
 #include "setaside/form2.h"
 #include "setaside/set_aside.h"
@@ -25,7 +26,8 @@ namespace quadrivo {
 class Form1 : public forms::Window,
               private ShowListEvents,
               private SlideshowEvents,
-              private HelpHost {
+              private HelpHost,
+              private KeyCommands {
     // First, so that the subsystems below are built on it.
     platform::Platform& platform_;
 
@@ -156,9 +158,15 @@ class Form1 : public forms::Window,
         showList,
         *this};
     ThumbStrip thumbStrip{{*this, DoveShow, ThumbsList, menuThumb, menuView, menuSlShow,
-                           menuStrumenti, WebBrwT, WebBrwI, Risoluzione},
-                          showList};
-    SetAside setAside{platform_};
+                           menuStrumenti, WebBrwT, WebBrwI, Risoluzione, labelShow, Slab},
+                          showList,
+                          slideshow,
+                          platform_.events};
+    SetAside setAside{platform_,
+                      {*this, DoveShow, Slab, TempoSlide, WebBrwI, menuBin, menuNobin},
+                      showList,
+                      slideshow};
+    Keyboard keyboard{*this, menuHelpRegole, Tastiera, platform_.messages, *this};
     Help help{{menuFile, menuView, menuSlShow, menuStrumenti, menuHelpRegole, menuThumb, TempoSlide,
                Info},
               *this};
@@ -192,6 +200,12 @@ class Form1 : public forms::Window,
     void Pausa_Click() { slideshow.Pausa_Click(); }
     void menuSPausa_Click() { slideshow.menuSPausa_Click(); }
     bool HDocBrwI_onclick() { return slideshow.HDocBrwI_onclick(); }
+    void WebBrwT_DocumentComplete() { thumbStrip.WebBrwT_DocumentComplete(); }
+    bool HDocBrwT_onclick() { return thumbStrip.HDocBrwT_onclick(); }
+    void menuBin_Click() { setAside.menuBin_Click(); }
+    void menuNobin_Click() { setAside.menuNobin_Click(); }
+    void Form_KeyDown(int KeyCode, int Shift) { keyboard.Form_KeyDown(KeyCode, Shift); }
+    void menuHelpAcc_Click() { keyboard.menuHelpAcc_Click(); }
 
     // The folder of a picture named on the command line, as if chosen in the dialog.
     void openFromCommandLine(const std::string& file) { showList.openFromCommandLine(file); }
@@ -212,7 +226,7 @@ class Form1 : public forms::Window,
     void stepOntoChosen() override { slideshow.menuSAvanti_Click(); }
     void pauseShow() override { slideshow.pause(); }
     void namesLoaded() override { setAside.showTotals(); }
-    void entriesChanged() override { thumbStrip.BuildThumbsPage(); }
+    void entriesChanged() override { thumbStrip.pageChanged(); }
     void hideStrip() override { thumbStrip.hide(); }
     void positionChanged() override { thumbStrip.followIfShown(); }
     void pauseToggled() override { imageView.writeStatusLine(imageView.fitRatioForStatus()); }
@@ -221,6 +235,19 @@ class Form1 : public forms::Window,
     void togglePause() override { slideshow.menuSPausa_Click(); }
     bool imageShown() const override { return showList.ShowAtt > 0; }
     browserview::Document& imageDocument() override;
+    // The commands of the keys.
+    void stepForward() override { menuSAvanti_Click(); }
+    void stepBack() override { menuSIndietro_Click(); }
+    void toggleFullScreen() override { menuFit_Click(); }
+    void originalSize() override { menuSNormale_Click(); }
+    void zoomIn() override { menuSPiu_Click(); }
+    void zoomOut() override { menuSMeno_Click(); }
+    void sposta(int keyCode) override { setAside.sposta(keyCode); }
+    void rebuildThumbsPage() override { thumbStrip.BuildThumbsPage(); }
+    void setThumbsRescroll(bool on) override { thumbStrip.ThumbsRescroll = on; }
+    void reloadThumbStrip() override { thumbStrip.reload(); }
+    void writeThumbsPage() override { thumbStrip.writePage(); }
+    void findCurrentThumb() override { thumbStrip.findCurrent(); }
 
     void wireHandlers();
     void designProperties();

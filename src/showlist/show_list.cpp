@@ -26,4 +26,8 @@ std::int64_t ShowList::indexOf(const std::string& path) const {
     return i;
 }
 
+void ShowList::removeEntry(std::int64_t index) {
+    DoveShow.removeItem(index);
+}
+
 }  // namespace quadrivo

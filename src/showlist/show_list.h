@@ -72,6 +72,8 @@ class ShowList {
     void AddIfImage();
     // 0-based index of the entry named path; the number of entries when none is.
     std::int64_t indexOf(const std::string& path) const;
+    // Takes the entry at the 0-based index out of the show; fails outside the entries.
+    void removeEntry(std::int64_t index);
 
     // ---- choosing and discarding a folder
     // Asks for a picture; gives its path named from the folder it lies in (which becomes

@@ -1,10 +1,13 @@
 #include "thumbnails/thumb_strip.h"
 
+#include <optional>
+
 #include "browserview/file_url.h"
 
 namespace quadrivo {
 
-ThumbStrip::ThumbStrip(const Controls& c, ShowList& showList)
+ThumbStrip::ThumbStrip(const Controls& c, ShowList& showList, Slideshow& slideshow,
+                       platform::EventPump& events)
     : window_(c.window),
       DoveShow(c.DoveShow),
       ThumbsList(c.ThumbsList),
@@ -15,7 +18,11 @@ ThumbStrip::ThumbStrip(const Controls& c, ShowList& showList)
       WebBrwT(c.WebBrwT),
       WebBrwI(c.WebBrwI),
       Risoluzione(c.Risoluzione),
-      showList_(showList) {}
+      labelShow(c.labelShow),
+      Slab(c.Slab),
+      showList_(showList),
+      slideshow_(slideshow),
+      events_(events) {}
 
 void ThumbStrip::BuildThumbsPage() {
     // The page is written in one pass; a path can never change its markup, because the
@@ -96,6 +103,68 @@ void ThumbStrip::followIfShown() {
     if (WebBrwT.visible()) {
         thumbFollowScroll(*HDocBrwT, true);
     }
+}
+
+void ThumbStrip::findCurrent() {
+    const std::int64_t ShowTot = showList_.ShowTot;
+    if (ShowTot == 0) {
+        return;
+    }
+    const long long scrollHeight = HDocBrwT->bodyScrollHeight();
+    const double offset = static_cast<double>(showList_.ShowAtt - 1) *
+                          (static_cast<double>(scrollHeight) / static_cast<double>(ShowTot));
+    if (WebBrwT.visible()) {
+        HDocBrwT->scrollTo(0, forms::toInt32(offset));
+    }
+}
+
+void ThumbStrip::WebBrwT_DocumentComplete() {
+    if (ThumbsList.text() != kEmptyThumbsPage) {
+        writePage();
+    }
+    // Another completion, a key or a tick can run while this waits; a completion that
+    // ran meanwhile has cleared the scroll request, so this one does not scroll again.
+    while (WebBrwT.ReadyState() != browserview::kReadyStateComplete) {
+        events_.processEvents();
+    }
+    if (WebBrwT.visible() && ThumbsRescroll) {
+        thumbFollowScroll(*HDocBrwT, true);
+    }
+    ThumbsRescroll = false;
+}
+
+bool ThumbStrip::HDocBrwT_onclick() {
+    // The link's address is its file URL; every escape is decoded, so the path comes back
+    // byte for byte and names with blanks, "%" or "#" are found in the show like any other.
+    const std::optional<std::string> address = HDocBrwT->activeElement().value();
+    showList_.TargetPath = address ? browserview::pathFromFileUrl(*address) : std::string();
+    std::string& TargetPath = showList_.TargetPath;
+    if (TargetPath.empty()) {
+        return false;
+    }
+    DoveShow.setText(TargetPath);
+    labelShow.setCaption(TargetPath);
+    slideshow_.pause();
+    WebBrwI.Navigate2(DoveShow.text());
+    const std::int64_t i = showList_.indexOf(DoveShow.text());
+    if (i < DoveShow.listCount()) {
+        showList_.ShowAtt = i + 1;
+        Slab[2].setCaption("Att=" + forms::str(showList_.ShowAtt));
+    }
+    return false;
+}
+
+void ThumbStrip::pageChanged() {
+    BuildThumbsPage();
+    reload();
+}
+
+void ThumbStrip::reload() {
+    WebBrwT.Navigate2("about:blank");
+}
+
+void ThumbStrip::writePage() {
+    HDocBrwT->activeElement().setInnerHTML(ThumbsList.text());
 }
 
 }  // namespace quadrivo

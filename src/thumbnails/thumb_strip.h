@@ -6,7 +6,9 @@
 #include "forms/controls.h"
 #include "forms/numeric.h"
 #include "forms/window.h"
+#include "platform/platform.h"
 #include "showlist/show_list.h"
+#include "slideshow/slideshow.h"
 
 namespace quadrivo {
 
@@ -15,8 +17,10 @@ inline const std::string kThumbsHead = "<HTML><HEAD><TITLE>ORNELOT</TITLE></HEAD
 inline const std::string kThumbsTail = "</BODY></HTML>";
 inline const std::string kEmptyThumbsPage = kThumbsHead + kThumbsTail;
 
-// The strip of thumbnails beside the picture: its page text, showing and hiding it, and
-// keeping the current picture's thumbnail in view.
+// The strip of thumbnails beside the picture: its page text, showing and hiding it,
+// keeping the current picture's thumbnail in view, and a click on a thumbnail. Whenever
+// the page text is written anew the strip is reloaded, so a shown strip always holds
+// the entries of the show as it is.
 class ThumbStrip {
   public:
     struct Controls {
@@ -30,14 +34,19 @@ class ThumbStrip {
         browserview::BrowserView& WebBrwT;
         browserview::BrowserView& WebBrwI;
         forms::Frame& Risoluzione;
+        forms::Label& labelShow;
+        forms::ControlArray<forms::Label>& Slab;
     };
 
-    ThumbStrip(const Controls& controls, ShowList& showList);
+    ThumbStrip(const Controls& controls, ShowList& showList, Slideshow& slideshow,
+               platform::EventPump& events);
 
     // The strip view's document, taken at start-up.
     browserview::Document* HDocBrwT = nullptr;
     // The strip's height, as the last layout left it.
     forms::Int16 ThumbsH;
+    // Asks the next completion of the strip's page to scroll to the current picture.
+    bool ThumbsRescroll = false;
 
     // Writes the page of the show's entries and, once there are some, enables the
     // menus of a show.
@@ -50,6 +59,21 @@ class ThumbStrip {
     void thumbFollowScroll(browserview::Document& document, bool withFocus);
     // The same on the strip's own document, when the strip is shown.
     void followIfShown();
+    // The key Q: scrolls a shown strip to the current picture, leaving the focus alone.
+    void findCurrent();
+
+    // The strip's page has loaded: it gets the page text, and scrolls when asked to.
+    void WebBrwT_DocumentComplete();
+    // A click in the strip: a thumbnail's picture becomes the one shown. Answers false,
+    // so the view never follows the link itself.
+    bool HDocBrwT_onclick();
+
+    // Writes the page text anew and reloads the strip, whose completion writes it.
+    void pageChanged();
+    // Points the strip at the blank page.
+    void reload();
+    // Writes the page text into the strip's page now.
+    void writePage();
 
   private:
     forms::Window& window_;
@@ -62,7 +86,11 @@ class ThumbStrip {
     browserview::BrowserView& WebBrwT;
     browserview::BrowserView& WebBrwI;
     forms::Frame& Risoluzione;
+    forms::Label& labelShow;
+    forms::ControlArray<forms::Label>& Slab;
     ShowList& showList_;
+    Slideshow& slideshow_;
+    platform::EventPump& events_;
 };
 
 }  // namespace quadrivo

@@ -545,7 +545,9 @@ TEST_F(QtProgramTest, UserInputReachesTheModelBeforeItsHandler) {
     // Typing into a text box.
     auto* ratio = widget<QLineEdit>(form1->RisoAltro);
     ratio->setFocus();
-    ratio->selectAll();
+    // Every key passes the window's key handling first, which moves the focus to the
+    // focus keeper, and a selection does not outlive the focus: start from an empty box.
+    ratio->clear();
     QTest::keyClicks(ratio, "1.5");
     EXPECT_EQ(form1->RisoAltro.text(), "1.5");
     EXPECT_EQ(ratio->text(), QStringLiteral("1.5"));

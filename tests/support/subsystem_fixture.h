@@ -67,6 +67,8 @@ class ControlsWindow : public forms::Window {
     forms::MenuItem menuFitG{this, &menuSlShow, "menuFitG", "Riduci le grandi"};
     forms::MenuItem menuFitP{this, &menuSlShow, "menuFitP", "Ingrandisci le piccole"};
     forms::MenuItem menuStrumenti{this, nullptr, "menuStrumenti", "Strumenti"};
+    forms::MenuItem menuNobin{this, &menuStrumenti, "menuNobin", "Cancella subito"};
+    forms::MenuItem menuBin{this, &menuStrumenti, "menuBin", "Metti nel Cestino"};
     forms::MenuItem menuHelp{this, nullptr, "menuHelp", "?"};
     forms::MenuItem menuHelpRegole{this, &menuHelp, "menuHelpRegole", "Istruzioni"};
 };

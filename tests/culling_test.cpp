@@ -1,0 +1,127 @@
+// Culling through the keys of the whole program: the show, the strip that follows it and
+// the keys' own steps around them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/program_fixture.h"
+
+using testing_support::ProgramTest;
+namespace fs = std::filesystem;
+
+class Culling : public ProgramTest {
+  protected:
+    std::string path(int position) const {
+        return dir.path() + "/p" + std::to_string(position - 1) + ".jpg";
+    }
+    // A folder of n pictures p0.jpg .. p<n-1>.jpg loaded on position `at`, the strip shown.
+    void loadShowing(int n, int at) {
+        for (int i = 0; i < n; ++i) {
+            dir.touch("p" + std::to_string(i) + ".jpg");
+        }
+        choose(path(at), 1);
+        ASSERT_EQ(form->showList.ShowAtt, at);
+        form->menuThumb_Click();
+        thumbView().scrolls.clear();
+        thumbView().navigations.clear();
+    }
+    void key(int code, int shift = 0) { form->hostKeyDown(code, shift); }
+};
+
+TEST_F(Culling, AFolderLoadPutsItsThumbnailsInTheStrip) {
+    loadShowing(3, 1);
+    EXPECT_NE(form->ThumbsList.text(), quadrivo::kEmptyThumbsPage);
+    EXPECT_EQ(thumbView().body, form->ThumbsList.text());
+    EXPECT_NE(thumbView().body.find(path(3)), std::string::npos);
+}
+
+TEST_F(Culling, SettingAsideRebuildsTheStripWhichScrollsToThePictureNowShown) {
+    loadShowing(10, 3);
+    thumbView().scrollHeight = 900;
+    key('A');
+    key('A', forms::keys::kShiftMask);  // the same key with Shift: the next one goes too
+    EXPECT_EQ(form->showList.ShowTot, 8);
+    EXPECT_EQ(form->DoveShow.text(), path(5));
+    EXPECT_EQ(form->form2().ListNO.items().items(), (std::vector<std::string>{"p2.jpg", "p3.jpg"}));
+    // The page without them is in the strip at once, and again once its blank page loads.
+    EXPECT_EQ(form->ThumbsList.text().find(path(3)), std::string::npos);
+    EXPECT_EQ(thumbView().navigations, (std::vector<std::string>{"about:blank", "about:blank"}));
+    EXPECT_EQ(thumbView().body, form->ThumbsList.text());
+    EXPECT_TRUE(form->Tastiera.hasFocus());
+
+    // The steps onto the next pictures followed them on the old page; the reloaded page
+    // scrolls once more.
+    thumbView().scrolls.clear();
+    tp.loop.runAll();
+    EXPECT_EQ(thumbView().body, form->ThumbsList.text());
+    // Position 3 of 8 on a page 900 high.
+    EXPECT_EQ(thumbView().scrolls, (std::vector<std::pair<int, int>>{{0, 225}}));
+    EXPECT_TRUE(form->WebBrwT.hasFocus());
+    EXPECT_FALSE(form->thumbStrip.ThumbsRescroll);
+}
+
+TEST_F(Culling, AKeyBeforeTheStripHasLoadedCancelsItsScroll) {
+    loadShowing(10, 3);
+    thumbView().scrollHeight = 900;
+    key('Z');
+    EXPECT_TRUE(form->thumbStrip.ThumbsRescroll);
+    key('B');
+    thumbView().scrolls.clear();
+    tp.loop.runAll();
+    EXPECT_TRUE(thumbView().scrolls.empty());
+    EXPECT_EQ(thumbView().body, form->ThumbsList.text());
+    EXPECT_EQ(tp.trash.recycled, std::vector<std::string>{path(3)});
+}
+
+TEST_F(Culling, ARefusedDeletionStillRebuildsAndReloadsTheStrip) {
+    loadShowing(10, 3);
+    form->menuNobin.userClick();
+    fs::remove(path(3));
+    tp.messages.answers = {platform::MessageAnswer::Yes};
+    key('Z');
+    EXPECT_EQ(form->showList.ShowTot, 10);
+    EXPECT_EQ(form->DoveShow.text(), path(3));
+    EXPECT_EQ(thumbView().navigations, std::vector<std::string>{"about:blank"});
+    EXPECT_TRUE(form->Tastiera.hasFocus());
+    EXPECT_EQ(form->Slab[3].caption(), "Pausa");
+}
+
+TEST_F(Culling, BeforeAnyLoadAAndZOnlyPauseAndTheStripGetsTheEmptyPage) {
+    for (int code : {'A', 'Z'}) {
+        form->TempoSlide.setTimerEnabled(true);
+        form->Slab[3].setCaption("");
+        thumbView().navigations.clear();
+        key(code);
+        EXPECT_FALSE(form->TempoSlide.timerEnabled());
+        EXPECT_EQ(form->Slab[3].caption(), "Pausa");
+        EXPECT_EQ(form->ThumbsList.text(), quadrivo::kEmptyThumbsPage);
+        EXPECT_EQ(thumbView().navigations, std::vector<std::string>{"about:blank"});
+        tp.loop.runAll();
+        EXPECT_EQ(form->showList.ShowTot, 0);
+    }
+    EXPECT_TRUE(tp.trash.recycled.empty());
+    EXPECT_TRUE(tp.messages.shown.empty());
+}
+
+TEST_F(Culling, QFindsTheCurrentThumbnailOnlyInAShownStrip) {
+    loadShowing(8, 3);
+    thumbView().scrollHeight = 1000;
+    key('Q');
+    EXPECT_EQ(thumbView().scrolls, (std::vector<std::pair<int, int>>{{0, 250}}));
+    EXPECT_TRUE(form->Tastiera.hasFocus());
+    form->menuThumb_Click();  // hidden
+    thumbView().scrolls.clear();
+    key('Q');
+    EXPECT_TRUE(thumbView().scrolls.empty());
+    EXPECT_TRUE(form->Tastiera.hasFocus());
+}
+
+TEST_F(Culling, TheAcceleratorMenuItemShowsTheKeyList) {
+    form->menuHelpAcc.userClick();
+    ASSERT_EQ(tp.messages.shown.size(), 1u);
+    EXPECT_EQ(tp.messages.shown[0].title, "                  ACCELERATORI");
+    EXPECT_EQ(tp.messages.shown[0].owner, form.get());
+}
