@@ -125,3 +125,24 @@ TEST_F(Culling, TheAcceleratorMenuItemShowsTheKeyList) {
     EXPECT_EQ(tp.messages.shown[0].title, "                  ACCELERATORI");
     EXPECT_EQ(tp.messages.shown[0].owner, form.get());
 }
+
+TEST_F(Culling, ThePictureKeysReachTheImageView) {
+    using namespace forms::keys;
+    dir.touch("a.jpg");
+    tp.windows.imageSizes[dir.path() + "/a.jpg"] = {800, 600};
+    choose(dir.path() + "/a.jpg", 1);
+    ASSERT_EQ(form->imageView.CurW, 800);
+    // Both plus keys zoom in, both minus keys zoom out, the keypad 0 does nothing and the
+    // main-row 0 goes back to the natural size.
+    const std::vector<std::pair<int, int>> widths = {{kNumpadPlus, 880},  {kPlus, 968},
+                                                     {kNumpadMinus, 871}, {kMinus, 784},
+                                                     {kNumpad0, 784},     {kDigit0, 800}};
+    for (const auto& [code, width] : widths) {
+        key(code);
+        EXPECT_EQ(form->imageView.CurW, width) << code;
+    }
+    key(kEscape);
+    EXPECT_TRUE(form->menuFit.checked());
+    key(kEscape);
+    EXPECT_FALSE(form->menuFit.checked());
+}

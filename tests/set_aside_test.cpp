@@ -55,8 +55,10 @@ class SetAsideTest : public SubsystemTest {
     quadrivo::Form2& f2() { return setAside.form2(); }
 
     quadrivo::ShowList list{showListControls(), tp.platform, events};
-    quadrivo::Slideshow show{
-        {w.DoveShow, w.labelShow, w.Slab, w.TempoSlide, w.WebBrwI, w.menuHelpRegole}, list, events};
+    quadrivo::Slideshow show{{w.DoveShow, w.labelShow, w.Slab, w.TempoSlide, w.WebBrwI,
+                              w.menuHelpRegole, w.Pausa, w.Tastiera},
+                             list,
+                             events};
     quadrivo::SetAside setAside{tp.platform, controls(), list, show};
 };
 
