@@ -50,6 +50,10 @@ forms::WindowState fromQtState(Qt::WindowStates s) {
 
 constexpr double kDesignPointSize = 8.25;
 
+// How long a window shown in a new state may keep its old size before that size is
+// taken as its real one (a window manager that leaves it so).
+constexpr int kStateSettleMs = 1000;
+
 }  // namespace
 
 // ---- construction
@@ -317,9 +321,21 @@ void WindowBinding::applyWindowState() {
         (state == forms::WindowState::Maximized || state == forms::WindowState::FullScreen)) {
         const QSize inner = expectedInnerSize(state);
         if (inner.isValid()) {
+            // Shown, the window first has the size it had before (the normal one, or that
+            // of the state it leaves) until the window manager applies the new state: the
+            // program, laid out already for the new size, never sees that one.
+            staleSize_ = top_->size();
             window_.hostResized(inner.width(), inner.height());
         }
     }
+}
+
+bool WindowBinding::stillStale() {
+    if (staleSize_ && top_->size() == *staleSize_) {
+        return true;
+    }
+    staleSize_.reset();
+    return false;
 }
 
 void WindowBinding::reportInnerSize() {
@@ -344,7 +360,8 @@ bool WindowBinding::eventFilter(QObject* watched, QEvent* event) {
     if (origin_.closing()) {
         return false;
     }
-    if (watched == client_ && event->type() == QEvent::Resize && top_->isVisible()) {
+    if (watched == client_ && event->type() == QEvent::Resize && top_->isVisible() &&
+        !stillStale()) {
         reportInnerSize();
     }
     if (watched == top_) {
@@ -357,10 +374,18 @@ bool WindowBinding::eventFilter(QObject* watched, QEvent* event) {
             case QEvent::Show:
                 // The first real size may equal the one reported before showing.
                 QTimer::singleShot(0, this, [this] {
-                    if (!origin_.closing() && top_ && top_->isVisible()) {
+                    if (!origin_.closing() && top_ && top_->isVisible() && !stillStale()) {
                         reportInnerSize();
                     }
                 });
+                if (staleSize_) {
+                    QTimer::singleShot(kStateSettleMs, this, [this] {
+                        staleSize_.reset();
+                        if (!origin_.closing() && top_ && top_->isVisible()) {
+                            reportInnerSize();
+                        }
+                    });
+                }
                 break;
             case QEvent::Close: {
                 bool mayClose = true;

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "forms/controls.h"
@@ -67,6 +68,9 @@ class WindowBinding : public QObject, private forms::ControlObserver {
     void applyWindowState();
     void reportInnerSize();
     void reportWindowState();
+    // Whether the window still has the size it had before its state changed while
+    // hidden; once it has another, it never is again.
+    bool stillStale();
 
     ControlBinder* binderOf(const forms::Control& control) const;
     ControlBinder* binderAt(const QWidget* widget) const;
@@ -83,6 +87,7 @@ class WindowBinding : public QObject, private forms::ControlObserver {
     std::map<const forms::Control*, ControlBinder*> binderOf_;
     std::map<const QWidget*, ControlBinder*> binderAt_;
     std::vector<forms::Control*> observed_;
+    std::optional<QSize> staleSize_;
 };
 
 }  // namespace qtui

@@ -1,0 +1,382 @@
+// The picture on real widgets: the timed show to its end, pausing by a click on the
+// picture, full-screen mode and the way back, the ratio panel, an animated GIF, and
+// screenshots of both modes.
+#include <gtest/gtest.h>
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "browserview/file_url.h"
+#include "mainwindow/form1.h"
+#include "platform/std_file_system.h"
+#include "platform/steady_clock.h"
+#include "qt/qt_services.h"
+#include "qt/qt_window_system.h"
+#include "support/doubles.h"
+
+namespace {
+
+using testing_support::TempDir;
+
+struct QtTestPlatform {
+    qtui::QtWindowSystem windows;
+    platform::StdFileSystem files;
+    testing_support::NoTrash trash;
+    testing_support::ScriptedFileDialog fileDialog;
+    testing_support::ScriptedMessageBox messages;
+    qtui::QtEventPump events;
+    platform::SteadyClock clock;
+    qtui::QtScheduler scheduler;
+    qtui::QtScreen screen;
+    qtui::QtLocale locale;
+    platform::Platform platform{files, trash,     fileDialog, messages, events,
+                                clock, scheduler, screen,     locale,   windows};
+};
+
+const QColor kBackdrop(30, 90, 200);
+const QColor kBlock(230, 20, 20);
+
+// A picture of one colour with a red block in its middle half.
+void writePicture(const std::string& path, int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(kBackdrop);
+    for (int y = h / 4; y < 3 * h / 4; ++y) {
+        for (int x = w / 4; x < 3 * w / 4; ++x) {
+            image.setPixelColor(x, y, kBlock);
+        }
+    }
+    ASSERT_TRUE(image.save(QString::fromStdString(path), "JPG")) << path;
+}
+
+// An animated GIF whose frames are each one colour of `colors`, shown `delayCs`
+// hundredths of a second each, looping for ever. Qt writes no GIF, so the test does:
+// codes are 8 bits wide (minimum code size 7) with a clear code every 100 pixels, so the
+// code table never grows.
+void writeAnimatedGif(const std::string& path, int w, int h, const std::vector<QColor>& colors,
+                      int delayCs) {
+    std::string out = "GIF89a";
+    auto le16 = [&](int v) {
+        out += static_cast<char>(v & 0xFF);
+        out += static_cast<char>((v >> 8) & 0xFF);
+    };
+    le16(w);
+    le16(h);
+    out += static_cast<char>(0xF6);  // a global table of 128 colours
+    out += '\0';
+    out += '\0';
+    for (int i = 0; i < 128; ++i) {
+        const QColor c = i < static_cast<int>(colors.size()) ? colors[i] : QColor(Qt::black);
+        out += static_cast<char>(c.red());
+        out += static_cast<char>(c.green());
+        out += static_cast<char>(c.blue());
+    }
+    // Loop for ever.
+    out += "\x21\xFF\x0BNETSCAPE2.0\x03\x01";
+    le16(0);
+    out += '\0';
+    for (std::size_t frame = 0; frame < colors.size(); ++frame) {
+        out += "\x21\xF9\x04";
+        out += '\0';
+        le16(delayCs);
+        out += '\0';
+        out += '\0';
+        out += ',';
+        le16(0);
+        le16(0);
+        le16(w);
+        le16(h);
+        out += '\0';
+        out += static_cast<char>(7);
+        std::string codes;
+        int run = 0;
+        codes += static_cast<char>(128);
+        for (int p = 0; p < w * h; ++p) {
+            if (run == 100) {
+                codes += static_cast<char>(128);
+                run = 0;
+            }
+            codes += static_cast<char>(frame);
+            ++run;
+        }
+        codes += static_cast<char>(129);
+        for (std::size_t i = 0; i < codes.size(); i += 255) {
+            const std::string block = codes.substr(i, 255);
+            out += static_cast<char>(block.size());
+            out += block;
+        }
+        out += '\0';
+    }
+    out += ';';
+    std::ofstream(path, std::ios::binary) << out;
+}
+
+bool near(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
+           std::abs(a.blue() - b.blue()) < 40;
+}
+
+void saveShot(const QImage& shot, const char* name) {
+    QDir().mkpath(QStringLiteral(QUADRIVO_TEST_OUTPUT_DIR));
+    const QString file = QStringLiteral(QUADRIVO_TEST_OUTPUT_DIR "/") + QLatin1String(name);
+    ASSERT_TRUE(shot.save(file)) << file.toStdString();
+    std::printf("screenshot: %s\n", file.toLocal8Bit().constData());
+}
+
+class ImageViewQt : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        p.windows.detachAll();
+        p.scheduler.detachAll();
+        form1.reset();
+    }
+
+    void start(const std::string& file) {
+        form1 = std::make_unique<quadrivo::Form1>(p.platform);
+        form1->start(file);
+        QCoreApplication::processEvents();
+    }
+
+    qtui::WindowBinding& binding() { return *p.windows.binding(*form1); }
+    QMainWindow& mainWindow() { return *qobject_cast<QMainWindow*>(binding().topLevel()); }
+    template <class W>
+    W* widget(const forms::Control& c) {
+        return qobject_cast<W*>(binding().widgetFor(c));
+    }
+    QAbstractScrollArea* view() { return widget<QAbstractScrollArea>(form1->WebBrwI); }
+    QString labelText(const forms::Label& label) { return widget<QLabel>(label)->text(); }
+    std::string markup() { return form1->WebBrwI.GetDocument().activeElement().innerHTML(); }
+
+    // Waits until the page of the picture at path is drawn at w x h.
+    bool drawnAt(const std::string& path, int w, int h) {
+        const std::string size = "WIDTH=" + std::to_string(w) + " HEIGHT=" + std::to_string(h);
+        return QTest::qWaitFor(
+            [&] {
+                const std::string m = markup();
+                return form1->WebBrwI.ReadyState() == browserview::kReadyStateComplete &&
+                       m.find(browserview::fileUrl(path)) != std::string::npos &&
+                       m.find(size) != std::string::npos;
+            },
+            5000);
+    }
+
+    // The view as painted, in its own pixels.
+    QImage viewShot() { return view()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+    // The bounding box of the pixels near `colour` in the painted view.
+    QRect extentOf(const QColor& colour) {
+        const QImage shot = viewShot();
+        QRect box;
+        for (int y = 0; y < shot.height(); y += 2) {
+            for (int x = 0; x < shot.width(); ++x) {
+                if (near(shot.pixelColor(x, y), colour)) {
+                    box |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        return box;
+    }
+    // Waits until the painted picture (its backdrop) spans width x height within a pixel.
+    bool paintedAt(int width, int height) {
+        return QTest::qWaitFor(
+            [&] {
+                const QRect box = extentOf(kBackdrop);
+                return std::abs(box.width() - width) <= 2 && std::abs(box.height() - height) <= 3;
+            },
+            5000);
+    }
+
+    // The picture's page gets a click in the middle of the view.
+    void clickPicture() {
+        QWidget* vp = view()->viewport();
+        QTest::mouseClick(vp, Qt::LeftButton, {}, QPoint(vp->width() / 2, 60));
+    }
+
+    TempDir dir;
+    QtTestPlatform p;
+    std::unique_ptr<quadrivo::Form1> form1;
+};
+
+TEST_F(ImageViewQt, ASlideshowAtOneSecondRunsToTheEnd) {
+    std::vector<std::string> pictures;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+        pictures.push_back(dir.path() + "/" + name);
+        writePicture(pictures.back(), 160, 120);
+    }
+    start(pictures[0]);
+    ASSERT_TRUE(drawnAt(pictures[0], 160, 120));
+    ASSERT_EQ(labelText(form1->Slab[3]), QStringLiteral("Pausa"));
+
+    // The user picks "1" in the interval box.
+    auto* interval = widget<QComboBox>(form1->Pausa);
+    interval->setFocus();
+    QTest::keyClick(interval, Qt::Key_Home);
+    ASSERT_EQ(form1->Pausa.text(), "1");
+    EXPECT_EQ(form1->TempoSlide.interval(), 1000);
+    EXPECT_EQ(labelText(form1->Slab[3]), QString());
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return labelText(form1->Slab[2]) == "Att=2"; }, 5000));
+    EXPECT_TRUE(drawnAt(pictures[1], 160, 120));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return labelText(form1->Slab[2]) == "FINE"; }, 5000));
+    EXPECT_TRUE(drawnAt(pictures[2], 160, 120));
+    // "FINE" stays for an interval, then the timer stops on the last picture.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form1->TempoSlide.timerEnabled(); }, 5000));
+    EXPECT_EQ(labelText(form1->Slab[2]), QStringLiteral("FINE"));
+    EXPECT_EQ(labelText(form1->Slab[3]), QString());
+    EXPECT_EQ(form1->showList.ShowAtt, 3);
+}
+
+TEST_F(ImageViewQt, AClickOnThePicturePausesAndResumes) {
+    const std::string a = dir.path() + "/a.jpg";
+    writePicture(a, 160, 120);
+    writePicture(dir.path() + "/b.jpg", 160, 120);
+    start(a);
+    ASSERT_TRUE(drawnAt(a, 160, 120));
+    ASSERT_FALSE(form1->TempoSlide.timerEnabled());
+
+    clickPicture();
+    EXPECT_TRUE(form1->TempoSlide.timerEnabled());
+    EXPECT_EQ(labelText(form1->Slab[3]), QString());
+    clickPicture();
+    EXPECT_FALSE(form1->TempoSlide.timerEnabled());
+    EXPECT_EQ(labelText(form1->Slab[3]), QStringLiteral("Pausa"));
+    EXPECT_EQ(form1->showList.ShowAtt, 1);
+}
+
+TEST_F(ImageViewQt, FullScreenShowsTheBarsAndLeavingReloadsThePictureMaximised) {
+    const std::string a = dir.path() + "/paesaggio.jpg";
+    writePicture(a, 400, 300);
+    start(a);
+    ASSERT_TRUE(drawnAt(a, 400, 300));
+    ASSERT_TRUE(paintedAt(400, 300));
+    // Lowered by the padding for the maximised window's strip height: a page that
+    // completed while the window was still taking its size would sit at the top.
+    EXPECT_EQ(markup().rfind(quadrivo::padHtml(form1->thumbStrip.ThumbsH, 300), 0), 0u) << markup();
+    EXPECT_EQ(form1->thumbStrip.ThumbsH, form1->innerHeight() - 60);
+    saveShot(mainWindow().grab().toImage(), "image_view_windowed.png");
+
+    binding().actionFor(form1->menuFit)->trigger();
+    ASSERT_TRUE(form1->menuFit.checked());
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return mainWindow().windowState() & Qt::WindowFullScreen; }, 5000));
+    EXPECT_TRUE(mainWindow().isVisible());
+    EXPECT_FALSE(mainWindow().menuBar()->isVisible());
+    for (const forms::Control* c : std::initializer_list<const forms::Control*>{
+             &form1->BarSu, &form1->BarGiu, &form1->BarDx}) {
+        EXPECT_TRUE(binding().widgetFor(*c)->isVisible()) << c->name();
+    }
+    for (const forms::Control* c : std::initializer_list<const forms::Control*>{
+             &form1->FraBot, &form1->FrameShow, &form1->Pausa}) {
+        EXPECT_FALSE(binding().widgetFor(*c)->isVisible()) << c->name();
+    }
+    // The client area is the whole screen, and the view covers it where the program put
+    // it: from the left edge, 10 pixels wider than the area, as high as it.
+    const QSize screen = mainWindow().screen()->geometry().size();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return binding().client()->size() == screen; }, 5000));
+    EXPECT_EQ(form1->innerWidth(), screen.width());
+    EXPECT_EQ(form1->innerHeight(), screen.height());
+    const forms::Control& v = form1->WebBrwI;
+    EXPECT_EQ(view()->geometry(), QRect(v.left(), v.top(), v.width(), v.height()));
+    EXPECT_EQ(v.top(), 17);
+    EXPECT_EQ(v.left(), 0);
+    EXPECT_EQ(v.width(), screen.width() + 10);
+    EXPECT_EQ(v.height(), screen.height());
+    EXPECT_EQ(binding().widgetFor(form1->BarDx)->geometry(),
+              QRect(screen.width() - 18, 0, 18, screen.height()));
+
+    // Only the reduce rule is on, and the picture fits: it keeps its size.
+    ASSERT_TRUE(drawnAt(a, 400, 300));
+    EXPECT_EQ(form1->WebBrwI.GetDocument().bgColor(), "#0000c0");
+    const std::string line = "  Tot=1  FINE  paesaggio.jpg  (400x300 " +
+                             quadrivo::formatRatio(1.0, p.locale.decimalSeparator()) + "%)     " +
+                             form1->Slab[3].caption();
+    EXPECT_EQ(form1->BarGiu.text(), line);
+    EXPECT_EQ(widget<QLineEdit>(form1->BarGiu)->text().toStdString(), line);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QImage shot = viewShot();
+            return near(shot.pixelColor(4, shot.height() - 30), QColor(0, 0, 0xc0));
+        },
+        5000));
+    EXPECT_TRUE(paintedAt(400, 300));
+    saveShot(mainWindow().grab().toImage(), "image_view_full_screen.png");
+
+    // Back: the ESC key's command.
+    const std::size_t before = markup().size();
+    form1->menuFit_Click();
+    EXPECT_FALSE(form1->menuFit.checked());
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return mainWindow().windowState() & Qt::WindowMaximized; }, 5000));
+    EXPECT_FALSE(mainWindow().windowState() & Qt::WindowFullScreen);
+    EXPECT_TRUE(mainWindow().isVisible());
+    EXPECT_TRUE(mainWindow().menuBar()->isVisible());
+    EXPECT_FALSE(binding().widgetFor(form1->BarGiu)->isVisible());
+    EXPECT_TRUE(binding().widgetFor(form1->FraBot)->isVisible());
+    // A fresh page, drawn windowed: white again, padded from the strip's height.
+    ASSERT_TRUE(drawnAt(a, 400, 300));
+    EXPECT_EQ(form1->WebBrwI.GetDocument().bgColor(), "#ffffff");
+    EXPECT_NE(markup().size(), before);
+    EXPECT_EQ(view()->geometry().topLeft(), QPoint(4, 40));
+    EXPECT_TRUE(paintedAt(400, 300));
+}
+
+TEST_F(ImageViewQt, TheRatioPanelNarrowsThePictureOnScreen) {
+    const std::string a = dir.path() + "/a.jpg";
+    writePicture(a, 400, 300);
+    start(a);
+    ASSERT_TRUE(drawnAt(a, 400, 300));
+    ASSERT_TRUE(paintedAt(400, 300));
+
+    binding().actionFor(form1->menuRisoluzione)->trigger();
+    ASSERT_TRUE(binding().widgetFor(form1->Risoluzione)->isVisible());
+    QTest::mouseClick(widget<QCheckBox>(form1->Riso[6]), Qt::LeftButton);
+    EXPECT_TRUE(widget<QCheckBox>(form1->Riso[6])->isChecked());
+    EXPECT_FALSE(widget<QCheckBox>(form1->Riso[1])->isChecked());
+    EXPECT_EQ(widget<QLineEdit>(form1->RisoAltro)->text(), QStringLiteral("1.78"));
+    // 400 * 133 / 178 = 298.9
+    EXPECT_TRUE(drawnAt(a, 299, 300));
+    EXPECT_TRUE(paintedAt(299, 300));
+
+    QTest::mouseClick(widget<QPushButton>(form1->ChiudiRisoluzione), Qt::LeftButton);
+    EXPECT_FALSE(binding().widgetFor(form1->Risoluzione)->isVisible());
+}
+
+TEST_F(ImageViewQt, AnAnimatedGifAnimates) {
+    const std::string gif = dir.path() + "/anim.gif";
+    const QColor red(255, 0, 0), green(0, 255, 0);
+    writeAnimatedGif(gif, 120, 90, {red, green}, 10);
+    start(gif);
+    ASSERT_TRUE(drawnAt(gif, 120, 90));
+    auto centreIs = [&](const QColor& c) {
+        return QTest::qWaitFor(
+            [&] {
+                const QRect box = extentOf(c);
+                return box.width() > 100 && box.height() > 80;
+            },
+            5000);
+    };
+    // Each frame shows, again and again.
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_TRUE(centreIs(red)) << round;
+        EXPECT_TRUE(centreIs(green)) << round;
+    }
+}
+
+}  // namespace
