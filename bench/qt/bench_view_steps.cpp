@@ -4,12 +4,20 @@
 //   cmake -S . -B build-view -DCMAKE_BUILD_TYPE=RelWithDebInfo
 //   cmake --build build-view -j8 --target bench_view_steps
 //   QT_QPA_PLATFORM=offscreen ./build-view/bench/qt/bench_view_steps [pictures] [rounds]
+//   QT_QPA_PLATFORM=offscreen ./build-view/bench/qt/bench_view_steps [pictures] [rounds]
+//   --full-screen
 //
 // For every step it prints the time from Navigate2 until the new picture has been
 // painted, and the longest the user-interface thread was blocked meanwhile (the largest
 // gap between ticks of a 1 ms timer, so a gap of about 1 ms means no block at all).
 // Each round runs the steps the way the program draws: fitted to the view, as the
 // full-screen fit writes it, and at the natural size, as windowed mode writes it.
+// With --full-screen the whole program steps instead: its window in full-screen state,
+// each picture fitted to the screen by the program's own fit, stepped by the forward
+// command; it also prints the bytes the decoded pictures take, which tell the size they
+// were decoded at. The offscreen screen is 800 x 800 unless a configuration file gives
+// another, e.g. QT_QPA_PLATFORM=offscreen:configfile=screen.json with
+//   {"screens": [{"name": "s", "x": 0, "y": 0, "width": 1920, "height": 1080}]}
 
 #include <QApplication>
 #include <QDir>
@@ -29,9 +37,15 @@
 #include <vector>
 
 #include "browserview/browser_view.h"
+#include "browserview/file_url.h"
+#include "mainwindow/form1.h"
+#include "platform/std_file_system.h"
+#include "platform/steady_clock.h"
 #include "qt/browser/browser_widget.h"
 #include "qt/browser/picture_store.h"
 #include "qt/browser/qt_browser_view.h"
+#include "qt/qt_services.h"
+#include "qt/qt_window_system.h"
 
 namespace {
 
@@ -116,13 +130,119 @@ bool runUntil(const std::function<bool()>& done, int timeoutMs) {
     return true;
 }
 
+// Nothing in the full-screen run asks the user anything or throws anything away.
+class NoDialog : public platform::FileDialog {
+  public:
+    platform::FileDialogResult openFile(const platform::FileDialogRequest&) override { return {}; }
+};
+class NoMessages : public platform::MessageBox {
+  public:
+    platform::MessageAnswer show(const platform::MessageRequest&) override {
+        return platform::MessageAnswer::Ok;
+    }
+};
+class NoTrash : public platform::Trash {
+  public:
+    void recycle(const std::string&) override {}
+};
+
+// The program in full-screen mode, stepping through the pictures of its folder.
+int runFullScreen(const std::vector<QString>& paths, int rounds) {
+    qtui::QtWindowSystem windows;
+    platform::StdFileSystem files;
+    NoTrash trash;
+    NoDialog dialog;
+    NoMessages messages;
+    qtui::QtEventPump events;
+    platform::SteadyClock clock;
+    qtui::QtScheduler scheduler;
+    qtui::QtScreen screen;
+    qtui::QtLocale locale;
+    platform::Platform platform{files, trash,     dialog, messages, events,
+                                clock, scheduler, screen, locale,   windows};
+    int result = 0;
+    {
+        quadrivo::Form1 form(platform);
+        form.start(QFile::encodeName(paths.front()).toStdString());
+        auto* view =
+            static_cast<qtui::BrowserWidget*>(windows.binding(form)->widgetFor(form.WebBrwI));
+        bool painted = false;
+        QObject::connect(view, &qtui::BrowserWidget::picturesPainted, [&] { painted = true; });
+        runUntil([&] { return painted; }, 20000);
+        form.menuFit_Click();
+        runUntil([] { return false; }, 200);
+        std::printf("\nfull screen: window %dx%d, view %dx%d, room for the picture %dx%d\n",
+                    form.innerWidth(), form.innerHeight(), form.WebBrwI.width(),
+                    form.WebBrwI.height(), int(form.AvailW), int(form.AvailH));
+
+        StallMeter stalls;
+        double worstBlock = 0;
+        double worstStep = 0;
+        std::printf("%-8s %-12s %10s %12s %14s %10s\n", "round", "picture", "drawn", "painted(ms)",
+                    "max block(ms)", "cache(MB)");
+        for (int round = 1; round <= rounds; ++round) {
+            for (std::size_t i = 0; i < paths.size(); ++i) {
+                runUntil([] { return false; }, 20);
+                qtui::PictureCache::instance().clear();
+                painted = false;
+                stalls.reset();
+                QElapsedTimer t;
+                t.start();
+                if (i == 0) {
+                    form.DoveShow.userPick(0);  // back to the first: the jump by name
+                } else {
+                    form.menuSAvanti_Click();
+                }
+                const std::string path = QFile::encodeName(paths[i]).toStdString();
+                bool ok = runUntil(
+                    [&] {
+                        return painted && form.imageView.ImgHtml.find(browserview::fileUrl(path)) !=
+                                              std::string::npos;
+                    },
+                    20000);
+                double ms = double(t.nsecsElapsed()) / 1e6;
+                double block = stalls.worstMs();
+                worstBlock = std::max(worstBlock, block);
+                worstStep = std::max(worstStep, ms);
+                std::printf(
+                    "%-8d %-12s %10s %12.1f %14.1f %10.1f%s\n", round,
+                    qPrintable(QFileInfo(paths[i]).fileName()),
+                    qPrintable(QString("%1x%2").arg(form.imageView.FitW).arg(form.imageView.FitH)),
+                    ms, block, double(qtui::PictureCache::instance().used()) / 1e6,
+                    ok ? "" : "  (timed out)");
+                std::fflush(stdout);
+                if (!ok) {
+                    result = 1;
+                }
+            }
+        }
+        std::printf(
+            "\nslowest step %.1f ms; longest block of the user-interface thread %.1f ms: "
+            "goal of no block over 50 ms %s\n",
+            worstStep, worstBlock, worstBlock <= 50 ? "met" : "NOT met");
+        windows.detachAll();
+        scheduler.detachAll();
+    }
+    qtui::decodePool().waitForDone();
+    return result;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    int pictures = argc > 1 ? std::max(2, std::atoi(argv[1])) : 5;
-    int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2;
+    bool fullScreen = false;
+    std::vector<const char*> numbers;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--full-screen") {
+            fullScreen = true;
+        } else {
+            numbers.push_back(argv[i]);
+        }
+    }
+    int pictures = numbers.size() > 0 ? std::max(2, std::atoi(numbers[0])) : 5;
+    int rounds = numbers.size() > 1 ? std::max(1, std::atoi(numbers[1])) : 2;
 
     QTemporaryDir dir;
     std::vector<QString> paths;
@@ -141,6 +261,10 @@ int main(int argc, char** argv) {
     for (const QString& p : paths) {
         std::printf("  %s  %.1f MB\n", qPrintable(QFileInfo(p).fileName()),
                     double(QFileInfo(p).size()) / 1e6);
+    }
+
+    if (fullScreen) {
+        return runFullScreen(paths, rounds);
     }
 
     browserview::BrowserView control(nullptr, "WebBrwI");
@@ -215,8 +339,7 @@ int main(int argc, char** argv) {
     }
     page += "</BODY></HTML>";
     browserview::BrowserView stripControl(nullptr, "WebBrwT");
-    auto* strip =
-        static_cast<qtui::BrowserWidget*>(qtui::createBrowserView(stripControl, nullptr));
+    auto* strip = static_cast<qtui::BrowserWidget*>(qtui::createBrowserView(stripControl, nullptr));
     strip->resize(105, kViewHeight);
     strip->show();
     runUntil([] { return false; }, 50);
