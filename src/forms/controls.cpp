@@ -1,5 +1,6 @@
 #include "forms/controls.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "forms/failure.h"
@@ -452,6 +453,14 @@ bool Window::hostClose() {
 
 void Window::hostFocusChanged(Control* c) {
     focused_ = c;
+}
+
+void Window::placeBelowAll(Control& c) {
+    auto it = std::find(controls_.begin(), controls_.end(), &c);
+    if (it != controls_.end()) {
+        controls_.erase(it);
+        controls_.push_back(&c);
+    }
 }
 
 void Window::setFocused(Control* c) {

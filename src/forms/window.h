@@ -46,6 +46,10 @@ class Window : public Control {
     // Every control of the window in the order it was created, frames before what lies
     // inside them, menu items included; menuBar() holds the top-level menus.
     const std::vector<Control*>& controls() const { return controls_; }
+    // Moves a control to the end of that order, below every other one: for an element
+    // of a control array that lies elsewhere in the design than the array's others.
+    // Only before the toolkit shows the window.
+    void placeBelowAll(Control& c);
     const std::vector<MenuItem*>& menuBar() const { return menuBar_; }
     Control* focusedControl() const { return focused_; }
 

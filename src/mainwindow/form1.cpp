@@ -125,6 +125,10 @@ void Form1::designProperties() {
     Slab[0].setFont(kBold825);
     Slab[5].setGeometry(8, 13, 81, 17);
     Slab[5].setCaption("Cartella/File:");
+    // These two come last in the design, below the views: in full-screen mode the image
+    // view covers the path box's caption.
+    placeBelowAll(Slab[0]);
+    placeBelowAll(Slab[5]);
     for (std::size_t i = 0; i < Slab.size(); ++i) {
         Slab[i].setTransparent(i != 5);
     }

@@ -252,7 +252,16 @@ TEST_F(ImageViewQt, FullScreenShowsTheBarsAndLeavingReloadsThePictureMaximised) 
         },
         5000));
     EXPECT_TRUE(paintedAt(400, 300));
-    saveShot(mainWindow().grab().toImage(), "image_view_full_screen.png");
+    // Below the top bar only the page shows: the path box's caption lies under the view.
+    const QImage full = mainWindow().grab().toImage();
+    int notPage = 0;
+    for (int y = 20; y < 34; ++y) {
+        for (int x = 0; x < 120; ++x) {
+            notPage += near(full.pixelColor(x, y), QColor(0, 0, 0xc0)) ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(notPage, 0);
+    saveShot(full, "image_view_full_screen.png");
 
     // Back: the ESC key's command.
     const std::size_t before = markup().size();
