@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
     }
 
     qtui::QtPlatform platform;
-    double loadMs = 0, firstMs = 0, middleMs = 0, endMs = 0, worstBlock = 0;
+    double loadMs = 0, firstMs = 0, middleMs = 0, endMs = 0, firstBlock = 0, scrollBlock = 0;
     long long decodesFirst = 0, decodesAll = 0;
     bool ok = true;
     {
@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
         qtui::guarded([&] { form1.menuThumb_Click(); });
         ok = runUntil(settledOnShow, 60000) && ok;
         firstMs = double(t.nsecsElapsed()) / 1e6;
-        worstBlock = std::max(worstBlock, stalls.worstMs());
+        firstBlock = stalls.worstMs();
         decodesFirst = qtui::decodesFinished() - decodesBefore;
 
         for (double* ms : {&middleMs, &endMs}) {
@@ -205,7 +205,7 @@ int main(int argc, char** argv) {
             runUntil([] { return false; }, 1);
             ok = runUntil(settledOnShow, 60000) && ok;
             *ms = double(t.nsecsElapsed()) / 1e6;
-            worstBlock = std::max(worstBlock, stalls.worstMs());
+            scrollBlock = std::max(scrollBlock, stalls.worstMs());
         }
         decodesAll = qtui::decodesFinished() - decodesBefore;
         qtui::decodePool().waitForDone();
@@ -213,8 +213,9 @@ int main(int argc, char** argv) {
     }
     std::printf(
         "%6zu pictures: load %7.1f ms | first screen %6.1f ms (%lld decoded) | middle %6.1f ms "
-        "| end %6.1f ms | %lld decoded in all | longest block %5.1f ms | peak %6.1f MB%s\n",
-        names.size(), loadMs, firstMs, decodesFirst, middleMs, endMs, decodesAll, worstBlock,
-        peakRssMb(), ok ? "" : "  (timed out)");
+        "| end %6.1f ms | %lld decoded in all | longest block: showing %5.1f ms, scrolling %5.1f "
+        "ms | peak %6.1f MB%s\n",
+        names.size(), loadMs, firstMs, decodesFirst, middleMs, endMs, decodesAll, firstBlock,
+        scrollBlock, peakRssMb(), ok ? "" : "  (timed out)");
     return ok ? 0 : 1;
 }

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "browserview/file_url.h"
+#include "qt/browser/line_blocks.h"
 #include "qt/browser/page_markup.h"
 #include "qt/browser/picture_store.h"
 #include "qt/browser/qt_browser_view.h"
@@ -243,6 +244,7 @@ void BrowserWidget::setBgColor(const std::string& color) {
 std::shared_ptr<Page> BrowserWidget::buildPage(const std::string& markup) {
     auto page = std::make_shared<Page>();
     RenderMarkup render = prepareMarkup(markup);
+    render.html = linesAsBlocks(render.html);
     page->images.reserve(render.images.size());
     for (MarkupImage& m : render.images) {
         PageImage image;

@@ -1,0 +1,224 @@
+// The thumbnail strip and culling on real widgets: F2 shows the folder's thumbnails, a
+// click on one shows its picture, A and Z take pictures out of the show and the strip
+// follows; and the strip's rendering copy that keeps a page of many pictures fast.
+#include <gtest/gtest.h>
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QMainWindow>
+#include <QTest>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "mainwindow/form1.h"
+#include "platform/std_file_system.h"
+#include "platform/steady_clock.h"
+#include "qt/browser/browser_widget.h"
+#include "qt/browser/line_blocks.h"
+#include "qt/qt_services.h"
+#include "qt/qt_window_system.h"
+#include "support/doubles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::TempDir;
+
+struct QtTestPlatform {
+    qtui::QtWindowSystem windows;
+    platform::StdFileSystem files;
+    testing_support::NoTrash trash;
+    testing_support::ScriptedFileDialog fileDialog;
+    testing_support::ScriptedMessageBox messages;
+    qtui::QtEventPump events;
+    platform::SteadyClock clock;
+    qtui::QtScheduler scheduler;
+    qtui::QtScreen screen;
+    qtui::QtLocale locale;
+    platform::Platform platform{files, trash,     fileDialog, messages, events,
+                                clock, scheduler, screen,     locale,   windows};
+};
+
+// One colour per picture, far apart, so a screenshot tells the thumbnails apart.
+const std::vector<QColor> kColours = {QColor(220, 30, 30),  QColor(30, 190, 40),
+                                      QColor(30, 60, 220),  QColor(230, 200, 20),
+                                      QColor(200, 40, 200), QColor(20, 200, 210)};
+
+bool near(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
+           std::abs(a.blue() - b.blue()) < 40;
+}
+
+// Where a colour covers a whole thumbnail's middle in the shot, nothing when it does not.
+std::optional<QPoint> findThumbnail(const QImage& shot, const QColor& colour) {
+    for (int y = 10; y + 10 < shot.height(); y += 2) {
+        for (int x = 10; x + 10 < shot.width(); x += 2) {
+            if (near(shot.pixelColor(x, y), colour) &&
+                near(shot.pixelColor(x - 8, y - 8), colour) &&
+                near(shot.pixelColor(x + 8, y + 8), colour)) {
+                return QPoint(x, y);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+class CullingQtTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (std::size_t i = 0; i < kColours.size(); ++i) {
+            QImage image(400, 300, QImage::Format_RGB32);
+            image.fill(kColours[i]);
+            ASSERT_TRUE(image.save(QString::fromStdString(path(int(i) + 1)), "JPG", 95));
+        }
+    }
+    void TearDown() override {
+        p.windows.detachAll();
+        p.scheduler.detachAll();
+        form1.reset();
+    }
+
+    std::string path(int position) const {
+        return dir.path() + "/foto" + std::to_string(position) + ".jpg";
+    }
+    void start(int position) {
+        form1 = std::make_unique<quadrivo::Form1>(p.platform);
+        form1->start(path(position));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return form1->showList.ShowTot == static_cast<long long>(kColours.size()); },
+            5000));
+        // The menu shortcuts act in the active window.
+        binding().topLevel()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(binding().topLevel()));
+    }
+    qtui::WindowBinding& binding() { return *p.windows.binding(*form1); }
+    QMainWindow& mainWindow() { return *qobject_cast<QMainWindow*>(binding().topLevel()); }
+    QWidget& stripViewport() {
+        return *qobject_cast<QAbstractScrollArea*>(binding().widgetFor(form1->WebBrwT))->viewport();
+    }
+    // The strip painted with the page of the show as it is (not the page before, which
+    // the view keeps on screen while the new one's pictures decode), every thumbnail in
+    // view drawn in its picture's colour.
+    bool stripShows(const std::vector<int>& positions, QImage* shot = nullptr) {
+        auto* strip = dynamic_cast<qtui::BrowserWidget*>(form1->WebBrwT.engine());
+        return strip != nullptr &&
+               QTest::qWaitFor(
+                   [&] {
+                       if (form1->thumbStrip.HDocBrwT->activeElement().innerHTML() !=
+                               form1->ThumbsList.text() ||
+                           !strip->settled()) {
+                           return false;
+                       }
+                       QImage image = stripViewport().grab().toImage();
+                       for (int position : positions) {
+                           if (!findThumbnail(image, kColours[std::size_t(position) - 1])) {
+                               return false;
+                           }
+                       }
+                       if (shot != nullptr) {
+                           *shot = image;
+                       }
+                       return true;
+                   },
+                   5000);
+    }
+    // The image view painted with the picture at the position.
+    bool viewShows(int position) {
+        return QTest::qWaitFor(
+            [&] {
+                const QImage view = binding().widgetFor(form1->WebBrwI)->grab().toImage();
+                return findThumbnail(view, kColours[std::size_t(position) - 1]).has_value();
+            },
+            5000);
+    }
+    void save(const QImage& shot, const char* name) {
+        QDir().mkpath(QStringLiteral(QUADRIVO_TEST_OUTPUT_DIR));
+        const QString file = QStringLiteral(QUADRIVO_TEST_OUTPUT_DIR "/") + QLatin1String(name);
+        ASSERT_TRUE(shot.save(file)) << file.toStdString();
+        std::printf("screenshot: %s\n", file.toLocal8Bit().constData());
+    }
+
+    TempDir dir;
+    QtTestPlatform p;
+    std::unique_ptr<quadrivo::Form1> form1;
+};
+
+TEST_F(CullingQtTest, F2ShowsTheFolderThumbnailsAndAClickShowsThatPicture) {
+    start(1);
+    QTest::keyClick(mainWindow().windowHandle(), Qt::Key_F2);
+    ASSERT_TRUE(form1->menuThumb.checked());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stripViewport().isVisible(); }, 2000));
+    QImage shot;
+    ASSERT_TRUE(stripShows({1, 2, 3, 4}, &shot));
+    save(mainWindow().grab().toImage(), "strip.png");
+
+    const std::optional<QPoint> third = findThumbnail(shot, kColours[2]);
+    ASSERT_TRUE(third);
+    QTest::mouseClick(&stripViewport(), Qt::LeftButton, {}, *third);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form1->showList.ShowAtt == 3; }, 2000));
+    EXPECT_EQ(form1->DoveShow.text(), path(3));
+    EXPECT_EQ(form1->Slab[2].caption(), "Att=3");
+    EXPECT_EQ(form1->Slab[3].caption(), "Pausa");
+    EXPECT_TRUE(viewShows(3));
+}
+
+TEST_F(CullingQtTest, AAndZTakePicturesOutOfTheShowAndTheStripFollows) {
+    start(2);
+    QTest::keyClick(mainWindow().windowHandle(), Qt::Key_F2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stripViewport().isVisible(); }, 2000));
+    ASSERT_TRUE(stripShows({1, 2, 3}));
+
+    QTest::keyClick(&mainWindow(), Qt::Key_A);  // foto2 set aside
+    EXPECT_EQ(form1->showList.ShowTot, 5);
+    EXPECT_EQ(form1->DoveShow.text(), path(3));
+    EXPECT_EQ(form1->form2().ListNO.items().items(), std::vector<std::string>{"foto2.jpg"});
+    QImage shot;
+    ASSERT_TRUE(stripShows({1, 3, 4}, &shot));
+    EXPECT_FALSE(findThumbnail(shot, kColours[1]));
+    EXPECT_TRUE(fs::exists(path(2)));
+
+    // Deleting at once, answered Yes: the file goes, and so does its thumbnail.
+    form1->menuNobin_Click();
+    p.messages.answers = {platform::MessageAnswer::Yes};
+    QTest::keyClick(&mainWindow(), Qt::Key_Z, Qt::ShiftModifier);  // foto3 deleted
+    EXPECT_FALSE(fs::exists(path(3)));
+    EXPECT_EQ(form1->showList.ShowTot, 4);
+    EXPECT_EQ(form1->DoveShow.text(), path(4));
+    ASSERT_TRUE(stripShows({1, 4, 5}, &shot));
+    EXPECT_FALSE(findThumbnail(shot, kColours[2]));
+    EXPECT_TRUE(viewShows(4));
+    save(mainWindow().grab().toImage(), "strip_after_culling.png");
+}
+
+TEST(LinesAsBlocks, APageOfPictureLinesBecomesABlockPerPictureAndOthersStayAsTheyAre) {
+    const std::string head = "<HTML><HEAD><TITLE>ORNELOT</TITLE></HEAD><BODY>";
+    const std::string strip =
+        head +
+        "<br><a href=\"qvlink:0\"><img src=\"qvimg:0\" width=\"50\" height=\"50\"><br>"
+        "<br></a><a href=\"qvlink:1\"><img src=\"qvimg:1\" width=\"50\" height=\"50\"><br>"
+        "</BODY></HTML>";
+    EXPECT_EQ(qtui::linesAsBlocks(strip),
+              head +
+                  "<div><br><a href=\"qvlink:0\"><img src=\"qvimg:0\" width=\"50\" "
+                  "height=\"50\"></a></div>"
+                  "<div><br><a href=\"qvlink:1\"><img src=\"qvimg:1\" width=\"50\" "
+                  "height=\"50\"></a></div><div></div></BODY></HTML>");
+
+    // Block elements (the picture page, the instructions), breaks inside elements, and
+    // pages without a picture line keep their markup.
+    for (const std::string& same :
+         {std::string("<br><br><center><img src=\"qvimg:0\" width=\"400\"></center>"),
+          std::string("<font color=red><img src=\"qvimg:0\"><br>x</font>"),
+          std::string("a<br>b<br>"), std::string(), head + "</BODY></HTML>",
+          std::string("<img src=\"qvimg:0\"<br")}) {
+        EXPECT_EQ(qtui::linesAsBlocks(same), same);
+    }
+}
+
+}  // namespace
