@@ -89,6 +89,8 @@ struct Rgb {
     int r = 0, g = 0, b = 0;
 };
 
+const Rgb kRootRgb{(kRootColour >> 16) & 0xff, (kRootColour >> 8) & 0xff, kRootColour & 0xff};
+
 bool near(const Rgb& a, const Rgb& b) {
     return std::abs(a.r - b.r) <= kTolerance && std::abs(a.g - b.g) <= kTolerance &&
            std::abs(a.b - b.b) <= kTolerance;
@@ -383,61 +385,81 @@ int ignoreXErrors(Display*, XErrorEvent*) {
 
 // ---- the corpus
 
+std::string bigFolderName(int big, int count) {
+    return "big" + std::to_string(big) + "-of-" + std::to_string(count);
+}
+
 std::string pictureName(int i) {
     char name[32];
     std::snprintf(name, sizeof name, "pic_%02d.jpg", i + 1);
     return name;
 }
 
+// Picture i is the same whatever the folder's size: only the missing ones are made, and a
+// picture is named only once it is complete.
 void makeCorpus(const fs::path& dir, int count, int big) {
     fs::create_directories(dir);
     const fs::path stamp = dir / "corpus.txt";
-    std::string want = std::string(kCorpusVersion) + " " + std::to_string(count);
     std::string have;
     {
         std::ifstream in(stamp);
         std::getline(in, have);
     }
-    std::vector<Rgb> colours = pictureColours(count);
-    if (have != want) {
-        std::printf("Generating %d pictures of %d x %d in %s ...\n", count, kPictureWidth,
-                    kPictureHeight, dir.c_str());
-        std::fflush(stdout);
+    if (have != kCorpusVersion) {
         for (const auto& e : fs::directory_iterator(dir)) {
             if (e.path().extension() == ".jpg") {
                 fs::remove(e.path());
             }
         }
+        std::ofstream(stamp) << kCorpusVersion << "\n";
+    }
+    std::vector<Rgb> colours = pictureColours(count);
+    std::vector<int> missing;
+    for (int i = 0; i < count; ++i) {
+        if (!fs::exists(dir / pictureName(i))) {
+            missing.push_back(i);
+        }
+    }
+    if (!missing.empty()) {
+        std::printf("Generating %zu pictures of %d x %d in %s ...\n", missing.size(), kPictureWidth,
+                    kPictureHeight, dir.c_str());
+        std::fflush(stdout);
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
         const std::size_t parallel = std::clamp<unsigned>(cores / 2, 1u, 6u);
-        std::vector<pid_t> running;
-        for (int i = 0; i < count; ++i) {
+        std::vector<std::pair<pid_t, int>> running;
+        auto finish = [&] {
+            for (const auto& [pid, i] : running) {
+                int status = 0;
+                waitpid(pid, &status, 0);
+                g_children.erase(std::remove(g_children.begin(), g_children.end(), pid),
+                                 g_children.end());
+                if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+                    std::fprintf(stderr, "convert failed (is imagemagick installed?)\n");
+                    std::exit(2);
+                }
+                fs::rename(dir / (pictureName(i) + ".part"), dir / pictureName(i));
+            }
+            running.clear();
+        };
+        for (int i : missing) {
             char colour[40];
             std::snprintf(colour, sizeof colour, "xc:rgb(%d,%d,%d)", colours[i].r, colours[i].g,
                           colours[i].b);
-            running.push_back(
-                spawn({"convert", "-size",
-                       std::to_string(kPictureWidth) + "x" + std::to_string(kPictureHeight), colour,
-                       "-seed", std::to_string(i + 1), "-attenuate", "0.35", "+noise", "Gaussian",
-                       "-quality", "90", (dir / pictureName(i)).string()}));
-            if (running.size() >= parallel || i + 1 == count) {
-                for (pid_t pid : running) {
-                    int status = 0;
-                    waitpid(pid, &status, 0);
-                    g_children.erase(std::remove(g_children.begin(), g_children.end(), pid),
-                                     g_children.end());
-                    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-                        std::fprintf(stderr, "convert failed (is imagemagick installed?)\n");
-                        std::exit(2);
-                    }
-                }
-                running.clear();
+            const std::string size =
+                std::to_string(kPictureWidth) + "x" + std::to_string(kPictureHeight);
+            running.emplace_back(
+                spawn({"convert", "-size", size, colour, "-seed", std::to_string(i + 1),
+                       "-attenuate", "0.35", "+noise", "Gaussian", "-quality", "90",
+                       "jpg:" + (dir / (pictureName(i) + ".part")).string()}),
+                i);
+            if (running.size() >= parallel) {
+                finish();
             }
         }
-        std::ofstream(stamp) << want << "\n";
+        finish();
     }
     if (big > 0) {
-        const fs::path bigDir = dir / ("big" + std::to_string(big));
+        const fs::path bigDir = dir / bigFolderName(big, count);
         if (!fs::exists(bigDir / "done")) {
             fs::remove_all(bigDir);
             fs::create_directories(bigDir);
@@ -469,8 +491,7 @@ struct Launch {
 };
 
 std::string describe(const Rgb& c, const std::vector<Rgb>& colours) {
-    const Rgb root{0xff, 0x00, 0xff};
-    if (near(c, root)) {
+    if (near(c, kRootRgb)) {
         return "desktop";
     }
     for (const Rgb& p : colours) {
@@ -489,8 +510,18 @@ std::string describe(const Rgb& c, const std::vector<Rgb>& colours) {
     return text;
 }
 
+// The server takes a moment to drop a stopped viewer's window: until the desktop shows
+// again, the next start would find the last picture still there.
+void waitForDesktop(ScreenProbe& screen) {
+    const double t0 = nowMs();
+    while (!screen.shows(kRootRgb) && nowMs() - t0 < 5000) {
+        sleepMs(5);
+    }
+}
+
 Launch launch(ScreenProbe& screen, const Viewer& viewer, const fs::path& file, const Rgb& colour,
               const std::vector<Rgb>& colours) {
+    waitForDesktop(screen);
     Launch l;
     const double t0 = nowMs();
     l.pid = spawn(viewer.command(file));
@@ -654,7 +685,7 @@ void runBig(ScreenProbe& screen, const Viewer& viewer, const Settings& s,
     if (s.big <= 0) {
         return;
     }
-    const fs::path file = s.corpus / ("big" + std::to_string(s.big)) / "b00001.jpg";
+    const fs::path file = s.corpus / bigFolderName(s.big, s.pictures) / "b00001.jpg";
     Launch l = launch(screen, viewer, file, colours[0], colours);
     if (l.firstMs) {
         result.bigFirst.push_back(*l.firstMs);
