@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 #include "platform/std_file_system.h"
 #include "platform/steady_clock.h"
+#include "qt/caret_blink.h"
 #include "qt/gio_trash.h"
 #include "qt/qt_services.h"
 #include "qt/qt_window_system.h"
@@ -38,6 +39,7 @@ class QtPlatform {
     QtScheduler scheduler_;
     QtScreen screen_;
     QtLocale locale_;
+    CaretBlink caretBlink_;
     platform::Platform platform_{files_, trash_,     fileDialog_, messages_, events_,
                                  clock_, scheduler_, screen_,     locale_,   windows_};
 };
