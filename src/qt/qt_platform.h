@@ -5,13 +5,15 @@
 #include "platform/steady_clock.h"
 #include "qt/caret_blink.h"
 #include "qt/gio_trash.h"
+#include "qt/patient_deletion.h"
 #include "qt/qt_services.h"
 #include "qt/qt_window_system.h"
 
 namespace qtui {
 
 // The desktop program's outside world: Qt for windows, dialogs, timers and events, the
-// standard library for files and the clock, GIO for the trash.
+// standard library for files and the clock, GIO for the trash. Trashing and deleting a
+// picture run off the user-interface thread.
 class QtPlatform {
   public:
     QtPlatform() = default;
@@ -30,7 +32,11 @@ class QtPlatform {
 
   private:
     QtWindowSystem windows_;
-    platform::StdFileSystem files_;
+    platform::StdFileSystem standardFiles_;
+    // The deletion makes a file system of its own on its thread: one that outlives this.
+    PatientDeletion files_{
+        standardFiles_, [](const std::string& path) { platform::StdFileSystem().deleteFile(path); },
+        std::chrono::milliseconds(2000)};
     GioTrash trash_;
     QtFileDialog fileDialog_{windows_};
     QtMessageBox messages_{windows_};

@@ -9,18 +9,22 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QTest>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "forms/failure.h"
 #include "mainwindow/form1.h"
 #include "platform/std_file_system.h"
 #include "platform/steady_clock.h"
 #include "qt/browser/browser_widget.h"
 #include "qt/browser/line_blocks.h"
+#include "qt/patient_deletion.h"
 #include "qt/qt_services.h"
 #include "qt/qt_window_system.h"
 #include "support/doubles.h"
@@ -222,3 +226,41 @@ TEST(LinesAsBlocks, APageOfPictureLinesBecomesABlockPerPictureAndOthersStayAsThe
 }
 
 }  // namespace
+
+TEST(PatientDeletion, ADeletionThatDoesNotAnswerCountsAsRefusedAndTheWindowGoesOn) {
+    platform::StdFileSystem files;
+    TempDir dir;
+    const std::string kept = dir.touch("kept.jpg");
+
+    // Done, refused, and stuck on a mount that does not answer.
+    std::vector<std::string> deleted;
+    qtui::PatientDeletion done(
+        files, [&](const std::string& path) { deleted.push_back(path); },
+        std::chrono::milliseconds(5000));
+    done.deleteFile("/f/a.jpg");
+    EXPECT_EQ(deleted, std::vector<std::string>{"/f/a.jpg"});
+    EXPECT_EQ(done.currentDirectory(), files.currentDirectory());
+    EXPECT_TRUE(done.isRegularFile(kept));
+
+    qtui::PatientDeletion refused(
+        files, [](const std::string& path) { platform::StdFileSystem().deleteFile(path); },
+        std::chrono::milliseconds(5000));
+    EXPECT_THROW(refused.deleteFile(dir.path() + "/missing.jpg"), forms::Failure);
+
+    auto release = std::make_shared<std::promise<void>>();
+    auto finished = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = release->get_future().share();
+    qtui::PatientDeletion stuck(
+        files,
+        [released, finished](const std::string&) {
+            released.wait();
+            finished->set_value();
+        },
+        std::chrono::milliseconds(50));
+    EXPECT_THROW(stuck.deleteFile(kept), forms::Failure);
+    EXPECT_TRUE(fs::exists(kept));
+    // The mount answers at last: the stuck deletion ends on its own thread.
+    std::future<void> ended = finished->get_future();
+    release->set_value();
+    ended.wait();
+}
