@@ -298,6 +298,21 @@ TEST_F(ImageViewQt, TheRatioPanelNarrowsThePictureOnScreen) {
     EXPECT_TRUE(drawnAt(a, 299, 300));
     EXPECT_TRUE(paintedAt(299, 300));
 
+    // A proportion typed into the box, over the selected one, then Enter: the present
+    // width is rescaled, 299 * 178 / 160 = 332.6.
+    auto* typed = widget<QLineEdit>(form1->RisoAltro);
+    QTest::mouseClick(typed, Qt::LeftButton);
+    typed->selectAll();
+    QTest::keyClicks(typed, "1,6");
+    EXPECT_EQ(typed->text(), QStringLiteral("1,6"));
+    EXPECT_FALSE(widget<QPushButton>(form1->ChiudiRisoluzione)->isEnabled());
+    QTest::keyClick(typed, Qt::Key_Return);
+    EXPECT_EQ(form1->imageView.RatioChoice, 160);
+    EXPECT_TRUE(widget<QPushButton>(form1->ChiudiRisoluzione)->isEnabled());
+    EXPECT_FALSE(widget<QCheckBox>(form1->Riso[6])->isChecked());
+    EXPECT_TRUE(drawnAt(a, 333, 300));
+    EXPECT_TRUE(paintedAt(333, 300));
+
     QTest::mouseClick(widget<QPushButton>(form1->ChiudiRisoluzione), Qt::LeftButton);
     EXPECT_FALSE(binding().widgetFor(form1->Risoluzione)->isVisible());
 }

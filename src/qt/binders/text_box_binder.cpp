@@ -1,7 +1,9 @@
 #include "qt/binders/text_box_binder.h"
 
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <optional>
 
 #include "qt/binders/conversions.h"
 #include "qt/guarded.h"
@@ -10,11 +12,53 @@ namespace qtui {
 
 // ---- single line
 
+namespace {
+
+// Keeps its selection while another control has the focus, as the program's text boxes
+// do: the key handling moves the focus away and back during one key press, and a
+// selection the user made must still be there for the key to replace.
+class SelectionKeepingEdit : public QLineEdit {
+  public:
+    using QLineEdit::QLineEdit;
+
+  protected:
+    void focusOutEvent(QFocusEvent* event) override {
+        kept_.reset();
+        if (hasSelectedText()) {
+            kept_ = Kept{text(), selectionStart(), selectionLength(), cursorPosition()};
+        }
+        QLineEdit::focusOutEvent(event);
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        QLineEdit::focusInEvent(event);
+        // A click or Tab places the caret or selects as it always does.
+        if (kept_ && event->reason() == Qt::OtherFocusReason && kept_->text == text()) {
+            if (kept_->cursor == kept_->start) {
+                setSelection(kept_->start + kept_->length, -kept_->length);
+            } else {
+                setSelection(kept_->start, kept_->length);
+            }
+        }
+        kept_.reset();
+    }
+
+  private:
+    struct Kept {
+        QString text;
+        int start;
+        int length;
+        int cursor;
+    };
+    std::optional<Kept> kept_;
+};
+
+}  // namespace
+
 LineTextBoxBinder::LineTextBoxBinder(forms::TextBox& box, SignalOrigin& origin)
     : ControlBinder(box, origin), box_(box) {}
 
 QWidget* LineTextBoxBinder::createWidget(QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
+    auto* edit = new SelectionKeepingEdit(parent);
     QObject::connect(edit, &QLineEdit::textEdited, edit, [this](const QString& text) {
         if (origin().fromUser()) {
             guarded([&] { box_.userSetText(text.toStdString()); });
