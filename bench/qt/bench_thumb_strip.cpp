@@ -208,7 +208,7 @@ int main(int argc, char** argv) {
             scrollBlock = std::max(scrollBlock, stalls.worstMs());
         }
         decodesAll = qtui::decodesFinished() - decodesBefore;
-        qtui::decodePool().waitForDone();
+        qtui::waitForPictureWorkers();
         platform.shutdown();
     }
     std::printf(

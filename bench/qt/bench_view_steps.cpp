@@ -362,6 +362,6 @@ int main(int argc, char** argv) {
         worstStep, worstBlock, worstBlock <= 50 ? "met" : "NOT met");
     delete strip;
     delete view;
-    qtui::decodePool().waitForDone();
+    qtui::waitForPictureWorkers();
     return 0;
 }

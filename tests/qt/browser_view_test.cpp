@@ -118,7 +118,7 @@ class BrowserViewTest : public ::testing::Test {
 
     void TearDown() override {
         widget.reset();
-        qtui::decodePool().waitForDone();
+        qtui::waitForPictureWorkers();
     }
 
     browserview::Document& doc() { return control.GetDocument(); }
@@ -238,8 +238,11 @@ TEST_F(BrowserViewTest, InnerHtmlReadsBackExactlyAndImagesFollowTheNewMarkup) {
         EXPECT_EQ(doc().activeElement().innerHTML(), html);
     }
 
+    // Written markup reads its headers off the user-interface thread: the sizes follow
+    // once the page has settled.
     doc().activeElement().setInnerHTML("<p>two</p><IMG src=\"" + small + "\"><IMG src=\"" + large +
                                        "\">");
+    settledShot();
     ASSERT_NE(doc().image(0), nullptr);
     EXPECT_EQ(doc().image(0)->width(), 40);
     EXPECT_EQ(doc().image(0)->height(), 30);
@@ -414,7 +417,7 @@ TEST_F(BrowserViewTest, LongStripDecodesOnlyWhatIsShownAndScrolls) {
     long long before = qtui::decodesFinished();
     doc().activeElement().setInnerHTML(thumbsPage(paths));
     QImage top = settledShot();
-    qtui::decodePool().waitForDone();
+    qtui::waitForPictureWorkers();
     long long decoded = qtui::decodesFinished() - before;
     EXPECT_GT(decoded, 0);
     EXPECT_LE(decoded, 12) << "only the thumbnails in view";
@@ -427,7 +430,7 @@ TEST_F(BrowserViewTest, LongStripDecodesOnlyWhatIsShownAndScrolls) {
     QRect last = colourBox(bottom, Qt::magenta);
     EXPECT_NEAR(last.width(), 50, 2);
     EXPECT_NEAR(last.height(), 50, 2);
-    qtui::decodePool().waitForDone();
+    qtui::waitForPictureWorkers();
     EXPECT_LE(qtui::decodesFinished() - before, 24);
 }
 
@@ -457,7 +460,7 @@ TEST_F(BrowserViewTest, DestroyedViewReportsNothingMore) {
     navigateAndWait(path);
     QTest::qWait(1);
     widget.reset();
-    qtui::decodePool().waitForDone();
+    qtui::waitForPictureWorkers();
     QTest::qWait(20);
     EXPECT_EQ(control.engine(), nullptr);
 }

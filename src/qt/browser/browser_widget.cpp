@@ -1,14 +1,12 @@
 #include "qt/browser/browser_widget.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QFutureWatcher>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QtConcurrent>
 #include <algorithm>
 #include <cmath>
 
@@ -28,6 +26,8 @@ constexpr int kMaxDecodesInFlight = 4;
 constexpr std::size_t kMaxQueuedDecodes = 64;
 // The longest the previous page stays on screen while the new one's pictures decode.
 constexpr int kHoldMs = 3000;
+// The grid, in device pixels, to which the decoded part of a large picture is rounded.
+constexpr int kRegionGrid = 256;
 
 const QColor kPlaceholderFill(0xc0, 0xc0, 0xc0);
 const QColor kPlaceholderInk(0x60, 0x60, 0x60);
@@ -66,11 +66,21 @@ int indexAfterPrefix(const QString& name, const char* prefix) {
 
 }  // namespace
 
+// What the pages know of one source file. Pages made from one another share it: a page
+// the program rewrites (sizing the picture, say) keeps what was read for the page before,
+// and a navigation reads the file afresh.
+struct SourceInfo {
+    enum class State { Unknown, Reading, Known, Unreadable };
+    explicit SourceInfo(std::string p) : path(std::move(p)) {}
+    std::string path;
+    State state = State::Unknown;
+    std::optional<PictureSource> source;  // when Known
+};
+
 struct PageImage {
     MarkupImage markup;
-    std::optional<std::string> path;  // the local file, when the source names one
-    bool naturalRead = false;
-    std::optional<QSize> natural;
+    std::shared_ptr<SourceInfo> info;  // null when the source names no local file
+    bool sized() const { return markup.width && markup.height; }
 };
 
 // QTextDocument fetches resources itself for what it cannot find (style sheets,
@@ -85,15 +95,23 @@ class PageDocument : public QTextDocument {
     QVariant loadResource(int, const QUrl&) override { return {}; }
 };
 
+// A picture a page draws, or a part of one: where it lies in the drawn picture.
+struct Drawn {
+    QImage image;
+    QRectF covers;     // in the drawn picture's device pixels
+    QByteArray whole;  // the key of the whole picture at this size, parts included
+};
+
 struct Page {
     std::unique_ptr<PageDocument> doc;
     std::vector<PageImage> images;
     std::vector<std::string> links;  // each link's address
-    // Pictures this page has drawn or will draw: held here too, so a picture larger than
-    // the cache's whole budget still shows, and a page never loses what it shows.
-    QHash<QString, QImage> pictures;
-    QSet<QString> failed;
-    QSet<QString> wanted;
+    // What the last paint drew, and what arrived for the next: held here too, so a
+    // picture the cache lets go still shows, and what scrolled away is let go.
+    QHash<QByteArray, Drawn> held;
+    QHash<QByteArray, Drawn> previous;  // during a paint: what the last one drew
+    QSet<QByteArray> failed;
+    QSet<QByteArray> wanted;
     QPoint scroll;
 };
 
@@ -166,7 +184,11 @@ BrowserWidget::BrowserWidget(browserview::BrowserView& control, QWidget* parent)
     holdTimer_.setSingleShot(true);
     holdTimer_.setInterval(kHoldMs);
     connect(&holdTimer_, &QTimer::timeout, this, [this] { showCurrent(); });
-    current_ = buildPage({});
+    headerWait_.setSingleShot(true);
+    headerWait_.setInterval(kHeaderWaitMs);
+    connect(&headerWait_, &QTimer::timeout, this, [this] { headerWaitOver(); });
+    connect(&PictureJobs::instance(), &PictureJobs::roomFreed, this, [this] { dispatchDecodes(); });
+    current_ = buildPage({}, true);
     shown_ = current_;
     control_.setEngine(this);
 }
@@ -183,12 +205,15 @@ BrowserWidget::~BrowserWidget() {
 void BrowserWidget::navigate(const std::string& address) {
     readyState_ = browserview::kReadyStateLoading;
     quint64 navigation = ++navigation_;
-    // The context object drops the completion if this view is gone by then.
+    // A navigation still waiting for its headers is replaced: only the latest completes.
+    completing_.reset();
+    headerWait_.stop();
+    // The context object drops the start if this view is gone by then.
     QTimer::singleShot(0, this,
-                       [this, navigation, address] { completeNavigation(navigation, address); });
+                       [this, navigation, address] { startNavigation(navigation, address); });
 }
 
-void BrowserWidget::completeNavigation(quint64 navigation, const std::string& address) {
+void BrowserWidget::startNavigation(quint64 navigation, const std::string& address) {
     if (navigation != navigation_) {
         return;  // a later navigation replaced this one
     }
@@ -197,14 +222,59 @@ void BrowserWidget::completeNavigation(quint64 navigation, const std::string& ad
     } else {
         std::string url =
             address.rfind("file://", 0) == 0 ? address : browserview::fileUrl(address);
-        setPage("<IMG src=\"" + url + "\">", true);
+        // The address goes into the markup as an attribute value: whatever it holds,
+        // it stays one.
+        setPage("<IMG src=\"" + browserview::escapeMarkup(url) + "\">", true);
     }
+    completing_ = address;
+    if (waitsForHeaders(*current_)) {
+        headerWait_.start();
+    } else {
+        finishNavigation();
+    }
+}
+
+void BrowserWidget::finishNavigation() {
+    if (!completing_) {
+        return;
+    }
+    std::string address = std::move(*completing_);
+    completing_.reset();
+    headerWait_.stop();
     readyState_ = browserview::kReadyStateComplete;
     try {
         control_.raiseDocumentComplete(address);
     } catch (...) {
         // A failure ends the program's handler, never the program.
     }
+}
+
+void BrowserWidget::headerWaitOver() {
+    if (!completing_ || !current_) {
+        return;
+    }
+    // Sources that did not answer in time show the placeholder; their answer, when it
+    // comes, is dropped.
+    for (PageImage& image : current_->images) {
+        if (image.info && !image.sized() &&
+            (image.info->state == SourceInfo::State::Reading ||
+             image.info->state == SourceInfo::State::Unknown)) {
+            image.info->state = SourceInfo::State::Unreadable;
+            sizesChanged(*image.info);
+        }
+    }
+    finishNavigation();
+}
+
+bool BrowserWidget::waitsForHeaders(const Page& page) const {
+    for (const PageImage& image : page.images) {
+        if (image.info && !image.sized() &&
+            (image.info->state == SourceInfo::State::Reading ||
+             image.info->state == SourceInfo::State::Unknown)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 browserview::Element& BrowserWidget::activeElement() {
@@ -241,19 +311,54 @@ void BrowserWidget::setBgColor(const std::string& color) {
     refresh();
 }
 
-std::shared_ptr<Page> BrowserWidget::buildPage(const std::string& markup) {
+std::shared_ptr<Page> BrowserWidget::buildPage(const std::string& markup, bool navigated) {
     auto page = std::make_shared<Page>();
+    // What the pages in use know of their sources, for a page the program rewrites.
+    QHash<QByteArray, std::shared_ptr<SourceInfo>> known;
+    if (!navigated) {
+        for (Page* old : {current_.get(), shown_.get()}) {
+            if (old == nullptr) {
+                continue;
+            }
+            for (const PageImage& image : old->images) {
+                if (image.info && image.info->state != SourceInfo::State::Unreadable) {
+                    QByteArray path = QByteArray::fromStdString(image.info->path);
+                    if (!known.contains(path)) {
+                        known.insert(path, image.info);
+                    }
+                }
+            }
+        }
+    }
+    QHash<QByteArray, std::shared_ptr<SourceInfo>> fresh;
     RenderMarkup render = prepareMarkup(markup);
     render.html = linesAsBlocks(render.html);
     page->images.reserve(render.images.size());
     for (MarkupImage& m : render.images) {
         PageImage image;
-        image.path = localPathOfSource(m.source);
+        if (std::optional<std::string> path = localPathOfSource(m.source)) {
+            QByteArray key = QByteArray::fromStdString(*path);
+            std::shared_ptr<SourceInfo> info = known.value(key);
+            if (!info) {
+                info = fresh.value(key);
+            }
+            if (!info) {
+                info = std::make_shared<SourceInfo>(*path);
+                fresh.insert(key, info);
+            }
+            image.info = std::move(info);
+        }
         image.markup = std::move(m);
         page->images.push_back(std::move(image));
     }
     for (const std::string& href : render.links) {
         page->links.push_back(linkAddress(href));
+    }
+    // Headers the layout needs are asked for before it asks.
+    for (PageImage& image : page->images) {
+        if (image.info && !image.sized()) {
+            readHeader(image.info);
+        }
     }
     page->doc = std::make_unique<PageDocument>(page.get());
     page->doc->setUndoRedoEnabled(false);
@@ -268,7 +373,7 @@ void BrowserWidget::setPage(const std::string& markup, bool navigated) {
     // The link clicked last is no longer part of the page.
     activeLink_.reset();
     QPoint keep = navigated || !current_ ? QPoint() : current_->scroll;
-    current_ = buildPage(markup_);
+    current_ = buildPage(markup_, navigated);
     current_->scroll = keep;
     updateScrollBars();
     if (!isVisible() || probe(*current_, false)) {
@@ -335,7 +440,8 @@ bool BrowserWidget::probe(Page& page, bool request) {
         QPainter painter(&device);
         painter.translate(-page.scroll);
         QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = QRectF(QPointF(page.scroll), QSizeF(viewport()->size()));
+        visible_ = QRectF(QPointF(page.scroll), QSizeF(viewport()->size()));
+        context.clip = visible_;
         context.palette = pagePalette_;
         page.doc->documentLayout()->draw(&painter, context);
     }
@@ -372,23 +478,68 @@ void BrowserWidget::refresh() {
     viewport()->update();
 }
 
-void BrowserWidget::requestDecode(Page& page, const QString& key, const std::string& path,
-                                  QSize target) {
+void BrowserWidget::readHeader(const std::shared_ptr<SourceInfo>& info) {
+    if (info->state != SourceInfo::State::Unknown) {
+        return;
+    }
+    info->state = SourceInfo::State::Reading;
+    PictureJobs::instance().probe(
+        info->path, this,
+        [this, info](const std::optional<PictureSource>& source) { headerRead(info, source); });
+}
+
+void BrowserWidget::headerRead(const std::shared_ptr<SourceInfo>& info,
+                               const std::optional<PictureSource>& source) {
+    if (info->state != SourceInfo::State::Reading) {
+        return;  // too late: the page went on with the placeholder
+    }
+    info->state = source ? SourceInfo::State::Known : SourceInfo::State::Unreadable;
+    info->source = source;
+    sizesChanged(*info);
+    if (completing_ && current_ && !waitsForHeaders(*current_)) {
+        finishNavigation();
+    }
+}
+
+void BrowserWidget::sizesChanged(const SourceInfo& info) {
+    for (Page* page : {current_.get(), shown_ != current_ ? shown_.get() : nullptr}) {
+        if (page == nullptr) {
+            continue;
+        }
+        bool relayout = false;
+        for (const PageImage& image : page->images) {
+            relayout = relayout || (image.info.get() == &info && !image.sized());
+        }
+        if (relayout) {
+            // The layout asks the handler for the sizes again.
+            page->doc->markContentsDirty(0, page->doc->characterCount());
+        }
+    }
+    updateScrollBars();
+    if (current_ != shown_) {
+        scheduleProbe();
+    } else {
+        refresh();
+    }
+}
+
+void BrowserWidget::requestDecode(Page& page, const QByteArray& key, const DecodeRequest& request,
+                                  const std::shared_ptr<SourceInfo>& info) {
     page.wanted.insert(key);
     if (inFlight_.contains(key)) {
         return;
     }
-    auto queued = std::find_if(queue_.begin(), queue_.end(),
-                               [&](const DecodeRequest& r) { return r.key == key; });
+    auto queued =
+        std::find_if(queue_.begin(), queue_.end(), [&](const Queued& q) { return q.key == key; });
     if (queued != queue_.end()) {
         if (queued != queue_.begin()) {
-            DecodeRequest r = std::move(*queued);
+            Queued q = std::move(*queued);
             queue_.erase(queued);
-            queue_.push_front(std::move(r));
+            queue_.push_front(std::move(q));
         }
     } else {
         // Newest first: what is asked last is what is on screen now.
-        queue_.push_front({key, path, target});
+        queue_.push_front({key, request, info});
         if (queue_.size() > kMaxQueuedDecodes) {
             queue_.pop_back();
         }
@@ -396,42 +547,61 @@ void BrowserWidget::requestDecode(Page& page, const QString& key, const std::str
     dispatchDecodes();
 }
 
-bool BrowserWidget::wanted(const QString& key) const {
+bool BrowserWidget::wanted(const QByteArray& key) const {
     return (current_ && current_->wanted.contains(key)) || (shown_ && shown_->wanted.contains(key));
 }
 
 void BrowserWidget::dispatchDecodes() {
     while (inFlight_.size() < kMaxDecodesInFlight && !queue_.empty()) {
-        DecodeRequest r = std::move(queue_.front());
-        queue_.pop_front();
-        if (!wanted(r.key)) {
+        Queued& q = queue_.front();
+        if (!wanted(q.key) || inFlight_.contains(q.key) || !q.info->source) {
+            queue_.pop_front();
             continue;
         }
-        inFlight_.insert(r.key);
-        // The watcher is a child of this view: destroyed with it, it reports nothing, and
-        // the decode's result is simply dropped.
-        auto* watcher = new QFutureWatcher<QImage>(this);
-        connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, key = r.key] {
-            QImage picture = watcher->future().result();
-            watcher->deleteLater();
-            pictureDecoded(key, picture);
-        });
-        watcher->setFuture(QtConcurrent::run(&decodePool(), &decodePicture, r.path, r.target));
+        QByteArray key = q.key;
+        std::shared_ptr<SourceInfo> info = q.info;
+        bool started = PictureJobs::instance().decode(
+            q.request, *q.info->source, this,
+            [this, key, info](const Decoded& decoded) { pictureDecoded(key, info, decoded); });
+        if (!started) {
+            return;  // no room yet: a decode that finishes frees some
+        }
+        inFlight_.insert(key);
+        queue_.pop_front();
     }
 }
 
-void BrowserWidget::pictureDecoded(const QString& key, const QImage& picture) {
+void BrowserWidget::pictureDecoded(const QByteArray& key, const std::shared_ptr<SourceInfo>& info,
+                                   const Decoded& decoded) {
     inFlight_.remove(key);
-    if (!picture.isNull()) {
-        PictureCache::instance().insert(key, picture);
+    bool changed =
+        !decoded.source || !info->source || !(decoded.source->identity == info->source->identity);
+    if (changed && info->state == SourceInfo::State::Known) {
+        // The file changed since its header was read: what the page knows of it is
+        // replaced, and the next paint asks for the new picture.
+        QSize before = info->source ? info->source->shown : QSize();
+        info->source = decoded.source;
+        info->state = decoded.source ? SourceInfo::State::Known : SourceInfo::State::Unreadable;
+        if (!decoded.source || decoded.source->shown != before) {
+            sizesChanged(*info);
+        }
+    }
+    bool usable = !changed && !decoded.image.isNull();
+    Drawn drawn;
+    if (usable) {
+        drawn.image = decoded.image;
+        drawn.covers = decoded.covers;
+        PictureCache::instance().insert(key, decoded.image);
     }
     for (Page* page : {current_.get(), shown_.get()}) {
         if (page != nullptr && page->wanted.contains(key)) {
-            if (picture.isNull()) {
+            if (usable) {
+                // Its whole-picture key is set where it is drawn.
+                page->held.insert(key, drawn);
+            } else if (!changed) {
                 page->failed.insert(key);
-            } else {
-                page->pictures.insert(key, picture);
             }
+            page->wanted.remove(key);
         }
     }
     if (current_ != shown_) {
@@ -442,14 +612,16 @@ void BrowserWidget::pictureDecoded(const QString& key, const QImage& picture) {
     dispatchDecodes();
 }
 
-QSize BrowserWidget::naturalOrPlaceholder(PageImage& image) {
-    if (!image.naturalRead) {
-        image.naturalRead = true;
-        if (image.path) {
-            image.natural = readNaturalSize(*image.path);
+QSize BrowserWidget::naturalOrPlaceholder(const PageImage& image) {
+    if (image.info) {
+        if (image.info->state == SourceInfo::State::Unknown) {
+            readHeader(image.info);
+        }
+        if (image.info->state == SourceInfo::State::Known && image.info->source) {
+            return image.info->source->shown;
         }
     }
-    return image.natural.value_or(QSize(kPlaceholderWidth, kPlaceholderHeight));
+    return QSize(kPlaceholderWidth, kPlaceholderHeight);
 }
 
 QSizeF BrowserWidget::objectSize(QTextDocument* doc, const QTextFormat& format) {
@@ -466,12 +638,14 @@ QSizeF BrowserWidget::objectSize(QTextDocument* doc, const QTextFormat& format) 
         return QSizeF(*w, *h);
     }
     QSize natural = naturalOrPlaceholder(image);
-    // One side given: the other keeps the picture's proportion, as in browsers.
+    // One side given: the other keeps the picture's proportion, as in browsers; both
+    // sides stay within what the markup itself may ask for.
+    auto bound = [](double v) { return std::clamp(std::round(v), 0.0, double(kMaxPictureSide)); };
     if (w) {
-        return QSizeF(*w, std::round(double(*w) * natural.height() / natural.width()));
+        return QSizeF(*w, bound(double(*w) * natural.height() / natural.width()));
     }
     if (h) {
-        return QSizeF(std::round(double(*h) * natural.width() / natural.height()), *h);
+        return QSizeF(bound(double(*h) * natural.width() / natural.height()), *h);
     }
     return QSizeF(natural);
 }
@@ -488,51 +662,121 @@ void BrowserWidget::drawPicture(QPainter* painter, const QRectF& rect, QTextDocu
     const PageImage* image = index >= 0 && index < static_cast<int>(page.images.size())
                                  ? &page.images[static_cast<std::size_t>(index)]
                                  : nullptr;
-    if (image == nullptr || !image->path) {
+    auto placeholder = [&] {
         if (!probing) {
             drawPlaceholder(painter, rect);
         }
-        return;
-    }
-    qreal ratio = painter->device()->devicePixelRatioF();
-    QSize target(std::max(1, int(std::lround(rect.width() * ratio))),
-                 std::max(1, int(std::lround(rect.height() * ratio))));
-    QString key = pictureKey(*image->path, target);
-    if (page.failed.contains(key)) {
-        if (!probing) {
-            drawPlaceholder(painter, rect);
-        }
-        return;
-    }
-    QImage picture = page.pictures.value(key);
-    if (picture.isNull()) {
-        picture = PictureCache::instance().find(key);
-        if (!picture.isNull()) {
-            page.pictures.insert(key, picture);
-        }
-    }
-    if (picture.isNull()) {
+    };
+    auto missing = [&] {
         if (probing) {
             probe_->ready = false;
-            if (probe_->request) {
-                requestDecode(page, key, *image->path, target);
-            }
         } else {
-            requestDecode(page, key, *image->path, target);
             drawLoading(painter, rect);
             paintMissed_ = true;
         }
+    };
+    if (image == nullptr || !image->info) {
+        placeholder();
         return;
+    }
+    const std::shared_ptr<SourceInfo>& info = image->info;
+    switch (info->state) {
+        case SourceInfo::State::Unknown:
+            if (!probing || probe_->request) {
+                readHeader(info);
+            }
+            missing();
+            return;
+        case SourceInfo::State::Reading:
+            missing();
+            return;
+        case SourceInfo::State::Unreadable:
+            placeholder();
+            return;
+        case SourceInfo::State::Known:
+            break;
+    }
+    const PictureSource& source = *info->source;
+    qreal ratio = painter->device()->devicePixelRatioF();
+    auto device = [&](qreal v) {
+        return int(std::clamp<qreal>(std::lround(v * ratio), 1, qreal(kMaxPictureSide)));
+    };
+    QSize target(device(rect.width()), device(rect.height()));
+    // A picture drawn large is decoded in the part on screen only, rounded out to a grid
+    // with a margin, so that a small scroll needs nothing new.
+    QRect region;
+    qint64 bytes = 4LL * target.width() * target.height();
+    if (bytes > kWholePictureBytes) {
+        QRectF seen = visible_.intersected(rect).translated(-rect.topLeft());
+        if (seen.isEmpty()) {
+            return;
+        }
+        double sx = target.width() / rect.width();
+        double sy = target.height() / rect.height();
+        auto down = [](double v) { return int(std::floor(v / kRegionGrid) - 1) * kRegionGrid; };
+        auto up = [](double v) { return int(std::ceil(v / kRegionGrid) + 1) * kRegionGrid; };
+        region = QRect(QPoint(down(seen.left() * sx), down(seen.top() * sy)),
+                       QPoint(up(seen.right() * sx) - 1, up(seen.bottom() * sy) - 1))
+                     .intersected(QRect(QPoint(), target));
+    }
+    QByteArray whole = pictureKey(info->path, source.identity, target, QRect());
+    QByteArray key =
+        region.isEmpty() ? whole : pictureKey(info->path, source.identity, target, region);
+    if (page.failed.contains(key)) {
+        placeholder();
+        return;
+    }
+    auto drawPart = [&](const Drawn& d) {
+        QRectF to(rect.x() + d.covers.x() * rect.width() / target.width(),
+                  rect.y() + d.covers.y() * rect.height() / target.height(),
+                  d.covers.width() * rect.width() / target.width(),
+                  d.covers.height() * rect.height() / target.height());
+        painter->save();
+        if (d.image.size() != to.size().toSize() * ratio) {
+            painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        }
+        painter->drawImage(to, d.image);
+        painter->restore();
+    };
+    std::optional<Drawn> found;
+    if (auto it = page.held.find(key); it != page.held.end()) {
+        found = *it;
+    } else if (auto prev = page.previous.find(key); prev != page.previous.end()) {
+        found = *prev;
+    } else if (QImage cached = PictureCache::instance().find(key); !cached.isNull()) {
+        DecodePlan plan = planDecode(source, {info->path, target, region});
+        found = Drawn{cached, plan.covers, whole};
+    }
+    if (found) {
+        found->whole = whole;
+        page.held.insert(key, *found);
+        if (!probing) {
+            drawPart(*found);
+        }
+        return;
+    }
+    if (!probing || probe_->request) {
+        requestDecode(page, key, {info->path, target, region}, info);
     }
     if (probing) {
+        probe_->ready = false;
         return;
     }
-    painter->save();
-    if (picture.size() != target) {
-        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    // Until the part on screen is ready, the parts drawn before stay.
+    bool any = false;
+    for (auto* from : {&page.previous, &page.held}) {
+        for (auto it = from->begin(); it != from->end(); ++it) {
+            if (it->whole == whole && it.key() != key) {
+                drawPart(*it);
+                page.held.insert(it.key(), *it);
+                any = true;
+            }
+        }
     }
-    painter->drawImage(rect, picture);
-    painter->restore();
+    if (!any) {
+        drawLoading(painter, rect);
+    }
+    paintMissed_ = true;
 }
 
 void BrowserWidget::paintEvent(QPaintEvent* event) {
@@ -545,9 +789,14 @@ void BrowserWidget::paintEvent(QPaintEvent* event) {
     paintMissed_ = false;
     painter.translate(-shown_->scroll);
     QAbstractTextDocumentLayout::PaintContext context;
-    context.clip = QRectF(event->rect().translated(shown_->scroll));
+    // The whole view, whatever part is repainted: what is drawn is what the page holds.
+    visible_ = QRectF(QPointF(shown_->scroll), QSizeF(viewport()->size()));
+    context.clip = visible_;
     context.palette = pagePalette_;
+    shown_->previous = std::move(shown_->held);
+    shown_->held.clear();
     shown_->doc->documentLayout()->draw(&painter, context);
+    shown_->previous.clear();
     lastPaintComplete_ = !paintMissed_;
     if (shown_ == current_ && lastPaintComplete_) {
         emit picturesPainted();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QByteArray>
 #include <QHash>
 #include <QImage>
 #include <QPalette>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "browserview/browser_view.h"
+#include "qt/browser/picture_store.h"
 
 class QTextDocument;
 
@@ -21,6 +23,7 @@ namespace qtui {
 class BrowserWidget;
 struct Page;
 struct PageImage;
+struct SourceInfo;
 
 // Sizes and draws the pictures of a page in place of QTextDocument's own image
 // handling, which would load every picture of the page at layout time: this one is asked
@@ -46,6 +49,11 @@ class ImageObjectHandler : public QObject, public QTextObjectInterface {
 // the page on screen stays until they are ready (or until a short hold runs out), so
 // stepping through pictures never flashes an empty view. The document interface always
 // answers for the newest page.
+//
+// Nothing here touches a file: headers and pixels are read by the picture workers, and
+// their answers come back through the event loop. A navigation completes once the
+// headers its layout needs are read (an IMG with both WIDTH and HEIGHT needs none), or
+// after a short wait, with the placeholder in place of what did not answer.
 class BrowserWidget : public QAbstractScrollArea,
                       public browserview::Engine,
                       public browserview::Document {
@@ -73,8 +81,11 @@ class BrowserWidget : public QAbstractScrollArea,
     void setBgColor(const std::string& color) override;
 
     // Whether the newest page is the one on screen and its last paint drew every picture
-    // in view (none was still being decoded).
+    // in view (none was still being decoded or its header read).
     bool settled() const { return shown_ == current_ && lastPaintComplete_; }
+
+    // How long a navigation waits for a header before it completes with the placeholder.
+    static constexpr int kHeaderWaitMs = 500;
 
   signals:
     // After a paint of the newest page that drew every picture in view.
@@ -92,15 +103,17 @@ class BrowserWidget : public QAbstractScrollArea,
     class Body;
     class Link;
     class Image;
-    struct DecodeRequest {
-        QString key;
-        std::string path;
-        QSize target;
+    struct Queued {
+        QByteArray key;
+        DecodeRequest request;
+        std::shared_ptr<SourceInfo> info;
     };
 
     void setPage(const std::string& markup, bool navigated);
-    void completeNavigation(quint64 navigation, const std::string& address);
-    std::shared_ptr<Page> buildPage(const std::string& markup);
+    void startNavigation(quint64 navigation, const std::string& address);
+    void finishNavigation();
+    void headerWaitOver();
+    std::shared_ptr<Page> buildPage(const std::string& markup, bool navigated);
     void layoutPages();
     void updateScrollBars();
     bool probe(Page& page, bool request);
@@ -108,12 +121,19 @@ class BrowserWidget : public QAbstractScrollArea,
     void tryShow();
     void showCurrent();
     void refresh();
-    void requestDecode(Page& page, const QString& key, const std::string& path, QSize target);
+    bool waitsForHeaders(const Page& page) const;
+    void readHeader(const std::shared_ptr<SourceInfo>& info);
+    void headerRead(const std::shared_ptr<SourceInfo>& info,
+                    const std::optional<PictureSource>& source);
+    void sizesChanged(const SourceInfo& info);
+    void requestDecode(Page& page, const QByteArray& key, const DecodeRequest& request,
+                       const std::shared_ptr<SourceInfo>& info);
     void dispatchDecodes();
-    void pictureDecoded(const QString& key, const QImage& image);
-    bool wanted(const QString& key) const;
+    void pictureDecoded(const QByteArray& key, const std::shared_ptr<SourceInfo>& info,
+                        const Decoded& decoded);
+    bool wanted(const QByteArray& key) const;
     std::optional<std::string> linkAt(const Page& page, QPointF pos) const;
-    QSize naturalOrPlaceholder(PageImage& image);
+    QSize naturalOrPlaceholder(const PageImage& image);
 
     QSizeF objectSize(QTextDocument* doc, const QTextFormat& format);
     void drawPicture(QPainter* painter, const QRectF& rect, QTextDocument* doc,
@@ -131,6 +151,9 @@ class BrowserWidget : public QAbstractScrollArea,
     bool contentEditable_ = false;
     int readyState_ = browserview::kReadyStateComplete;
     quint64 navigation_ = 0;
+    // The navigation whose completion waits for headers, and its address.
+    std::optional<std::string> completing_;
+    QTimer headerWait_;
 
     std::shared_ptr<Page> current_;  // the newest page: what the document reports
     std::shared_ptr<Page> shown_;    // the page painted
@@ -146,10 +169,11 @@ class BrowserWidget : public QAbstractScrollArea,
         bool ready;
     };
     Probe* probe_ = nullptr;
+    QRectF visible_;  // the part of the page being painted or probed, in its coordinates
     QPalette pagePalette_;
 
-    std::deque<DecodeRequest> queue_;
-    QSet<QString> inFlight_;
+    std::deque<Queued> queue_;
+    QSet<QByteArray> inFlight_;
 };
 
 }  // namespace qtui

@@ -1,17 +1,14 @@
 #include "qt/browser/picture_store.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
-#include <QFile>
-#include <QImageIOHandler>
+#include <QIODevice>
 #include <QImageReader>
-#include <QPointer>
-#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
+
+#include "qt/browser/picture_workers.h"
 
 namespace qtui {
 
@@ -19,133 +16,486 @@ namespace {
 
 std::atomic<long long> finishedDecodes{0};
 
-// Beyond this a picture is decoded smaller and scaled up when painted: a page may ask
-// for any size, and Qt's reader refuses allocations above its own limit anyway.
-constexpr qint64 kMaxDecodedBytes = 192LL * 1024 * 1024;
+// The largest side the JPEG decoder accepts.
+constexpr std::int64_t kMaxJpegSide = 65500;
 
-// Opens by the raw bytes of the path: QString file names would lose bytes that are not
-// UTF-8.
-bool openRaw(const std::string& path, QFile& file) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
+constexpr qint64 kMaxBytes = std::numeric_limits<qint64>::max() / 4;
+
+// a × b, saturated far below overflow, so that sums of such products stay exact enough
+// to compare with the budget.
+qint64 mul(qint64 a, qint64 b) {
+    qint64 r = 0;
+    if (a < 0 || b < 0 || __builtin_mul_overflow(a, b, &r) || r > kMaxBytes) {
+        return kMaxBytes;
     }
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    return true;
+    return r;
 }
 
-bool turnsSideways(QImageIOHandler::Transformations t) {
-    return (t & QImageIOHandler::TransformationRotate90) != 0;
+qint64 add(qint64 a, qint64 b) {
+    return std::min(kMaxBytes, a + b);  // both are at most kMaxBytes
+}
+
+qint64 ceilDiv(qint64 a, qint64 b) {
+    return (a + b - 1) / b;
+}
+
+// The stored picture's rectangle that shows as `r` (edges, not pixel centres), for the
+// EXIF orientation o of a stored picture w × h.
+QRect storedFromShown(const QRect& r, int o, int w, int h) {
+    int x0 = r.x(), y0 = r.y(), x1 = r.x() + r.width(), y1 = r.y() + r.height();
+    switch (o) {
+        case 2:
+            return QRect(QPoint(w - x1, y0), QPoint(w - x0 - 1, y1 - 1));
+        case 3:
+            return QRect(QPoint(w - x1, h - y1), QPoint(w - x0 - 1, h - y0 - 1));
+        case 4:
+            return QRect(QPoint(x0, h - y1), QPoint(x1 - 1, h - y0 - 1));
+        case 5:
+            return QRect(QPoint(y0, x0), QPoint(y1 - 1, x1 - 1));
+        case 6:
+            return QRect(QPoint(y0, h - x1), QPoint(y1 - 1, h - x0 - 1));
+        case 7:
+            return QRect(QPoint(w - y1, h - x1), QPoint(w - y0 - 1, h - x0 - 1));
+        case 8:
+            return QRect(QPoint(w - y1, x0), QPoint(w - y0 - 1, x1 - 1));
+        default:
+            return r;
+    }
+}
+
+// The inverse: where the stored rectangle `r` shows.
+QRect shownFromStored(const QRect& r, int o, int w, int h) {
+    int x0 = r.x(), y0 = r.y(), x1 = r.x() + r.width(), y1 = r.y() + r.height();
+    switch (o) {
+        case 2:
+            return QRect(QPoint(w - x1, y0), QPoint(w - x0 - 1, y1 - 1));
+        case 3:
+            return QRect(QPoint(w - x1, h - y1), QPoint(w - x0 - 1, h - y0 - 1));
+        case 4:
+            return QRect(QPoint(x0, h - y1), QPoint(x1 - 1, h - y0 - 1));
+        case 5:
+            return QRect(QPoint(y0, x0), QPoint(y1 - 1, x1 - 1));
+        case 6:
+            return QRect(QPoint(h - y1, x0), QPoint(h - y0 - 1, x1 - 1));
+        case 7:
+            return QRect(QPoint(h - y1, w - x1), QPoint(h - y0 - 1, w - x0 - 1));
+        case 8:
+            return QRect(QPoint(y0, w - x1), QPoint(y1 - 1, w - x0 - 1));
+        default:
+            return r;
+    }
+}
+
+// Grows r to multiples of 8 inside bounds: the JPEG decoder scales a clip exactly only
+// when it lies on such a grid.
+QRect alignOut(const QRect& r, const QRect& bounds) {
+    int x0 = r.x() / 8 * 8, y0 = r.y() / 8 * 8;
+    int x1 = (r.x() + r.width() + 7) / 8 * 8, y1 = (r.y() + r.height() + 7) / 8 * 8;
+    return QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1)).intersected(bounds);
+}
+
+// What the JPEG decoder allocates at most, doing as Qt's reader does: with no clip it
+// decodes at the eighth-step scale just above the size asked for; with a clip, at the
+// largest power-of-two reduction that keeps the clip on its grid; then it scales to the
+// size asked for, and turns the picture.
+qint64 jpegCost(const PictureHeader& h, const DecodePlan& plan, qint64 out) {
+    qint64 w = h.width, hh = h.height;
+    qint64 decoded;
+    if (plan.clip.isEmpty()) {
+        if (plan.scaled == QSize(int(w), int(hh))) {
+            decoded = mul(mul(w, hh), 4);
+        } else {
+            double f = std::min(double(w) / plan.scaled.width(), double(hh) / plan.scaled.height());
+            qint64 num = std::clamp<qint64>(qint64(std::ceil(8.0 / f)), 1, 8);
+            decoded = mul(mul(ceilDiv(w * num, 8), ceilDiv(hh * num, 8)), 4);
+        }
+    } else {
+        const QRect& c = plan.clip;
+        int denom = std::min(c.width() / plan.scaled.width(), c.height() / plan.scaled.height());
+        denom = denom >= 8 ? 8 : denom >= 4 ? 4 : denom >= 2 ? 2 : 1;
+        while (denom > 1 && (c.x() % denom != 0 || c.y() % denom != 0 || c.width() % denom != 0 ||
+                             c.height() % denom != 0)) {
+            denom /= 2;
+        }
+        decoded = mul(mul(c.width() / denom, c.height() / denom), 4);
+    }
+    qint64 cost = add(decoded, out);
+    if (h.orientation != 1) {
+        cost = add(cost, out);
+    }
+    if (h.wholeCoefficients) {
+        int hmax = 1, vmax = 1;
+        for (const auto& s : h.components) {
+            hmax = std::max(hmax, s.h);
+            vmax = std::max(vmax, s.v);
+        }
+        for (const auto& s : h.components) {
+            qint64 cw = ceilDiv(ceilDiv(w * s.h, hmax), 8);
+            qint64 ch = ceilDiv(ceilDiv(hh * s.v, vmax), 8);
+            cost = add(cost, mul(mul(cw, ch), 128));
+        }
+    }
+    // Row buffers of the decoder.
+    return add(cost, mul(w, 64));
+}
+
+// GIF and BMP are read whole, then cut and scaled.
+qint64 wholeReadCost(const PictureHeader& h, const DecodePlan& plan, qint64 out) {
+    qint64 whole = mul(mul(h.width, h.height), 4);
+    qint64 cost = add(whole, out);
+    if (h.format == PictureFormat::Gif) {
+        cost = add(cost, whole);  // the frame the reader composes into
+    }
+    if (!plan.clip.isEmpty()) {
+        cost = add(cost, mul(mul(plan.clip.width(), plan.clip.height()), 4));
+    }
+    return cost;
+}
+
+bool withinLimits(const PictureHeader& h) {
+    std::int64_t side = h.format == PictureFormat::Jpeg ? kMaxJpegSide : kMaxPictureSide;
+    return h.width >= 1 && h.height >= 1 && h.width <= side && h.height <= side;
+}
+
+const char* formatName(PictureFormat f) {
+    switch (f) {
+        case PictureFormat::Gif:
+            return "gif";
+        case PictureFormat::Bmp:
+            return "bmp";
+        default:
+            return "jpeg";
+    }
+}
+
+// The file as the reader sees it. Every read is a system call of a picture worker, and a
+// point where the worker stops when the application ends.
+class FileDevice : public QIODevice {
+  public:
+    explicit FileDevice(const PictureFile& file) : file_(file) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return file_.identity().size; }
+    bool seek(qint64 pos) override {
+        if (!QIODevice::seek(pos)) {
+            return false;
+        }
+        offset_ = pos;
+        return true;
+    }
+
+  protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        long long n = file_.readAt(data, maxSize, offset_);
+        if (n > 0) {
+            offset_ += n;
+        }
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+  private:
+    const PictureFile& file_;
+    qint64 offset_ = 0;
+};
+
+std::optional<PictureSource> sourceOf(const PictureFile& file) {
+    std::optional<PictureHeader> header = readHeader(file);
+    if (!header || !withinLimits(*header)) {
+        return std::nullopt;
+    }
+    PictureSource source;
+    source.identity = file.identity();
+    source.header = *header;
+    source.shown = QSize(int(header->shownWidth()), int(header->shownHeight()));
+    // Shown at all only when some decode fits the budget: a corner at the natural size,
+    // the cheapest there is.
+    DecodeRequest corner{{}, source.shown, QRect(0, 0, 8, 8)};
+    if (!planDecode(source, corner).possible) {
+        return std::nullopt;
+    }
+    return source;
 }
 
 }  // namespace
 
-std::optional<QSize> readNaturalSize(const std::string& path) {
+std::optional<PictureSource> probePicture(const std::string& path) {
     try {
-        QFile file;
-        if (!openRaw(path, file)) {
+        std::optional<PictureFile> file = PictureFile::open(path);
+        if (!file) {
             return std::nullopt;
         }
-        QImageReader reader(&file);
-        QSize stored = reader.size();
-        if (!stored.isValid() || stored.isEmpty()) {
-            return std::nullopt;
-        }
-        return turnsSideways(reader.transformation()) ? stored.transposed() : stored;
+        return sourceOf(*file);
     } catch (...) {
         return std::nullopt;
     }
 }
 
-QImage decodePicture(const std::string& path, QSize target) {
-    QImage image;
+DecodePlan planDecode(const PictureSource& source, const DecodeRequest& request) {
+    DecodePlan plan;
+    const PictureHeader& h = source.header;
+    QSize n = source.shown;
+    QSize t = request.target;
+    if (!withinLimits(h) || n.isEmpty() || t.isEmpty() || t.width() > kMaxPictureSide ||
+        t.height() > kMaxPictureSide) {
+        return plan;
+    }
+    int w = int(h.width), hh = int(h.height);
+    QRect stored(0, 0, w, hh);
+    QRect whole(QPoint(0, 0), t);
+    QRect region = request.region.isEmpty() ? whole : request.region.intersected(whole);
+    if (region.isEmpty()) {
+        return plan;
+    }
+    // Never decoded larger than stored: the painter enlarges.
+    double sx = std::min(1.0, double(t.width()) / n.width());
+    double sy = std::min(1.0, double(t.height()) / n.height());
+    double fx = double(n.width()) / t.width();
+    double fy = double(n.height()) / t.height();
+    QRect shown;
+    if (region == whole) {
+        shown = QRect(QPoint(0, 0), n);
+        plan.covers = QRectF(whole);
+    } else {
+        int x0 = int(std::floor(region.x() * fx));
+        int y0 = int(std::floor(region.y() * fy));
+        int x1 = int(std::ceil((region.x() + region.width()) * fx));
+        int y1 = int(std::ceil((region.y() + region.height()) * fy));
+        QRect wanted =
+            QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1)).intersected(QRect(QPoint(), n));
+        plan.clip = alignOut(storedFromShown(wanted, h.orientation, w, hh), stored);
+        if (plan.clip == stored) {
+            plan.clip = QRect();
+            shown = QRect(QPoint(0, 0), n);
+            plan.covers = QRectF(whole);
+        } else {
+            shown = shownFromStored(plan.clip, h.orientation, w, hh);
+            plan.covers =
+                QRectF(shown.x() / fx, shown.y() / fy, shown.width() / fx, shown.height() / fy);
+        }
+    }
+    QSize out(std::max(1, int(std::lround(shown.width() * sx))),
+              std::max(1, int(std::lround(shown.height() * sy))));
+    plan.scaled = h.sideways() ? out.transposed() : out;
+    qint64 outBytes = mul(mul(out.width(), out.height()), 4);
+    plan.cost = h.format == PictureFormat::Jpeg ? jpegCost(h, plan, outBytes)
+                                                : wholeReadCost(h, plan, outBytes);
+    plan.possible = plan.cost <= kPictureBudget;
+    return plan;
+}
+
+Decoded decodePicture(const DecodeRequest& request, qint64 allowed) {
+    Decoded out;
     try {
-        QFile file;
-        if (openRaw(path, file) && target.width() > 0 && target.height() > 0) {
-            QImageReader reader(&file);
-            reader.setAutoTransform(true);
-            QSize stored = reader.size();
-            if (stored.isValid() && !stored.isEmpty()) {
-                bool sideways = turnsSideways(reader.transformation());
-                QSize natural = sideways ? stored.transposed() : stored;
-                QSize want(std::min(target.width(), natural.width()),
-                           std::min(target.height(), natural.height()));
-                qint64 bytes = 4LL * want.width() * want.height();
-                if (bytes > kMaxDecodedBytes) {
-                    double shrink = std::sqrt(double(kMaxDecodedBytes) / double(bytes));
-                    want = QSize(std::max(1, int(want.width() * shrink)),
-                                 std::max(1, int(want.height() * shrink)));
+        std::optional<PictureFile> file = PictureFile::open(request.path);
+        if (file) {
+            out.source = sourceOf(*file);
+        }
+        if (out.source) {
+            const PictureSource& source = *out.source;
+            DecodePlan plan = planDecode(source, request);
+            if (plan.possible && plan.cost <= allowed) {
+                FileDevice device(*file);
+                QImageReader reader(&device, formatName(source.header.format));
+                reader.setAutoTransform(true);
+                QSize read(int(source.header.width), int(source.header.height));
+                if (!plan.clip.isEmpty()) {
+                    reader.setClipRect(plan.clip);
+                    read = plan.clip.size();
                 }
-                // The reader scales before it turns the picture.
-                QSize scaled = sideways ? want.transposed() : want;
-                if (scaled != stored) {
-                    reader.setScaledSize(scaled);
+                if (plan.scaled != read) {
+                    reader.setScaledSize(plan.scaled);
                 }
-                if (!reader.read(&image)) {
-                    image = QImage();
+                QImage image;
+                if (reader.read(&image) && !image.isNull()) {
+                    out.image = image;
+                    out.covers = plan.covers;
                 }
             }
         }
     } catch (...) {
-        image = QImage();
+        out.image = QImage();
     }
     ++finishedDecodes;
-    return image;
+    return out;
 }
+
+QByteArray pictureKey(const std::string& path, const FileIdentity& id, QSize target, QRect region) {
+    QByteArray key;
+    const qint64 numbers[] = {static_cast<qint64>(id.device),
+                              static_cast<qint64>(id.inode),
+                              id.size,
+                              id.mtimeNs,
+                              id.ctimeNs,
+                              target.width(),
+                              target.height(),
+                              region.x(),
+                              region.y(),
+                              region.width(),
+                              region.height()};
+    key.reserve(static_cast<qsizetype>(sizeof numbers + path.size()));
+    key.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
+    key.append(path.data(), static_cast<qsizetype>(path.size()));
+    return key;
+}
+
+// ---- PictureCache
 
 PictureCache& PictureCache::instance() {
-    static PictureCache cache;
-    return cache;
+    static PictureCache* cache = new PictureCache;  // lives as long as any picture
+    return *cache;
 }
 
-PictureCache::PictureCache() : cache_(kDefaultPictureBudget) {}
-
-QImage PictureCache::find(const QString& key) const {
-    const QImage* image = cache_.object(key);
-    return image != nullptr ? *image : QImage();
+QImage PictureCache::find(const QByteArray& key) {
+    auto it = entries_.find(key);
+    if (it == entries_.end()) {
+        return QImage();
+    }
+    ages_.splice(ages_.begin(), ages_, it->age);
+    return it->image;
 }
 
-void PictureCache::insert(const QString& key, const QImage& image) {
-    // A picture larger than the whole budget is refused here; the page showing it keeps
-    // its own reference, so it is still drawn.
-    cache_.insert(key, new QImage(image), image.sizeInBytes());
+void PictureCache::insert(const QByteArray& key, const QImage& image) {
+    auto it = entries_.find(key);
+    if (it != entries_.end()) {
+        used_ -= it->cost;
+        ages_.erase(it->age);
+        entries_.erase(it);
+    }
+    ages_.push_front(key);
+    Entry e{image, image.sizeInBytes(), ages_.begin()};
+    used_ += e.cost;
+    entries_.insert(key, e);
+    trim(0);
 }
 
-void PictureCache::setBudget(qint64 bytes) {
-    cache_.setMaxCost(std::max<qint64>(0, bytes));
-}
-
-QString pictureKey(const std::string& path, QSize target) {
-    return QString::number(target.width()) + QLatin1Char('x') + QString::number(target.height()) +
-           QLatin1Char(' ') + QString::fromLatin1(QByteArray::fromStdString(path).toHex());
-}
-
-namespace {
-QPointer<QThreadPool> pool;
-
-void finishDecodes() {
-    if (!pool.isNull()) {
-        pool->waitForDone();
+void PictureCache::trim(qint64 room) {
+    // Only a picture no one else holds frees its memory when dropped.
+    qint64 kept = 0;
+    for (const Entry& e : entries_) {
+        if (e.image.isDetached()) {
+            kept += e.cost;
+        }
+    }
+    for (auto age = ages_.end(); age != ages_.begin();) {
+        if (kept <= kKeptPictures && used_ + reserved_ + room <= kPictureBudget) {
+            break;
+        }
+        --age;
+        auto it = entries_.find(*age);
+        if (!it->image.isDetached()) {
+            continue;
+        }
+        kept -= it->cost;
+        used_ -= it->cost;
+        entries_.erase(it);
+        age = ages_.erase(age);
     }
 }
-}  // namespace
 
-QThreadPool& decodePool() {
-    if (pool.isNull()) {
-        // Owned by the application; decodes still running finish as the application
-        // ends, before Qt's image plugins go away.
-        pool = new QThreadPool(QCoreApplication::instance());
-        pool->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 2, 4));
-        qAddPostRoutine(finishDecodes);
+bool PictureCache::reserve(qint64 bytes) {
+    trim(bytes);
+    if (reserved_ > 0 && used_ + reserved_ + bytes > kPictureBudget) {
+        return false;
     }
-    return *pool;
+    reserved_ += bytes;
+    return true;
+}
+
+void PictureCache::release(qint64 bytes) {
+    reserved_ = std::max<qint64>(0, reserved_ - bytes);
+}
+
+void PictureCache::clear() {
+    entries_.clear();
+    ages_.clear();
+    used_ = 0;
+}
+
+// ---- PictureJobs
+
+PictureJobs& PictureJobs::instance() {
+    // Lives as long as the workers that answer it, which are never joined.
+    static PictureJobs* jobs = [] {
+        // One figure for the reader's own limit and the budget: a decode the budget
+        // allows is never refused by the reader, and nothing beyond it is allocated.
+        QImageReader::setAllocationLimit(int(kPictureBudget / (1024 * 1024)));
+        return new PictureJobs;
+    }();
+    return *jobs;
+}
+
+void PictureJobs::probe(const std::string& path, QObject* receiver,
+                        std::function<void(const std::optional<PictureSource>&)> done) {
+    quint64 id = ++next_;
+    Waiting w;
+    w.receiver = receiver;
+    w.probed = std::move(done);
+    waiting_.insert(id, std::move(w));
+    PictureWorkers::instance().submit(PictureWorkers::Lane::Header, [this, id, path] {
+        std::optional<PictureSource> source = probePicture(path);
+        QMetaObject::invokeMethod(
+            this, [this, id, source] { finish(id, &source, nullptr); }, Qt::QueuedConnection);
+    });
+}
+
+bool PictureJobs::decode(const DecodeRequest& request, const PictureSource& source,
+                         QObject* receiver, std::function<void(const Decoded&)> done) {
+    DecodePlan plan = planDecode(source, request);
+    qint64 cost = plan.possible ? plan.cost : 0;
+    if (plan.possible && !PictureCache::instance().reserve(cost)) {
+        return false;
+    }
+    quint64 id = ++next_;
+    Waiting w;
+    w.receiver = receiver;
+    w.decoded = std::move(done);
+    w.reserved = cost;
+    waiting_.insert(id, std::move(w));
+    PictureWorkers::instance().submit(PictureWorkers::Lane::Decode, [this, id, request, cost] {
+        Decoded decoded = decodePicture(request, std::max<qint64>(cost, 1));
+        QMetaObject::invokeMethod(
+            this, [this, id, decoded] { finish(id, nullptr, &decoded); }, Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void PictureJobs::finish(quint64 id, const std::optional<PictureSource>* probed,
+                         const Decoded* decoded) {
+    auto it = waiting_.find(id);
+    if (it == waiting_.end()) {
+        return;
+    }
+    Waiting w = std::move(*it);
+    waiting_.erase(it);
+    if (w.reserved > 0) {
+        PictureCache::instance().release(w.reserved);
+    }
+    try {
+        if (!w.receiver.isNull()) {
+            if (probed != nullptr && w.probed) {
+                w.probed(*probed);
+            } else if (decoded != nullptr && w.decoded) {
+                w.decoded(*decoded);
+            }
+        }
+    } catch (...) {
+        // A receiver's failure ends its own handling only.
+    }
+    if (w.reserved > 0) {
+        emit roomFreed();
+    }
 }
 
 long long decodesFinished() {
     return finishedDecodes.load();
+}
+
+bool waitForPictureWorkers(int timeoutMs) {
+    bool idle = PictureWorkers::instance().waitForIdle(timeoutMs);
+    QCoreApplication::processEvents();
+    return idle;
 }
 
 }  // namespace qtui

@@ -1,12 +1,19 @@
 #pragma once
 
-#include <QCache>
+#include <QByteArray>
+#include <QHash>
 #include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
 #include <QSize>
-#include <QString>
-#include <QThreadPool>
+#include <cstdint>
+#include <functional>
+#include <list>
 #include <optional>
 #include <string>
+
+#include "qt/browser/picture_file.h"
 
 namespace qtui {
 
@@ -14,45 +21,136 @@ namespace qtui {
 constexpr int kPlaceholderWidth = 120;
 constexpr int kPlaceholderHeight = 90;
 
-// The picture's natural size as shown (EXIF orientation applied), from the file header
-// alone; nothing when the file cannot be opened or its header read. The path is the
-// file system's bytes, so a name that is not UTF-8 still opens.
-std::optional<QSize> readNaturalSize(const std::string& path);
+// Memory for decoded pictures, all counted together: what the cache keeps, what is on
+// screen, and every decode under way at the most it can need. Qt's own limit on one
+// allocation is set to the same figure.
+constexpr qint64 kPictureBudget = 160LL * 1024 * 1024;
+// Of that, the most the cache keeps of pictures no page shows.
+constexpr qint64 kKeptPictures = 64LL * 1024 * 1024;
+// A picture drawn larger than this is decoded only in the part on screen.
+constexpr qint64 kWholePictureBytes = 32LL * 1024 * 1024;
+// The longest side any page lays out; a header claiming more names no picture to show.
+constexpr std::int64_t kMaxPictureSide = 1000000;
 
-// Decodes the picture for drawing at `target` device pixels (orientation applied):
-// the reader scales while decoding (JPEG decodes at 1/2, 1/4, 1/8 directly), never
-// beyond the natural size and never beyond a memory cap, so the result may be smaller
-// than asked and is then scaled when painted. A null image when it cannot be decoded.
-// Safe on any thread; never throws.
-QImage decodePicture(const std::string& path, QSize target);
+// What a file's header said, when it was read, about a picture that can be shown.
+struct PictureSource {
+    FileIdentity identity;
+    PictureHeader header;
+    QSize shown;  // the natural size as shown, orientation applied
+};
 
-// Decoded pictures shared by every view, within a memory budget in bytes.
+// The header of the file at `path`, if it names a picture this program can show within
+// its memory budget. Blocks on the file system: picture workers only.
+std::optional<PictureSource> probePicture(const std::string& path);
+
+// One decode: the picture at `path` drawn at `target` device pixels (orientation
+// applied), of which only `region` (in those pixels) is wanted, or all when it is empty.
+// Named this way so that a page can ask for pictures before it draws them.
+struct DecodeRequest {
+    std::string path;
+    QSize target;
+    QRect region;
+};
+
+// The plan of a decode: what the reader is asked for, and what it yields.
+struct DecodePlan {
+    QRect clip;       // in the stored picture; empty for the whole of it
+    QSize scaled;     // the reader's output before the orientation is applied
+    QRectF covers;    // the part of the target the output covers, in target pixels
+    qint64 cost = 0;  // the most memory the decode can need, in bytes
+    bool possible = false;
+};
+DecodePlan planDecode(const PictureSource& source, const DecodeRequest& request);
+
+struct Decoded {
+    QImage image;  // null when the picture could not be decoded
+    QRectF covers;
+    std::optional<PictureSource> source;  // the file as found at decoding
+};
+
+// Decodes by the plan made for the file as it is now, if that plan needs at most
+// `allowed` bytes (the room reserved for it: a file that changed into a larger picture
+// since its header was read is answered with its new header only, and no picture).
+// Blocks on the file system: picture workers only. Never throws.
+Decoded decodePicture(const DecodeRequest& request, qint64 allowed = kPictureBudget);
+
+// The key of one decoded picture: the file (its path and identity), the drawn size and
+// the part of it. A changed file, even one of the same size, is another entry.
+QByteArray pictureKey(const std::string& path, const FileIdentity& identity, QSize target,
+                      QRect region);
+
+// Decoded pictures shared by every view and picture box, and the memory budget they
+// live in. The user-interface thread only.
+//
+// A picture that a page still holds (on screen, or about to be) is never dropped: it
+// would not free its memory. The others go oldest first, down to kKeptPictures, and
+// further when a decode needs room.
 class PictureCache {
   public:
     static PictureCache& instance();
-    QImage find(const QString& key) const;
-    void insert(const QString& key, const QImage& image);
-    void setBudget(qint64 bytes);
-    qint64 budget() const { return cache_.maxCost(); }
-    qint64 used() const { return cache_.totalCost(); }
-    void clear() { cache_.clear(); }
+    QImage find(const QByteArray& key);
+    void insert(const QByteArray& key, const QImage& image);
+    // Room for a decode about to start; false when it must wait for others to finish.
+    // A decode alone always gets its room (its cost never exceeds the budget).
+    bool reserve(qint64 bytes);
+    void release(qint64 bytes);
+    qint64 used() const { return used_; }
+    qint64 reserved() const { return reserved_; }
+    void clear();
 
   private:
-    PictureCache();
-    QCache<QString, QImage> cache_;
+    PictureCache() = default;
+    void trim(qint64 room);
+    struct Entry {
+        QImage image;
+        qint64 cost = 0;
+        std::list<QByteArray>::iterator age;
+    };
+    QHash<QByteArray, Entry> entries_;
+    std::list<QByteArray> ages_;  // most recent first
+    qint64 used_ = 0;
+    qint64 reserved_ = 0;
 };
 
-constexpr qint64 kDefaultPictureBudget = 256LL * 1024 * 1024;
+// Runs headers and decodes on the picture workers and brings their answers back to the
+// user-interface thread, to a receiver that may be gone by then (the answer is dropped).
+// A decode reserves its room in the cache's budget before it starts and keeps it until
+// its answer is back, whoever receives it.
+class PictureJobs : public QObject {
+    Q_OBJECT
 
-// The key of one decoded picture: the same file at another drawn size is another entry.
-QString pictureKey(const std::string& path, QSize target);
+  public:
+    static PictureJobs& instance();
 
-// Worker threads of the decoding, apart from Qt's global pool so that other work on
-// it never delays what is on screen.
-QThreadPool& decodePool();
+    void probe(const std::string& path, QObject* receiver,
+               std::function<void(const std::optional<PictureSource>&)> done);
+    // Starts the decode when its room can be reserved, and answers false otherwise;
+    // roomFreed tells when to try again.
+    bool decode(const DecodeRequest& request, const PictureSource& source, QObject* receiver,
+                std::function<void(const Decoded&)> done);
+
+  signals:
+    void roomFreed();
+
+  private:
+    PictureJobs() = default;
+    struct Waiting {
+        QPointer<QObject> receiver;
+        std::function<void(const std::optional<PictureSource>&)> probed;
+        std::function<void(const Decoded&)> decoded;
+        qint64 reserved = 0;
+    };
+    void finish(quint64 id, const std::optional<PictureSource>* probed, const Decoded* decoded);
+    QHash<quint64, Waiting> waiting_;
+    quint64 next_ = 0;
+};
 
 // How many decodes have finished since the start (for benchmarks and tests that check
 // the strip decodes only what it shows).
 long long decodesFinished();
+
+// Waits until the picture workers have nothing queued or running (tests, benchmarks),
+// then lets their answers arrive.
+bool waitForPictureWorkers(int timeoutMs = 20000);
 
 }  // namespace qtui
