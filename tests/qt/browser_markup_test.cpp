@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "browserview/file_url.h"
 #include "qt/browser/page_markup.h"
 
 namespace {
@@ -72,9 +73,22 @@ TEST(BrowserMarkup, SourcesNameLocalFilesOnlyAndLinksReportFileUrls) {
         {"http://example.invalid/x.jpg", std::nullopt},
         {"x.jpg", std::nullopt},
         {"", std::nullopt},
+        // Paths no file has: they are never opened.
+        {"file:///tmp/a.jpg%00.png", std::nullopt},
+        {"file:///tmp/dir%2Fa.jpg", std::nullopt},
+        {"file:///tmp/dir%2fa.jpg", std::nullopt},
+        {"file://other-host/a.jpg", std::nullopt},
+        {"file:///tmp/%2E%2E/a.jpg", "/tmp/../a.jpg"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(localPathOfSource(c.source), c.path) << c.source;
+    }
+    const std::string impossible[] = {"/" + std::string(256, 'n') + ".jpg",
+                                      std::string(2100, '/') + std::string(2100, 'p'),
+                                      std::string("/tmp/a\0b.jpg", 12)};
+    for (const std::string& path : impossible) {
+        EXPECT_EQ(localPathOfSource(path), std::nullopt) << path.size();
+        EXPECT_EQ(localPathOfSource(browserview::fileUrl(path)), std::nullopt) << path.size();
     }
     EXPECT_EQ(qtui::linkAddress("/f/al mare #1.jpg"), "file:///f/al%20mare%20%231.jpg");
     EXPECT_EQ(qtui::linkAddress("file:///f/x%20y.jpg"), "file:///f/x%20y.jpg");

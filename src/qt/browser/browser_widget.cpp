@@ -68,7 +68,8 @@ int indexAfterPrefix(const QString& name, const char* prefix) {
 
 // What the pages know of one source file. Pages made from one another share it: a page
 // the program rewrites (sizing the picture, say) keeps what was read for the page before,
-// and a navigation reads the file afresh.
+// even a placeholder for a header that came too late, and a navigation reads the file
+// afresh.
 struct SourceInfo {
     enum class State { Unknown, Reading, Known, Unreadable };
     explicit SourceInfo(std::string p) : path(std::move(p)) {}
@@ -321,7 +322,7 @@ std::shared_ptr<Page> BrowserWidget::buildPage(const std::string& markup, bool n
                 continue;
             }
             for (const PageImage& image : old->images) {
-                if (image.info && image.info->state != SourceInfo::State::Unreadable) {
+                if (image.info) {
                     QByteArray path = QByteArray::fromStdString(image.info->path);
                     if (!known.contains(path)) {
                         known.insert(path, image.info);

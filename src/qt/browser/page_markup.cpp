@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "browserview/file_url.h"
+#include "qt/browser/picture_file.h"
 
 namespace qtui {
 
@@ -231,21 +232,26 @@ RenderMarkup prepareMarkup(const std::string& m) {
 }
 
 std::optional<std::string> localPathOfSource(const std::string& source) {
+    std::string path;
     if (startsWithNoCase(source, "file://")) {
         std::string rest = source.substr(7);
         if (startsWithNoCase(rest, "localhost/")) {
             rest = rest.substr(9);
         }
-        std::string path = browserview::pathFromFileUrl("file://" + rest);
-        if (path.empty() || path[0] != '/') {
+        // An escaped "/" would join two names into one, an escaped NUL cut the path
+        // short: neither names the file the address shows, so neither is opened.
+        std::string escapes = lower(rest);
+        if (escapes.find("%2f") != std::string::npos || escapes.find("%00") != std::string::npos) {
             return std::nullopt;
         }
-        return path;
+        path = browserview::pathFromFileUrl("file://" + rest);
+    } else {
+        path = source;
     }
-    if (!source.empty() && source[0] == '/') {
-        return source;
+    if (!plausiblePath(path)) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return path;
 }
 
 std::string linkAddress(const std::string& href) {

@@ -29,6 +29,8 @@ RenderMarkup prepareMarkup(const std::string& markup);
 
 // The local file an image source names: a file URL (percent-decoded) or an absolute
 // path. Anything else (http:, relative, data:) names no local file: nothing is fetched.
+// Nor does an address whose path could not name a file as written: a NUL byte, an
+// escaped "/", a name or path beyond the system's limits.
 std::optional<std::string> localPathOfSource(const std::string& source);
 
 // The address a link reports when clicked: a plain absolute path becomes its file URL,

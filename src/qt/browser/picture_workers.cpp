@@ -23,7 +23,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kHeaderThreads = 2;
 // A worker this long in one system call is taken for stuck: a local disk answers in
 // milliseconds, even a busy one.
-constexpr auto kGiveUpAfter = std::chrono::milliseconds(500);
+constexpr auto kGiveUpAfter = std::chrono::milliseconds(1000);
 constexpr auto kSuperviseEvery = std::chrono::milliseconds(200);
 // Workers given up still hold a thread each; past this many in all, no more are made
 // and new work waits for a worker to come back.

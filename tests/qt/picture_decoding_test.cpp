@@ -1,0 +1,303 @@
+// How picture files are read: headers of hostile or unusual files, parts of turned
+// pictures, and the memory budget the decoded pictures live in.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "qt/browser/picture_file.h"
+#include "qt/browser/picture_store.h"
+
+namespace {
+
+using qtui::PictureFormat;
+
+std::string toPath(const QString& s) {
+    return QFile::encodeName(s).toStdString();
+}
+
+// An EXIF APP1 segment with only the orientation tag, right after the start of image.
+QByteArray withExifOrientation(const QByteArray& jpeg, int orientation, bool littleEndian) {
+    QByteArray tiff = littleEndian ? QByteArray("II\x2A\x00\x08\x00\x00\x00", 8)
+                                   : QByteArray("MM\x00\x2A\x00\x00\x00\x08", 8);
+    QByteArray entry = littleEndian ? QByteArray("\x01\x00\x12\x01\x03\x00\x01\x00\x00\x00", 10)
+                                    : QByteArray("\x00\x01\x01\x12\x00\x03\x00\x00\x00\x01", 10);
+    entry += littleEndian ? QByteArray(1, char(orientation)) + QByteArray(1, '\0')
+                          : QByteArray(1, '\0') + QByteArray(1, char(orientation));
+    entry += QByteArray(2, '\0') + QByteArray(4, '\0');  // value padding, no next IFD
+    QByteArray body = QByteArray("Exif\0\0", 6) + tiff + entry;
+    QByteArray app1("\xFF\xE1", 2);
+    app1 += char((body.size() + 2) >> 8);
+    app1 += char((body.size() + 2) & 0xFF);
+    return jpeg.left(2) + app1 + body + jpeg.mid(2);
+}
+
+QByteArray encode(const QImage& image, const char* format, bool progressive = false) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(95);
+    writer.setProgressiveScanWrite(progressive);
+    EXPECT_TRUE(writer.write(image));
+    return bytes;
+}
+
+// Blocks of 16 pixels, each its own colour, so that JPEG keeps every block's colour.
+QImage blocks(int columns, int rows) {
+    QImage image(columns * 16, rows * 16, QImage::Format_RGB32);
+    QPainter p(&image);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            p.fillRect(c * 16, r * 16, 16, 16,
+                       QColor((c * 53 + 20) % 256, (r * 97 + 40) % 256, ((c + r) * 31 + 90) % 256));
+        }
+    }
+    return image;
+}
+
+// A GIF of horizontal bands: 8-bit codes with a clear code every 100 pixels, so the
+// code table never grows and nothing needs compressing.
+QByteArray gif(int w, int h) {
+    QByteArray out = "GIF89a";
+    auto le16 = [&](int v) {
+        out += char(v & 0xFF);
+        out += char((v >> 8) & 0xFF);
+    };
+    le16(w);
+    le16(h);
+    out += char(0xF6);  // a global table of 128 colours
+    out += '\0';
+    out += '\0';
+    for (int i = 0; i < 128; ++i) {
+        out += char(i * 2);
+        out += char(255 - i * 2);
+        out += char(64);
+    }
+    out += ',';
+    le16(0);
+    le16(0);
+    le16(w);
+    le16(h);
+    out += '\0';
+    out += char(7);
+    QByteArray codes(1, char(128));
+    int run = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (run == 100) {
+                codes += char(128);
+                run = 0;
+            }
+            codes += char((y * 127) / std::max(1, h - 1));
+            ++run;
+        }
+    }
+    codes += char(129);
+    for (qsizetype i = 0; i < codes.size(); i += 255) {
+        QByteArray block = codes.mid(i, 255);
+        out += char(block.size());
+        out += block;
+    }
+    out += '\0';
+    out += ';';
+    return out;
+}
+
+class PictureDecodingTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    std::string write(const QString& name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return toPath(file.fileName());
+    }
+
+    std::optional<qtui::PictureHeader> header(const std::string& path) {
+        auto file = qtui::PictureFile::open(path);
+        return file ? qtui::readHeader(*file) : std::nullopt;
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(PictureDecodingTest, HeadersAreReadAsTheFormatsDefineThem) {
+    QImage picture = blocks(6, 4);  // 96 x 64
+    QImage topDown = picture.convertToFormat(QImage::Format_RGB888);
+    QByteArray bmp = encode(topDown, "BMP");
+    // The same picture stored top-down: a negative height.
+    QByteArray flipped = bmp;
+    qint32 h = -64;
+    std::memcpy(flipped.data() + 22, &h, 4);
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        std::optional<PictureFormat> format;
+        int width, height, orientation;
+        bool whole;
+    } cases[] = {
+        {"base.jpg", encode(picture, "JPG"), PictureFormat::Jpeg, 96, 64, 1, false},
+        {"prog.jpg", encode(picture, "JPG", true), PictureFormat::Jpeg, 96, 64, 1, true},
+        {"exif6.jpg", withExifOrientation(encode(picture, "JPG"), 6, false), PictureFormat::Jpeg,
+         96, 64, 6, false},
+        {"exif8.jpg", withExifOrientation(encode(picture, "JPG"), 8, true), PictureFormat::Jpeg, 96,
+         64, 8, false},
+        {"exif9.jpg", withExifOrientation(encode(picture, "JPG"), 9, true), PictureFormat::Jpeg, 96,
+         64, 1, false},
+        {"pic.bmp", bmp, PictureFormat::Bmp, 96, 64, 1, false},
+        {"down.bmp", flipped, PictureFormat::Bmp, 96, 64, 1, false},
+        {"pic.gif", gif(96, 64), PictureFormat::Gif, 96, 64, 1, false},
+        {"cut.jpg", encode(picture, "JPG").left(40), std::nullopt, 0, 0, 0, false},
+        {"only.jpg", QByteArray("\xFF\xD8", 2), std::nullopt, 0, 0, 0, false},
+        {"zero.gif", QByteArray("GIF89a\x00\x00\x40\x00", 10), std::nullopt, 0, 0, 0, false},
+        {"text.jpg", "not a picture at all", std::nullopt, 0, 0, 0, false},
+        {"empty.jpg", {}, std::nullopt, 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto h = header(write(c.name, c.bytes));
+        ASSERT_EQ(h.has_value(), c.format.has_value());
+        if (!h) {
+            continue;
+        }
+        EXPECT_EQ(h->format, *c.format);
+        EXPECT_EQ(h->width, c.width);
+        EXPECT_EQ(h->height, c.height);
+        EXPECT_EQ(h->orientation, c.orientation);
+        EXPECT_EQ(h->wholeCoefficients, c.whole);
+        // The natural size is the size of what Qt's reader decodes.
+        QImageReader reader(dir.filePath(c.name));
+        reader.setAutoTransform(true);
+        EXPECT_EQ(QSize(int(h->shownWidth()), int(h->shownHeight())), reader.read().size());
+    }
+
+    // Only regular files are opened at all.
+    ASSERT_EQ(::mkfifo(toPath(dir.filePath("fifo.jpg")).c_str(), 0600), 0);
+    EXPECT_FALSE(qtui::PictureFile::open(toPath(dir.filePath("fifo.jpg"))).has_value());
+    EXPECT_FALSE(qtui::PictureFile::open(toPath(dir.path())).has_value());
+    EXPECT_FALSE(qtui::PictureFile::open(toPath(dir.filePath("gone.jpg"))).has_value());
+    EXPECT_FALSE(qtui::PictureFile::open("/dev/null").has_value());
+    EXPECT_FALSE(qtui::PictureFile::open("relative.jpg").has_value());
+}
+
+TEST_F(PictureDecodingTest, PartsOfATurnedPictureMatchTheWholePicture) {
+    // 12 x 8 blocks stored; each orientation shows them turned or mirrored.
+    QByteArray jpeg = encode(blocks(12, 8), "JPG");
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        std::string path = write(QString("o%1.jpg").arg(orientation),
+                                 withExifOrientation(jpeg, orientation, true));
+        QImageReader reader(QString::fromStdString(path));
+        reader.setAutoTransform(true);
+        QImage whole = reader.read().convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(whole.isNull());
+        auto source = qtui::probePicture(path);
+        ASSERT_TRUE(source.has_value());
+        ASSERT_EQ(source->shown, whole.size());
+
+        // At the natural size, and at half of it.
+        for (int scale : {1, 2}) {
+            QSize target = whole.size() / scale;
+            for (QRect region : {QRect(0, 0, 40 / scale, 24 / scale),
+                                 QRect(50 / scale, 36 / scale, 33 / scale, 40 / scale),
+                                 QRect(target.width() - 20, target.height() - 12, 20, 12)}) {
+                SCOPED_TRACE(region.x());
+                qtui::Decoded part = qtui::decodePicture({path, target, region});
+                ASSERT_FALSE(part.image.isNull());
+                ASSERT_TRUE(part.covers.contains(QRectF(region)));
+                QImage shown = part.image.convertToFormat(QImage::Format_RGB32);
+                EXPECT_EQ(QSizeF(shown.size()), part.covers.size());
+                // Block centres of the part against the whole picture.
+                int compared = 0;
+                for (int by = 8; by < whole.height(); by += 16) {
+                    for (int bx = 8; bx < whole.width(); bx += 16) {
+                        QPointF at = QPointF(bx, by) / scale - part.covers.topLeft();
+                        if (!QRectF(QPointF(2, 2), part.covers.size() - QSizeF(4, 4))
+                                 .contains(at)) {
+                            continue;
+                        }
+                        QRgb got = shown.pixel(at.toPoint());
+                        QRgb want = whole.pixel(bx, by);
+                        EXPECT_NEAR(qRed(got), qRed(want), 24) << bx << "," << by;
+                        EXPECT_NEAR(qGreen(got), qGreen(want), 24) << bx << "," << by;
+                        EXPECT_NEAR(qBlue(got), qBlue(want), 24) << bx << "," << by;
+                        ++compared;
+                    }
+                }
+                EXPECT_GT(compared, 0);
+            }
+        }
+    }
+}
+
+TEST_F(PictureDecodingTest, DecodesPlanTheirMemoryAndTheCacheKeepsItsBudget) {
+    qtui::PictureSource photo;
+    photo.header.format = PictureFormat::Jpeg;
+    photo.header.width = 12000;
+    photo.header.height = 8000;
+    photo.header.components = {{2, 2}, {1, 1}, {1, 1}};
+    photo.shown = QSize(12000, 8000);
+    // Whole at its natural size: beyond the budget. On screen only, or fitted: small.
+    EXPECT_FALSE(qtui::planDecode(photo, {"/p.jpg", {12000, 8000}, {}}).possible);
+    qtui::DecodePlan part =
+        qtui::planDecode(photo, {"/p.jpg", {12000, 8000}, {9000, 6000, 2000, 1200}});
+    EXPECT_TRUE(part.possible);
+    EXPECT_LT(part.cost, 32LL << 20);
+    qtui::DecodePlan fitted = qtui::planDecode(photo, {"/p.jpg", {1500, 1000}, {}});
+    EXPECT_TRUE(fitted.possible);
+    EXPECT_LT(fitted.cost, 16LL << 20);
+    // Progressive, the decoder holds every coefficient: 12000 x 8000 needs more than the
+    // budget even for a corner.
+    photo.header.wholeCoefficients = true;
+    EXPECT_FALSE(qtui::planDecode(photo, {"/p.jpg", {12000, 8000}, {0, 0, 8, 8}}).possible);
+
+    qtui::PictureCache& cache = qtui::PictureCache::instance();
+    cache.clear();
+    auto picture = [](int megabytes) {
+        QImage image(1024, megabytes * 256, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        return image;
+    };
+    // A picture a page holds stays, whatever comes after; the others go oldest first
+    // down to what the cache keeps.
+    QImage held = picture(40);
+    cache.insert("held", held);
+    for (int i = 0; i < 8; ++i) {
+        cache.insert(QByteArray("other") + char('0' + i), picture(16));
+    }
+    // (The last one was still held by its caller as it came in; the next use of the
+    // cache counts it with the others.)
+    ASSERT_TRUE(cache.reserve(1));
+    cache.release(1);
+    EXPECT_FALSE(cache.find("held").isNull());
+    EXPECT_TRUE(cache.find("other0").isNull());
+    EXPECT_FALSE(cache.find("other7").isNull());
+    EXPECT_LE(cache.used() - held.sizeInBytes(), qtui::kKeptPictures);
+
+    // A decode gets its room by dropping what no one holds; a second one waits while
+    // the budget is taken, and goes once the first has finished.
+    ASSERT_TRUE(cache.reserve(100LL << 20));
+    EXPECT_LE(cache.used() + cache.reserved(), qtui::kPictureBudget);
+    EXPECT_FALSE(cache.find("held").isNull());
+    EXPECT_FALSE(cache.reserve(40LL << 20));
+    cache.release(100LL << 20);
+    EXPECT_TRUE(cache.reserve(40LL << 20));
+    cache.release(40LL << 20);
+    cache.clear();
+}
+
+}  // namespace
