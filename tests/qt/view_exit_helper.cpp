@@ -41,9 +41,10 @@ int main(int argc, char** argv) {
     image.fill(Qt::red);
     image.save(QString::fromStdString(picture), "JPG");
 
+    // The control outlives the window whose view shows it.
+    browserview::BrowserView control(nullptr, "WebBrwI");
     QWidget window;
     window.resize(320, 240);
-    browserview::BrowserView control(nullptr, "WebBrwI");
     QWidget* view = qtui::createBrowserView(control, &window);
     (new QVBoxLayout(&window))->addWidget(view);
     window.show();
