@@ -223,7 +223,7 @@ int runFullScreen(const std::vector<QString>& paths, int rounds) {
         windows.detachAll();
         scheduler.detachAll();
     }
-    qtui::decodePool().waitForDone();
+    qtui::waitForPictureWorkers();
     return result;
 }
 
