@@ -46,10 +46,11 @@ TEST_F(Culling, SettingAsideRebuildsTheStripWhichScrollsToThePictureNowShown) {
     EXPECT_EQ(form->showList.ShowTot, 8);
     EXPECT_EQ(form->DoveShow.text(), path(5));
     EXPECT_EQ(form->form2().ListNO.items().items(), (std::vector<std::string>{"p2.jpg", "p3.jpg"}));
-    // The page without them is in the strip at once, and again once its blank page loads.
+    // The page without them reaches the strip once its blank page has loaded; written
+    // before, it would only be replaced by the blank page.
     EXPECT_EQ(form->ThumbsList.text().find(path(3)), std::string::npos);
     EXPECT_EQ(thumbView().navigations, (std::vector<std::string>{"about:blank", "about:blank"}));
-    EXPECT_EQ(thumbView().body, form->ThumbsList.text());
+    EXPECT_NE(thumbView().body, form->ThumbsList.text());
     EXPECT_TRUE(form->Tastiera.hasFocus());
 
     // The steps onto the next pictures followed them on the old page; the reloaded page

@@ -164,9 +164,15 @@ TEST_F(ThumbStripTest, EveryRebuildReloadsTheStripAndItsCompletionWritesThePage)
     thumbView().navigations.clear();
     strip.pageChanged();
     EXPECT_EQ(thumbView().navigations, std::vector<std::string>{"about:blank"});
+    strip.writePage();  // the blank page would replace it: left to the completion
+    EXPECT_EQ(thumbView().body, "");
     tp.loop.runAll();
     EXPECT_EQ(thumbView().body, w.ThumbsList.text());
     EXPECT_NE(w.ThumbsList.text(), quadrivo::kEmptyThumbsPage);
+    // On a loaded strip a write is at once.
+    w.ThumbsList.setText(quadrivo::kThumbsHead + "x" + quadrivo::kThumbsTail);
+    strip.writePage();
+    EXPECT_EQ(thumbView().body, w.ThumbsList.text());
 
     // The empty page text is never written: the blank page stays blank.
     w.DoveShow.clear();

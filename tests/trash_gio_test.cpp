@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "browserview/file_url.h"
+#include "mainwindow/form1.h"
 #include "qt/gio_trash.h"
 #include "support/doubles.h"
 
@@ -213,6 +214,45 @@ TEST_F(FreshHome, GoingAwayFinishesTheFilesAskedFor) {
         EXPECT_FALSE(fs::exists(p)) << p;
     }
     EXPECT_EQ(entriesOf(dataHome + "/Trash/files").size(), paths.size());
+}
+
+TEST_F(FreshHome, ZUnderTheTrashRuleTrashesTheCurrentPictureOfTheProgram) {
+    const std::string first = picture("al mare.jpg");
+    const std::string second = picture("bosco.jpg");
+    ASSERT_EQ(inChild(
+                  [&] {
+                      testing_support::TestPlatform tp;
+                      qtui::GioTrash trash;
+                      platform::Platform desktop{tp.files,  trash,     tp.fileDialog, tp.messages,
+                                                 tp.loop,   tp.clock,  tp.scheduler,  tp.screen,
+                                                 tp.locale, tp.windows};
+                      quadrivo::Form1 form(desktop);
+                      form.start();
+                      tp.loop.runAll();
+                      tp.fileDialog.willChoose(first, 1);
+                      form.menuFileScegli_Click();
+                      tp.loop.runAll();
+                      if (form.showList.ShowTot != 2 || !form.menuBin.checked()) {
+                          return 3;
+                      }
+                      form.hostKeyDown('Z', 0);
+                      trash.waitIdle();
+                      const bool asked = !tp.messages.shown.empty();
+                      return form.showList.ShowTot == 1 && form.DoveShow.text() == second && !asked
+                                 ? 0
+                                 : 4;
+                  },
+                  dataHome),
+              0);
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_TRUE(fs::exists(second));
+    EXPECT_TRUE(fs::exists(dataHome + "/Trash/files/al mare.jpg"));
+    EXPECT_NE(readFile(dataHome + "/Trash/info/al mare.jpg.trashinfo").find("\nDeletionDate="),
+              std::string::npos);
+    EXPECT_TRUE(entriesOf(cwd).empty());
+    // The program stood in the pictures' folder: nothing was made there either.
+    EXPECT_EQ(entriesOf(pictures), std::vector<std::string>{"bosco.jpg"});
+    EXPECT_NE(trashList().find(" " + first + "\n"), std::string::npos);
 }
 
 }  // namespace

@@ -8,8 +8,11 @@
 // strip (F2) and prints: the time the load took, the time from showing the strip until
 // its first screen of thumbnails was painted with every thumbnail in view decoded, the
 // same after jumping to the middle and to the end of the strip, the longest the
-// user-interface thread was blocked meanwhile, how many pictures were decoded, and the
-// peak memory of the process. One folder per run, so the peak is that folder's.
+// user-interface thread was blocked meanwhile, how many pictures were decoded, the time
+// from the key A until the strip shows the show without that picture, and the peak
+// memory of the process before and after that key (the key's forward step decodes the
+// next 24-megapixel picture in the image view). One folder per run, so the peaks are
+// that folder's.
 
 #include <sys/resource.h>
 
@@ -163,6 +166,7 @@ int main(int argc, char** argv) {
 
     qtui::QtPlatform platform;
     double loadMs = 0, firstMs = 0, middleMs = 0, endMs = 0, firstBlock = 0, scrollBlock = 0;
+    double asideMs = 0, asideBlock = 0, stripPeak = 0;
     long long decodesFirst = 0, decodesAll = 0;
     bool ok = true;
     {
@@ -208,14 +212,26 @@ int main(int argc, char** argv) {
             scrollBlock = std::max(scrollBlock, stalls.worstMs());
         }
         decodesAll = qtui::decodesFinished() - decodesBefore;
+
+        stripPeak = peakRssMb();
+        // The key A: the current picture leaves the show and the strip gets the new page;
+        // the image view decodes the next 24-megapixel picture meanwhile.
+        const std::string page = form1.ThumbsList.text();
+        stalls.reset();
+        t.restart();
+        qtui::guarded([&] { form1.Form_KeyDown('A', 0); });
+        ok = runUntil([&] { return form1.ThumbsList.text() != page && settledOnShow(); }, 60000) &&
+             ok;
+        asideMs = double(t.nsecsElapsed()) / 1e6;
+        asideBlock = stalls.worstMs();
         qtui::waitForPictureWorkers();
         platform.shutdown();
     }
     std::printf(
         "%6zu pictures: load %7.1f ms | first screen %6.1f ms (%lld decoded) | middle %6.1f ms "
         "| end %6.1f ms | %lld decoded in all | longest block: showing %5.1f ms, scrolling %5.1f "
-        "ms | peak %6.1f MB%s\n",
+        "ms | peak %6.1f MB | key A %6.1f ms, block %5.1f ms, peak %6.1f MB%s\n",
         names.size(), loadMs, firstMs, decodesFirst, middleMs, endMs, decodesAll, firstBlock,
-        scrollBlock, peakRssMb(), ok ? "" : "  (timed out)");
+        scrollBlock, stripPeak, asideMs, asideBlock, peakRssMb(), ok ? "" : "  (timed out)");
     return ok ? 0 : 1;
 }

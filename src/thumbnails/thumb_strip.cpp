@@ -164,6 +164,12 @@ void ThumbStrip::reload() {
 }
 
 void ThumbStrip::writePage() {
+    // While the strip loads its blank page, what is written now is replaced by that page
+    // and written again by its completion: building a page of thousands of thumbnails
+    // twice would only keep the window waiting.
+    if (WebBrwT.ReadyState() != browserview::kReadyStateComplete) {
+        return;
+    }
     HDocBrwT->activeElement().setInnerHTML(ThumbsList.text());
 }
 

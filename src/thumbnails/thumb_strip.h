@@ -72,7 +72,8 @@ class ThumbStrip {
     void pageChanged();
     // Points the strip at the blank page.
     void reload();
-    // Writes the page text into the strip's page now.
+    // Writes the page text into the strip's page now, unless the strip is loading a page,
+    // whose completion writes it.
     void writePage();
 
   private:
