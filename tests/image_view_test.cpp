@@ -175,7 +175,7 @@ TEST_F(ImageViewTest, WidthCorrectionOfNewPicturesRoundsHalfToEven) {
     int n = 0;
     for (const Case& c : cases) {
         view.RatioFactor = c.factor;
-        const std::string path = show("p" + std::to_string(n++) + ".jpg", c.natural, 100);
+        const std::string path = show(std::to_string(n++) + ".jpg", c.natural, 100);
         EXPECT_EQ(view.CurW, c.drawnWidth);
         EXPECT_EQ(view.OrigW, c.natural);  // a panorama's width is held exactly
         EXPECT_EQ(imageView().body, drawn(view.PadHtml, path, c.drawnWidth, 100));

@@ -17,7 +17,7 @@ class SlideshowTimer : public ProgramTest {
     // A show of n pictures p0.jpg .. p<n-1>.jpg, 400 x 300 each, standing on the first.
     void showOf(int n) {
         for (int i = 0; i < n; ++i) {
-            const std::string path = dir.touch("p" + std::to_string(i) + ".jpg");
+            const std::string path = dir.touch(std::string("p").append(std::to_string(i)) + ".jpg");
             tp.windows.imageSizes[path] = {400, 300};
         }
         choose(dir.path() + "/p0.jpg");
