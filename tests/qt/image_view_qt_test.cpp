@@ -1,6 +1,6 @@
 // The picture on real widgets: the timed show to its end, pausing by a click on the
-// picture, full-screen mode and the way back, the ratio panel, and screenshots of both
-// modes.
+// picture, full-screen mode and the way back, the ratio panel, an animated GIF, and
+// screenshots of both modes.
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
@@ -17,6 +17,8 @@
 #include <QScreen>
 #include <QTest>
 #include <cstdio>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,6 +64,68 @@ void writePicture(const std::string& path, int w, int h) {
         }
     }
     ASSERT_TRUE(image.save(QString::fromStdString(path), "JPG")) << path;
+}
+
+// An animated GIF whose frames are each one colour of `colors`, shown `delayCs`
+// hundredths of a second each, looping for ever. Qt writes no GIF, so the test does:
+// codes are 8 bits wide (minimum code size 7) with a clear code every 100 pixels, so the
+// code table never grows.
+void writeAnimatedGif(const std::string& path, int w, int h, const std::vector<QColor>& colors,
+                      int delayCs) {
+    std::string out = "GIF89a";
+    auto le16 = [&](int v) {
+        out += static_cast<char>(v & 0xFF);
+        out += static_cast<char>((v >> 8) & 0xFF);
+    };
+    le16(w);
+    le16(h);
+    out += static_cast<char>(0xF6);  // a global table of 128 colours
+    out += '\0';
+    out += '\0';
+    for (int i = 0; i < 128; ++i) {
+        const QColor c = i < static_cast<int>(colors.size()) ? colors[i] : QColor(Qt::black);
+        out += static_cast<char>(c.red());
+        out += static_cast<char>(c.green());
+        out += static_cast<char>(c.blue());
+    }
+    // Loop for ever.
+    out += "\x21\xFF\x0BNETSCAPE2.0\x03\x01";
+    le16(0);
+    out += '\0';
+    for (std::size_t frame = 0; frame < colors.size(); ++frame) {
+        out += "\x21\xF9\x04";
+        out += '\0';
+        le16(delayCs);
+        out += '\0';
+        out += '\0';
+        out += ',';
+        le16(0);
+        le16(0);
+        le16(w);
+        le16(h);
+        out += '\0';
+        out += static_cast<char>(7);
+        std::string codes;
+        int run = 0;
+        codes += static_cast<char>(128);
+        for (int p = 0; p < w * h; ++p) {
+            if (run == 100) {
+                codes += static_cast<char>(128);
+                run = 0;
+            }
+            codes += static_cast<char>(frame);
+            ++run;
+        }
+        codes += static_cast<char>(129);
+        for (std::size_t i = 0; i < codes.size(); i += 255) {
+            const std::string block = codes.substr(i, 255);
+            out += static_cast<char>(block.size());
+            out += block;
+        }
+        out += '\0';
+    }
+    out += ';';
+    std::ofstream(path, std::ios::binary) << out;
 }
 
 bool near(const QColor& a, const QColor& b) {
@@ -274,8 +338,9 @@ TEST_F(ImageViewQt, FullScreenShowsTheBarsAndLeavingReloadsThePictureMaximised) 
     EXPECT_TRUE(mainWindow().menuBar()->isVisible());
     EXPECT_FALSE(binding().widgetFor(form1->BarGiu)->isVisible());
     EXPECT_TRUE(binding().widgetFor(form1->FraBot)->isVisible());
-    // A fresh page, drawn windowed.
+    // A fresh page, drawn windowed: white again, padded from the strip's height.
     ASSERT_TRUE(drawnAt(a, 400, 300));
+    EXPECT_EQ(form1->WebBrwI.GetDocument().bgColor(), "#ffffff");
     EXPECT_NE(markup().size(), before);
     EXPECT_EQ(view()->geometry().topLeft(), QPoint(4, 40));
     EXPECT_TRUE(paintedAt(400, 300));
@@ -315,6 +380,27 @@ TEST_F(ImageViewQt, TheRatioPanelNarrowsThePictureOnScreen) {
 
     QTest::mouseClick(widget<QPushButton>(form1->ChiudiRisoluzione), Qt::LeftButton);
     EXPECT_FALSE(binding().widgetFor(form1->Risoluzione)->isVisible());
+}
+
+TEST_F(ImageViewQt, AnAnimatedGifAnimates) {
+    const std::string gif = dir.path() + "/anim.gif";
+    const QColor red(255, 0, 0), green(0, 255, 0);
+    writeAnimatedGif(gif, 120, 90, {red, green}, 10);
+    start(gif);
+    ASSERT_TRUE(drawnAt(gif, 120, 90));
+    auto centreIs = [&](const QColor& c) {
+        return QTest::qWaitFor(
+            [&] {
+                const QRect box = extentOf(c);
+                return box.width() > 100 && box.height() > 80;
+            },
+            5000);
+    };
+    // Each frame shows, again and again.
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_TRUE(centreIs(red)) << round;
+        EXPECT_TRUE(centreIs(green)) << round;
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "browserview/file_url.h"
 #include "qt/browser/line_blocks.h"
@@ -26,6 +27,7 @@ constexpr int kMaxDecodesInFlight = 4;
 constexpr std::size_t kMaxQueuedDecodes = 64;
 // The longest the previous page stays on screen while the new one's pictures decode.
 constexpr int kHoldMs = 3000;
+constexpr const char* kDefaultBackground = "#ffffff";
 // The grid, in device pixels, to which the decoded part of a large picture is rounded.
 constexpr int kRegionGrid = 256;
 
@@ -101,6 +103,7 @@ struct Drawn {
     QImage image;
     QRectF covers;     // in the drawn picture's device pixels
     QByteArray whole;  // the key of the whole picture at this size, parts included
+    std::shared_ptr<const Animation> animation;  // its frames, when it moves
 };
 
 struct Page {
@@ -189,6 +192,9 @@ BrowserWidget::BrowserWidget(browserview::BrowserView& control, QWidget* parent)
     headerWait_.setInterval(kHeaderWaitMs);
     connect(&headerWait_, &QTimer::timeout, this, [this] { headerWaitOver(); });
     connect(&PictureJobs::instance(), &PictureJobs::roomFreed, this, [this] { dispatchDecodes(); });
+    animationTimer_.setSingleShot(true);
+    connect(&animationTimer_, &QTimer::timeout, this, [this] { viewport()->update(); });
+    animationClock_.start();
     current_ = buildPage({}, true);
     shown_ = current_;
     control_.setEngine(this);
@@ -218,6 +224,8 @@ void BrowserWidget::startNavigation(quint64 navigation, const std::string& addre
     if (navigation != navigation_) {
         return;  // a later navigation replaced this one
     }
+    // A page loaded afresh has the default background, whatever the last one was given.
+    bgColor_ = kDefaultBackground;
     if (address == "about:blank") {
         setPage({}, true);
     } else {
@@ -593,6 +601,10 @@ void BrowserWidget::pictureDecoded(const QByteArray& key, const std::shared_ptr<
         drawn.image = decoded.image;
         drawn.covers = decoded.covers;
         PictureCache::instance().insert(key, decoded.image);
+        if (decoded.animation) {
+            drawn.animation = decoded.animation;
+            animations_.insert(key, {decoded.animation, animationClock_.elapsed()});
+        }
     }
     for (Page* page : {current_.get(), shown_.get()}) {
         if (page != nullptr && page->wanted.contains(key)) {
@@ -732,11 +744,18 @@ void BrowserWidget::drawPicture(QPainter* painter, const QRectF& rect, QTextDocu
                   rect.y() + d.covers.y() * rect.height() / target.height(),
                   d.covers.width() * rect.width() / target.width(),
                   d.covers.height() * rect.height() / target.height());
+        const QImage* shownImage = &d.image;
+        if (d.animation && !probing) {
+            const qint64 started = animations_.value(key).startedAt;
+            auto [frame, left] = d.animation->frameAt(animationClock_.elapsed() - started);
+            shownImage = &d.animation->frames[frame];
+            nextFrameMs_ = std::min(nextFrameMs_, left);
+        }
         painter->save();
-        if (d.image.size() != to.size().toSize() * ratio) {
+        if (shownImage->size() != to.size().toSize() * ratio) {
             painter->setRenderHint(QPainter::SmoothPixmapTransform);
         }
-        painter->drawImage(to, d.image);
+        painter->drawImage(to, *shownImage);
         painter->restore();
     };
     std::optional<Drawn> found;
@@ -746,7 +765,7 @@ void BrowserWidget::drawPicture(QPainter* painter, const QRectF& rect, QTextDocu
         found = *prev;
     } else if (QImage cached = PictureCache::instance().find(key); !cached.isNull()) {
         DecodePlan plan = planDecode(source, {info->path, target, region});
-        found = Drawn{cached, plan.covers, whole};
+        found = Drawn{cached, plan.covers, whole, animations_.value(key).animation};
     }
     if (found) {
         found->whole = whole;
@@ -796,8 +815,20 @@ void BrowserWidget::paintEvent(QPaintEvent* event) {
     context.palette = pagePalette_;
     shown_->previous = std::move(shown_->held);
     shown_->held.clear();
+    nextFrameMs_ = std::numeric_limits<qint64>::max();
     shown_->doc->documentLayout()->draw(&painter, context);
     shown_->previous.clear();
+    // An animated picture in view is painted again when its next frame is due; the
+    // frames of those no page holds any more are let go.
+    if (nextFrameMs_ != std::numeric_limits<qint64>::max()) {
+        animationTimer_.start(int(std::clamp<qint64>(nextFrameMs_, 1, 60000)));
+    }
+    for (auto it = animations_.begin(); it != animations_.end();) {
+        const bool held =
+            shown_->held.contains(it.key()) || (current_ && (current_->held.contains(it.key()) ||
+                                                             current_->wanted.contains(it.key())));
+        it = held ? std::next(it) : animations_.erase(it);
+    }
     lastPaintComplete_ = !paintMissed_;
     if (shown_ == current_ && lastPaintComplete_) {
         emit picturesPainted();

@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QPalette>
@@ -174,6 +175,16 @@ class BrowserWidget : public QAbstractScrollArea,
 
     std::deque<Queued> queue_;
     QSet<QByteArray> inFlight_;
+
+    // Animated pictures of the pages, by key, with the time each started to play.
+    struct Playing {
+        std::shared_ptr<const Animation> animation;
+        qint64 startedAt = 0;
+    };
+    QHash<QByteArray, Playing> animations_;
+    QElapsedTimer animationClock_;
+    QTimer animationTimer_;
+    qint64 nextFrameMs_ = 0;  // during a paint: the soonest an animated picture changes
 };
 
 }  // namespace qtui

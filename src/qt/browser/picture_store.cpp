@@ -285,6 +285,60 @@ DecodePlan planDecode(const PictureSource& source, const DecodeRequest& request)
     return plan;
 }
 
+namespace {
+
+// A browser shows a frame delay of 10 ms or less as 100 ms; so does this view.
+int frameDelay(int ms) {
+    return ms <= 10 ? 100 : ms;
+}
+
+// The frames after the first of the picture `reader` has just read, each as large as
+// the first, within kAnimationBytes. Nothing for a picture of one frame.
+std::shared_ptr<const Animation> readAnimation(QImageReader& reader, const QImage& first) {
+    auto animation = std::make_shared<Animation>();
+    animation->frames.push_back(first);
+    animation->delaysMs.push_back(frameDelay(reader.nextImageDelay()));
+    qint64 bytes = 0;
+    while (animation->frames.size() < kMaxAnimationFrames && reader.canRead()) {
+        if (bytes + first.sizeInBytes() > kAnimationBytes) {
+            break;
+        }
+        QImage frame;
+        if (!reader.read(&frame) || frame.isNull()) {
+            break;  // a damaged frame ends the animation where it is
+        }
+        if (frame.size() != first.size()) {
+            frame = frame.scaled(first.size());
+        }
+        bytes += frame.sizeInBytes();
+        animation->frames.push_back(frame);
+        animation->delaysMs.push_back(frameDelay(reader.nextImageDelay()));
+    }
+    if (animation->frames.size() < 2) {
+        return nullptr;
+    }
+    for (int d : animation->delaysMs) {
+        animation->totalMs += d;
+    }
+    return animation;
+}
+
+}  // namespace
+
+std::pair<std::size_t, qint64> Animation::frameAt(qint64 elapsedMs) const {
+    if (frames.empty() || totalMs <= 0) {
+        return {0, 0};
+    }
+    qint64 t = elapsedMs % totalMs;
+    for (std::size_t i = 0; i < delaysMs.size(); ++i) {
+        if (t < delaysMs[i]) {
+            return {i, delaysMs[i] - t};
+        }
+        t -= delaysMs[i];
+    }
+    return {frames.size() - 1, 1};
+}
+
 Decoded decodePicture(const DecodeRequest& request, qint64 allowed) {
     Decoded out;
     try {
@@ -311,6 +365,9 @@ Decoded decodePicture(const DecodeRequest& request, qint64 allowed) {
                 if (reader.read(&image) && !image.isNull()) {
                     out.image = image;
                     out.covers = plan.covers;
+                    if (source.header.format == PictureFormat::Gif && plan.clip.isEmpty()) {
+                        out.animation = readAnimation(reader, image);
+                    }
                 }
             }
         }

@@ -10,8 +10,11 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "qt/browser/picture_file.h"
 
@@ -62,10 +65,27 @@ struct DecodePlan {
 };
 DecodePlan planDecode(const PictureSource& source, const DecodeRequest& request);
 
+// The frames of an animated picture at one drawn size, each with the time it shows.
+struct Animation {
+    std::vector<QImage> frames;  // the first is the still picture
+    std::vector<int> delaysMs;
+    qint64 totalMs = 0;
+    // The frame shown `elapsedMs` after the start (it loops for ever), and how many
+    // milliseconds it still shows.
+    std::pair<std::size_t, qint64> frameAt(qint64 elapsedMs) const;
+};
+
+// Memory the further frames of one animated picture may take; frames beyond it are not
+// decoded, and a picture whose second frame does not fit stays still.
+constexpr qint64 kAnimationBytes = 32LL * 1024 * 1024;
+constexpr std::size_t kMaxAnimationFrames = 1000;
+
 struct Decoded {
     QImage image;  // null when the picture could not be decoded
     QRectF covers;
     std::optional<PictureSource> source;  // the file as found at decoding
+    // A GIF of several frames decoded whole: all its frames, the first being `image`.
+    std::shared_ptr<const Animation> animation;
 };
 
 // Decodes by the plan made for the file as it is now, if that plan needs at most
