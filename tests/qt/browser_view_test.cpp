@@ -434,14 +434,19 @@ TEST_F(BrowserViewTest, LongStripDecodesOnlyWhatIsShownAndScrolls) {
     EXPECT_LE(qtui::decodesFinished() - before, 24);
 }
 
-TEST_F(BrowserViewTest, BackgroundColourIsPaintedAndReadBack) {
+TEST_F(BrowserViewTest, BackgroundColourIsPaintedAndReadBackUntilTheNextPage) {
     EXPECT_EQ(doc().bgColor(), "#ffffff");
+    navigateAndWait("about:blank");
     doc().setBgColor("#0000c0");
     EXPECT_EQ(doc().bgColor(), "#0000c0");
-    navigateAndWait("about:blank");
     QImage shot = settledShot();
     EXPECT_EQ(shot.pixel(5, 5), qRgb(0, 0, 0xc0));
     EXPECT_EQ(shot.pixel(shot.width() - 5, shot.height() - 5), qRgb(0, 0, 0xc0));
+    // A page loaded afresh starts from the default background.
+    navigateAndWait("about:blank");
+    EXPECT_EQ(doc().bgColor(), "#ffffff");
+    shot = settledShot();
+    EXPECT_EQ(shot.pixel(5, 5), qRgb(0xff, 0xff, 0xff));
 }
 
 TEST_F(BrowserViewTest, DestroyedViewReportsNothingMore) {
