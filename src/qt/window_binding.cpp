@@ -250,11 +250,7 @@ void WindowBinding::windowChanged(forms::Property what) {
             top_->setEnabled(window_.enabled());
             break;
         case Property::Visible:
-            if (window_.visible()) {
-                top_->show();
-            } else {
-                top_->hide();
-            }
+            applyVisible();
             break;
         case Property::Focus:
             top_->activateWindow();
@@ -263,6 +259,47 @@ void WindowBinding::windowChanged(forms::Property what) {
         default:
             break;
     }
+}
+
+// The program hides its window while it lays it out anew (entering or leaving full
+// screen) and shows it again before events run. Unmapping and mapping a window in one go
+// makes some window managers drop the state it was shown in, and it flickers: a hide is
+// carried out only if the window is still meant to be hidden once events run.
+void WindowBinding::applyVisible() {
+    if (window_.visible()) {
+        if (hidePending_) {
+            hidePending_ = false;
+            if (staleSize_) {
+                settleStaleSize();
+            }
+            return;
+        }
+        top_->show();
+        return;
+    }
+    if (!top_->isVisible() || hidePending_) {
+        return;
+    }
+    hidePending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (!hidePending_ || origin_.closing() || !top_) {
+            return;
+        }
+        hidePending_ = false;
+        if (!window_.visible()) {
+            SignalOrigin::ModelWriting writing(origin_);
+            top_->hide();
+        }
+    });
+}
+
+void WindowBinding::settleStaleSize() {
+    QTimer::singleShot(kStateSettleMs, this, [this] {
+        staleSize_.reset();
+        if (!origin_.closing() && top_ && top_->isVisible()) {
+            reportInnerSize();
+        }
+    });
 }
 
 void WindowBinding::applyWindowGeometry() {
@@ -317,7 +354,7 @@ void WindowBinding::applyWindowState() {
     }
     // The load handler maximises the window before it is shown and reads its inner
     // size at once: give it the size the window will have. Real resizes correct it.
-    if (!top_->isVisible() &&
+    if ((!top_->isVisible() || hidePending_) &&
         (state == forms::WindowState::Maximized || state == forms::WindowState::FullScreen)) {
         const QSize inner = expectedInnerSize(state);
         if (inner.isValid()) {
@@ -379,12 +416,7 @@ bool WindowBinding::eventFilter(QObject* watched, QEvent* event) {
                     }
                 });
                 if (staleSize_) {
-                    QTimer::singleShot(kStateSettleMs, this, [this] {
-                        staleSize_.reset();
-                        if (!origin_.closing() && top_ && top_->isVisible()) {
-                            reportInnerSize();
-                        }
-                    });
+                    settleStaleSize();
                 }
                 break;
             case QEvent::Close: {

@@ -64,6 +64,8 @@ class WindowBinding : public QObject, private forms::ControlObserver {
 
     void buildTopLevel();
     void buildControl(forms::Control& control);
+    void applyVisible();
+    void settleStaleSize();
     void applyWindowGeometry();
     void applyWindowState();
     void reportInnerSize();
@@ -88,6 +90,8 @@ class WindowBinding : public QObject, private forms::ControlObserver {
     std::map<const QWidget*, ControlBinder*> binderAt_;
     std::vector<forms::Control*> observed_;
     std::optional<QSize> staleSize_;
+    // A hide the program asked for that waits for events to run (see applyVisible).
+    bool hidePending_ = false;
 };
 
 }  // namespace qtui
