@@ -122,10 +122,11 @@ TEST_F(WindowBindingTest, EveryKindOfControlGetsItsWidgetAndFollowsTheModel) {
 
 TEST_F(WindowBindingTest, ImageBoxShowsItsPictureStretchedAndNothingForAFileThatIsGone) {
     testing_support::TempDir dir;
-    const std::string path = dir.path() + "/minia.png";
+    // A BMP, as the show holds: its colour comes back exactly.
+    const std::string path = dir.path() + "/minia.bmp";
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(QColor(200, 30, 30));
-    ASSERT_TRUE(picture.save(QString::fromStdString(path), "PNG"));
+    ASSERT_TRUE(picture.save(QString::fromStdString(path), "BMP"));
 
     auto* label = qobject_cast<QLabel*>(binding().widgetFor(model.image));
     ASSERT_NE(label, nullptr);
@@ -146,7 +147,7 @@ TEST_F(WindowBindingTest, ImageBoxShowsItsPictureStretchedAndNothingForAFileThat
     model.image.setGeometry(0, 0, 100, 50);
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown().size() == QSize(100, 50); }, 5000));
 
-    model.image.setPicture(dir.path() + "/gone.png");
+    model.image.setPicture(dir.path() + "/gone.bmp");
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown().isNull(); }, 5000));
 }
 

@@ -1,52 +1,56 @@
 #include "qt/binders/image_box_binder.h"
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QImage>
-#include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <cmath>
+
+#include "qt/browser/picture_store.h"
 
 namespace qtui {
 
-namespace {
-
-// A picture file's bytes, whatever its name's encoding.
-QImage loadPicture(const std::string& path, QSize scaledTo) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return {};
-    }
-    QByteArray bytes;
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    bytes = QByteArray::fromStdString(data);
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    if (scaledTo.isValid() && !scaledTo.isEmpty()) {
-        reader.setScaledSize(scaledTo);
-    }
-    return reader.read();
-}
-
-}  // namespace
-
-void loadPictureInto(QLabel* label, const std::string& path, bool stretch, QSize size) {
+void loadPictureInto(QLabel* label, PictureLoader* loader, const std::string& path, bool stretch,
+                     QSize size) {
     if (path.empty()) {
+        loader->cancel();
         label->clear();
         return;
     }
-    const QImage image = loadPicture(path, stretch ? size : QSize());
     label->setScaledContents(stretch);
-    if (image.isNull()) {
-        label->clear();
-    } else {
-        label->setPixmap(QPixmap::fromImage(image));
-    }
+    const qreal ratio = label->devicePixelRatioF();
+    const QSize device(std::max(1, int(std::lround(size.width() * ratio))),
+                       std::max(1, int(std::lround(size.height() * ratio))));
+    auto sizing = [stretch, device](QSize natural) -> PictureLoader::Drawing {
+        if (stretch) {
+            return {device, QRect()};
+        }
+        // At its own size, from the top left corner: a picture larger than the budget
+        // allows whole is decoded in the part the box shows.
+        QRect region;
+        if (4LL * natural.width() * natural.height() > kWholePictureBytes) {
+            region = QRect(0, 0, std::min(device.width(), natural.width()),
+                           std::min(device.height(), natural.height()));
+        }
+        return {natural, region};
+    };
+    // The picture shown so far stays until the new one is ready; a file that names no
+    // picture leaves the box empty.
+    loader->load(path, sizing, [label, stretch, ratio, device](const QImage& image) {
+        if (image.isNull()) {
+            label->clear();
+            return;
+        }
+        // Decoding never enlarges; a small picture stretched is enlarged here, once.
+        QPixmap pixmap = QPixmap::fromImage(
+            stretch && image.size() != device
+                ? image.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                : image);
+        if (stretch) {
+            pixmap.setDevicePixelRatio(ratio);
+        }
+        label->setPixmap(pixmap);
+    });
 }
 
 ImageBoxBinder::ImageBoxBinder(forms::ImageBox& box, SignalOrigin& origin)
@@ -55,6 +59,8 @@ ImageBoxBinder::ImageBoxBinder(forms::ImageBox& box, SignalOrigin& origin)
 QWidget* ImageBoxBinder::createWidget(QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // A child of the label: answers for a box that is gone are dropped with it.
+    loader_ = new PictureLoader(label);
     return label;
 }
 
@@ -70,7 +76,7 @@ void ImageBoxBinder::applyAppearance() {
 }
 
 void ImageBoxBinder::applyPicture() {
-    loadPictureInto(static_cast<QLabel*>(widget()), box_.picture(), box_.stretch(),
+    loadPictureInto(static_cast<QLabel*>(widget()), loader_, box_.picture(), box_.stretch(),
                     QSize(std::max(1, box_.width()), std::max(1, box_.height())));
 }
 
