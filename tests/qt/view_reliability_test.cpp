@@ -430,20 +430,23 @@ TEST_F(ViewReliabilityTest, HeaderThatDoesNotAnswerCompletesWithThePlaceholder) 
     ASSERT_EQ(::mkfifo(hang.c_str(), 0600), 0);
     auto entered = std::make_shared<std::atomic<int>>(0);
     auto left = std::make_shared<std::atomic<int>>(0);
+    auto givenUp = std::make_shared<std::atomic<int>>(0);
     int abandonedBefore = qtui::PictureWorkers::instance().abandoned();
     for (int i = 0; i < 2; ++i) {
-        qtui::PictureWorkers::instance().submit(qtui::PictureWorkers::Lane::Header,
-                                                [hang, entered, left] {
-                                                    ++*entered;
-                                                    {
-                                                        qtui::PictureWorkers::SystemCall call;
-                                                        int fd = ::open(hang.c_str(), O_RDONLY);
-                                                        if (fd >= 0) {
-                                                            ::close(fd);
-                                                        }
-                                                    }
-                                                    ++*left;
-                                                });
+        qtui::PictureWorkers::instance().submit(
+            qtui::PictureWorkers::Lane::Header,
+            [hang, entered, left] {
+                ++*entered;
+                {
+                    qtui::PictureWorkers::SystemCall call;
+                    int fd = ::open(hang.c_str(), O_RDONLY);
+                    if (fd >= 0) {
+                        ::close(fd);
+                    }
+                }
+                ++*left;
+            },
+            [givenUp] { ++*givenUp; });
     }
     ASSERT_TRUE(waitUntil([&] { return *entered == 2; }));
 
@@ -457,6 +460,7 @@ TEST_F(ViewReliabilityTest, HeaderThatDoesNotAnswerCompletesWithThePlaceholder) 
     // The stuck workers are given up and replaced; the header read late is dropped.
     ASSERT_TRUE(waitUntil(
         [&] { return qtui::PictureWorkers::instance().abandoned() >= abandonedBefore + 2; }));
+    EXPECT_EQ(*givenUp, 2) << "each job hears that its worker was given up";
     ASSERT_TRUE(qtui::waitForPictureWorkers());
     EXPECT_EQ(naturalSize(), kPlaceholder);
 

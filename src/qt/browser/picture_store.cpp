@@ -510,12 +510,30 @@ bool PictureJobs::decode(const DecodeRequest& request, const PictureSource& sour
     w.decoded = std::move(done);
     w.reserved = cost;
     waiting_.insert(id, std::move(w));
-    PictureWorkers::instance().submit(PictureWorkers::Lane::Decode, [this, id, request, cost] {
-        Decoded decoded = decodePicture(request, std::max<qint64>(cost, 1));
-        QMetaObject::invokeMethod(
-            this, [this, id, decoded] { finish(id, nullptr, &decoded); }, Qt::QueuedConnection);
-    });
+    PictureWorkers::instance().submit(
+        PictureWorkers::Lane::Decode,
+        [this, id, request, cost] {
+            Decoded decoded = decodePicture(request, std::max<qint64>(cost, 1));
+            QMetaObject::invokeMethod(
+                this, [this, id, decoded] { finish(id, nullptr, &decoded); }, Qt::QueuedConnection);
+        },
+        [this, id] {
+            // Stuck in the kernel: its room goes back to the budget, or a few hung files
+            // would stop every decode.
+            QMetaObject::invokeMethod(
+                this, [this, id] { giveUpRoom(id); }, Qt::QueuedConnection);
+        });
     return true;
+}
+
+void PictureJobs::giveUpRoom(quint64 id) {
+    auto it = waiting_.find(id);
+    if (it == waiting_.end() || it->reserved == 0) {
+        return;
+    }
+    PictureCache::instance().release(it->reserved);
+    it->reserved = 0;
+    emit roomFreed();
 }
 
 void PictureJobs::finish(quint64 id, const std::optional<PictureSource>* probed,

@@ -161,6 +161,7 @@ class PictureJobs : public QObject {
         qint64 reserved = 0;
     };
     void finish(quint64 id, const std::optional<PictureSource>* probed, const Decoded* decoded);
+    void giveUpRoom(quint64 id);
     QHash<quint64, Waiting> waiting_;
     quint64 next_ = 0;
 };

@@ -52,6 +52,7 @@ std::atomic<bool> endBegun{false};
 
 struct Worker {
     PictureWorkers::Lane lane;
+    std::function<void()> givenUpCall;         // of the job it runs
     std::atomic<std::int64_t> inCallSince{0};  // 0 when not in a system call
     bool busy = false;
     bool givenUp = false;
@@ -67,7 +68,11 @@ struct PictureWorkers::State {
     std::condition_variable work;     // a job was queued, or the end began
     std::condition_variable changed;  // a worker finished a job or stopped
     std::condition_variable supervise;
-    std::deque<std::function<void()>> queue[2];
+    struct Job {
+        std::function<void()> run;
+        std::function<void()> givenUp;
+    };
+    std::deque<Job> queue[2];
     // A stopped worker's entry is never freed: its thread still refers to it.
     std::vector<Worker*> workers;
     int counted[2] = {0, 0};  // workers of the lane not given up
@@ -117,19 +122,21 @@ struct PictureWorkers::State {
             if (closing) {
                 stopHere(lock, w);
             }
-            std::function<void()> job = std::move(queue[lane].front());
+            Job job = std::move(queue[lane].front());
             queue[lane].pop_front();
             w->busy = true;
+            w->givenUpCall = std::move(job.givenUp);
             lock.unlock();
             try {
-                job();
+                job.run();
             } catch (...) {
                 // A job reports its own failures; one that throws ends only itself.
             }
-            job = nullptr;
+            job.run = nullptr;
             PictureWorkers::checkpoint();
             lock.lock();
             w->busy = false;
+            w->givenUpCall = nullptr;
             changed.notify_all();
             if (w->givenUp) {
                 // Its lane has a replacement by now: this thread leaves.
@@ -158,6 +165,14 @@ struct PictureWorkers::State {
                     --counted[index(w->lane)];
                     ++abandoned;
                     changed.notify_all();
+                    if (w->givenUpCall) {
+                        try {
+                            w->givenUpCall();
+                        } catch (...) {
+                            // Only a message to the job's owner; it cannot stop the rest.
+                        }
+                        w->givenUpCall = nullptr;
+                    }
                 }
             }
             spawnIfNeeded(0);
@@ -195,14 +210,14 @@ PictureWorkers& PictureWorkers::instance() {
 
 PictureWorkers::PictureWorkers() : state_(new State) {}
 
-void PictureWorkers::submit(Lane lane, std::function<void()> job) {
+void PictureWorkers::submit(Lane lane, std::function<void()> job, std::function<void()> givenUp) {
     std::unique_lock<std::mutex> lock(state_->m);
     if (state_->closing) {
         lock.unlock();
         return;  // the job and what it holds go here, outside the lock
     }
     int i = State::index(lane);
-    state_->queue[i].push_back(std::move(job));
+    state_->queue[i].push_back({std::move(job), std::move(givenUp)});
     state_->spawnIfNeeded(i);
     state_->work.notify_all();
 }
@@ -214,7 +229,7 @@ bool PictureWorkers::waitForIdle(int timeoutMs) {
 }
 
 void PictureWorkers::shutDown(int timeoutMs) {
-    std::deque<std::function<void()>> dropped[2];
+    std::deque<State::Job> dropped[2];
     {
         std::unique_lock<std::mutex> lock(state_->m);
         if (!state_->closing) {

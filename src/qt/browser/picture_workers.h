@@ -20,8 +20,10 @@ class PictureWorkers {
     static PictureWorkers& instance();
 
     // Queues a job; it runs on a worker of the lane. Jobs queued after the end began, or
-    // still queued then, never run.
-    void submit(Lane lane, std::function<void()> job);
+    // still queued then, never run. `givenUp`, when set, is called (on another thread) if
+    // the worker running the job is given up in a system call: what the job holds for its
+    // answer can be let go, the answer may never come.
+    void submit(Lane lane, std::function<void()> job, std::function<void()> givenUp = nullptr);
 
     // Waits until no job is queued or running, at most timeoutMs. For tests and
     // benchmarks; a worker stuck in the kernel keeps it from returning true.
