@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "asan_options.h"
+
 int main(int argc, char** argv) {
     // The tests never need a display.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);

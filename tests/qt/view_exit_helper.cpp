@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <string>
 
+#include "asan_options.h"
 #include "browserview/browser_view.h"
 #include "qt/browser/picture_workers.h"
 #include "qt/browser/qt_browser_view.h"
