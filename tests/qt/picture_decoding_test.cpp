@@ -265,6 +265,20 @@ TEST_F(PictureDecodingTest, DecodesPlanTheirMemoryAndTheCacheKeepsItsBudget) {
     photo.header.wholeCoefficients = true;
     EXPECT_FALSE(qtui::planDecode(photo, {"/p.jpg", {12000, 8000}, {0, 0, 8, 8}}).possible);
 
+    // The further frames of an animated GIF are counted, in what the budget leaves.
+    qtui::PictureSource small, large;
+    small.header.format = large.header.format = PictureFormat::Gif;
+    small.header.width = small.header.height = 500;
+    large.header.width = large.header.height = 4400;
+    small.shown = QSize(500, 500);
+    large.shown = QSize(4400, 4400);
+    qtui::DecodePlan moving = qtui::planDecode(small, {"/a.gif", {500, 500}, {}});
+    EXPECT_EQ(moving.animationRoom, qtui::kAnimationBytes);
+    qtui::DecodePlan squeezed = qtui::planDecode(large, {"/b.gif", {500, 500}, {}});
+    EXPECT_TRUE(squeezed.possible);
+    EXPECT_LT(squeezed.animationRoom, qtui::kAnimationBytes);
+    EXPECT_LE(squeezed.cost, qtui::kPictureBudget);
+
     qtui::PictureCache& cache = qtui::PictureCache::instance();
     cache.clear();
     auto picture = [](int megabytes) {

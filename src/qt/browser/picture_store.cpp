@@ -282,6 +282,12 @@ DecodePlan planDecode(const PictureSource& source, const DecodeRequest& request)
     plan.cost = h.format == PictureFormat::Jpeg ? jpegCost(h, plan, outBytes)
                                                 : wholeReadCost(h, plan, outBytes);
     plan.possible = plan.cost <= kPictureBudget;
+    if (plan.possible && h.format == PictureFormat::Gif && plan.clip.isEmpty()) {
+        // The further frames of an animation count too, in what the budget has left: a
+        // GIF too large for them stays still.
+        plan.animationRoom = std::min(kAnimationBytes, kPictureBudget - plan.cost);
+        plan.cost += plan.animationRoom;
+    }
     return plan;
 }
 
@@ -293,14 +299,15 @@ int frameDelay(int ms) {
 }
 
 // The frames after the first of the picture `reader` has just read, each as large as
-// the first, within kAnimationBytes. Nothing for a picture of one frame.
-std::shared_ptr<const Animation> readAnimation(QImageReader& reader, const QImage& first) {
+// the first, within `room` bytes. Nothing for a picture of one frame.
+std::shared_ptr<const Animation> readAnimation(QImageReader& reader, const QImage& first,
+                                               qint64 room) {
     auto animation = std::make_shared<Animation>();
     animation->frames.push_back(first);
     animation->delaysMs.push_back(frameDelay(reader.nextImageDelay()));
     qint64 bytes = 0;
     while (animation->frames.size() < kMaxAnimationFrames && reader.canRead()) {
-        if (bytes + first.sizeInBytes() > kAnimationBytes) {
+        if (bytes + first.sizeInBytes() > room) {
             break;
         }
         QImage frame;
@@ -366,7 +373,7 @@ Decoded decodePicture(const DecodeRequest& request, qint64 allowed) {
                     out.image = image;
                     out.covers = plan.covers;
                     if (source.header.format == PictureFormat::Gif && plan.clip.isEmpty()) {
-                        out.animation = readAnimation(reader, image);
+                        out.animation = readAnimation(reader, image, plan.animationRoom);
                     }
                 }
             }

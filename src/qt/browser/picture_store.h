@@ -57,10 +57,11 @@ struct DecodeRequest {
 
 // The plan of a decode: what the reader is asked for, and what it yields.
 struct DecodePlan {
-    QRect clip;       // in the stored picture; empty for the whole of it
-    QSize scaled;     // the reader's output before the orientation is applied
-    QRectF covers;    // the part of the target the output covers, in target pixels
-    qint64 cost = 0;  // the most memory the decode can need, in bytes
+    QRect clip;                // in the stored picture; empty for the whole of it
+    QSize scaled;              // the reader's output before the orientation is applied
+    QRectF covers;             // the part of the target the output covers, in target pixels
+    qint64 cost = 0;           // the most memory the decode can need, in bytes
+    qint64 animationRoom = 0;  // of that, what the further frames of an animation may take
     bool possible = false;
 };
 DecodePlan planDecode(const PictureSource& source, const DecodeRequest& request);
