@@ -334,6 +334,19 @@ void ImageBox::setStretch(bool v) {
     changed(Property::Appearance);
 }
 
+void ImageBox::hostPictureRead(const std::string& path, int width, int height) {
+    if (path != picture_) {
+        return;
+    }
+    if (!stretch_ && width > 0 && height > 0 &&
+        (width != this->width() || height != this->height())) {
+        setGeometry(left(), top(), width, height);
+    }
+    if (onPictureRead) {
+        onPictureRead(path, width, height);
+    }
+}
+
 // ---- Timer
 
 Timer::Timer(Window* window, std::string name) : Control(window, nullptr, std::move(name)) {

@@ -180,6 +180,7 @@ class Line : public Control {
 };
 
 // Shows a picture file; the toolkit decodes it. An empty path shows nothing.
+// Without stretching the box takes the picture's own size once the toolkit has read it.
 class ImageBox : public Control {
   public:
     using Control::Control;
@@ -188,6 +189,13 @@ class ImageBox : public Control {
     void setPicture(std::string path);
     bool stretch() const { return stretch_; }
     void setStretch(bool v);
+
+    // Raised once per picture set, after the toolkit has read the file: path and its
+    // natural size in pixels, or 0 x 0 when the file could not be read as a picture.
+    std::function<void(const std::string& path, int width, int height)> onPictureRead;
+    // Entry point of the toolkit, from the event loop, never inside setPicture. A report
+    // for a path the box no longer shows changes nothing.
+    void hostPictureRead(const std::string& path, int width, int height);
 
   private:
     std::string picture_;

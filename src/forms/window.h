@@ -42,6 +42,10 @@ class Window : public Control {
     // A fixed single border without minimise and maximise buttons.
     bool fixedDialog() const { return fixedDialog_; }
     void setFixedDialog(bool v) { fixedDialog_ = v; }
+    // The window manager places the window when it is first shown; its left and top are
+    // not applied.
+    bool placedBySystem() const { return placedBySystem_; }
+    void setPlacedBySystem(bool v) { placedBySystem_ = v; }
 
     // Every control of the window in the order it was created, frames before what lies
     // inside them, menu items included; menuBar() holds the top-level menus.
@@ -81,6 +85,7 @@ class Window : public Control {
     int innerHeight_ = 0;
     bool keyPreview_ = false;
     bool fixedDialog_ = false;
+    bool placedBySystem_ = false;
     std::vector<Control*> controls_;
     std::vector<MenuItem*> menuBar_;
     Control* focused_ = nullptr;

@@ -84,6 +84,9 @@ struct MessageRequest {
     MessageButtons buttons = MessageButtons::Ok;
     MessageIcon icon = MessageIcon::None;
     MessageAnswer defaultButton = MessageAnswer::Ok;
+    // What a Yes/No box answers when it is dismissed without a button (Esc, its close
+    // box): the answer that does nothing irreversible.
+    MessageAnswer escapeAnswer = MessageAnswer::No;
 };
 
 class MessageBox {

@@ -188,6 +188,9 @@ void FakeWindowSystem::attach(forms::Window& window) {
             auto engine = std::make_unique<FakeBrowserEngine>(*view, loop_, imageSizes);
             view->setEngine(engine.get());
             engines_[view] = std::move(engine);
+        } else if (c->kind() == forms::Kind::ImageBox) {
+            c->setObserver(this);
+            imageBoxes_.insert(static_cast<forms::ImageBox*>(c));
         }
     }
 }
@@ -199,6 +202,9 @@ void FakeWindowSystem::detach(forms::Window& window) {
             auto* view = static_cast<browserview::BrowserView*>(c);
             view->setEngine(nullptr);
             engines_.erase(view);
+        } else if (c->kind() == forms::Kind::ImageBox) {
+            c->setObserver(nullptr);
+            imageBoxes_.erase(static_cast<forms::ImageBox*>(c));
         }
     }
     ++detachCalls;
@@ -209,6 +215,30 @@ FakeBrowserEngine& FakeWindowSystem::engine(const browserview::BrowserView& view
 }
 
 void FakeWindowSystem::controlChanged(forms::Control& control, forms::Property what) {
+    if (control.kind() == forms::Kind::ImageBox) {
+        if (what != forms::Property::Picture) {
+            return;
+        }
+        // The picture is read later, from the event loop, as the toolkit reads it.
+        auto* box = static_cast<forms::ImageBox*>(&control);
+        const std::string path = box->picture();
+        pictureLoads.emplace_back(box->name(), path);
+        if (path.empty()) {
+            return;
+        }
+        loop_.post([this, box, path] {
+            if (imageBoxes_.count(box) == 0) {
+                return;  // the window has gone
+            }
+            auto it = imageSizes.find(path);
+            if (it == imageSizes.end()) {
+                box->hostPictureRead(path, 0, 0);
+            } else {
+                box->hostPictureRead(path, it->second.first, it->second.second);
+            }
+        });
+        return;
+    }
     if (what != forms::Property::WindowState) {
         return;
     }

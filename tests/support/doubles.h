@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -171,7 +172,11 @@ class FakeWindowSystem : public platform::WindowSystem, private forms::ControlOb
     int maximisedInnerHeight = 960;
     int fullScreenInnerWidth = 1280;
     int fullScreenInnerHeight = 1024;
-    std::map<std::string, std::pair<int, int>> imageSizes;  // path -> width, height
+    // path -> width, height, for the views' pages and for the image boxes. An image box
+    // reads a path not listed here as a file that is no picture.
+    std::map<std::string, std::pair<int, int>> imageSizes;
+    // Every picture an image box was given, in order: the box's name and the path.
+    std::vector<std::pair<std::string, std::string>> pictureLoads;
     std::vector<forms::Window*> attached;
     int quitCalls = 0;
     int detachCalls = 0;
@@ -180,6 +185,7 @@ class FakeWindowSystem : public platform::WindowSystem, private forms::ControlOb
     void controlChanged(forms::Control& control, forms::Property what) override;
     FakeEventLoop& loop_;
     std::map<const browserview::BrowserView*, std::unique_ptr<FakeBrowserEngine>> engines_;
+    std::set<forms::ImageBox*> imageBoxes_;
 };
 
 // The real file system with its root moved into a folder the test controls: an
