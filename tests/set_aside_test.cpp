@@ -22,7 +22,8 @@ class SetAsideTest : public SubsystemTest {
     SetAsideTest() { w.menuBin.setChecked(true); }
 
     quadrivo::SetAside::Controls controls() {
-        return {w, w.DoveShow, w.Slab, w.TempoSlide, w.WebBrwI, w.menuBin, w.menuNobin};
+        return {w,         w.DoveShow,  w.Slab,       w.TempoSlide, w.WebBrwI,
+                w.menuBin, w.menuNobin, w.ThumbsList, w.WebBrwT};
     }
     static std::string name(int position) {
         char n[16];
@@ -59,12 +60,18 @@ class SetAsideTest : public SubsystemTest {
                               w.menuHelpRegole, w.Pausa, w.Tastiera},
                              list,
                              events};
-    quadrivo::SetAside setAside{tp.platform, controls(), list, show};
+    quadrivo::ThumbStrip strip{
+        {w, w.DoveShow, w.ThumbsList, w.menuThumb, w.menuView, w.menuSlShow, w.menuStrumenti,
+         w.WebBrwT, w.WebBrwI, w.Risoluzione, w.labelShow, w.Slab},
+        list,
+        show,
+        tp.loop};
+    quadrivo::SetAside setAside{tp.platform, controls(), list, show, strip};
 };
 
 TEST_F(SetAsideTest, TheManagerWindowComesHiddenOnFirstUseAndItsListsFollowTheLoad) {
     {
-        quadrivo::SetAside other(tp.platform, controls(), list, show);
+        quadrivo::SetAside other(tp.platform, controls(), list, show, strip);
         EXPECT_FALSE(other.hasForm2());
         EXPECT_EQ(tp.windows.attached, std::vector<forms::Window*>{&w});
 
@@ -98,7 +105,7 @@ TEST_F(SetAsideTest, TheManagerWindowComesHiddenOnFirstUseAndItsListsFollowTheLo
 }
 
 TEST_F(SetAsideTest, EndingWithoutTheManagerWindowDetachesNothing) {
-    { quadrivo::SetAside other(tp.platform, controls(), list, show); }
+    { quadrivo::SetAside other(tp.platform, controls(), list, show, strip); }
     EXPECT_EQ(tp.windows.detachCalls, 0);
 }
 

@@ -194,6 +194,9 @@ void Form1::wireHandlers() {
     menuNobin.onClick = [this] { menuNobin_Click(); };
     onKeyDown = [this](int keyCode, int shift) { Form_KeyDown(keyCode, shift); };
     menuHelpAcc.onClick = [this] { menuHelpAcc_Click(); };
+    menuGestAcc.onClick = [this] { menuGestAcc_Click(); };
+    menuFileChiudi.onClick = [this] { menuFileChiudi_Click(); };
+    onUnload = [this](std::int16_t& Cancel) { Form_Unload(Cancel); };
 }
 
 void Form1::start(const std::optional<std::string>& file) {

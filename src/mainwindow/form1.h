@@ -162,10 +162,12 @@ class Form1 : public forms::Window,
                           showList,
                           slideshow,
                           platform_.events};
-    SetAside setAside{platform_,
-                      {*this, DoveShow, Slab, TempoSlide, WebBrwI, menuBin, menuNobin},
-                      showList,
-                      slideshow};
+    SetAside setAside{
+        platform_,
+        {*this, DoveShow, Slab, TempoSlide, WebBrwI, menuBin, menuNobin, ThumbsList, WebBrwT},
+        showList,
+        slideshow,
+        thumbStrip};
     Keyboard keyboard{*this, menuHelpRegole, Tastiera, platform_.messages, *this};
     Help help{{menuFile, menuView, menuSlShow, menuStrumenti, menuHelpRegole, menuThumb, TempoSlide,
                Info},
@@ -206,6 +208,10 @@ class Form1 : public forms::Window,
     void menuNobin_Click() { setAside.menuNobin_Click(); }
     void Form_KeyDown(int KeyCode, int Shift) { keyboard.Form_KeyDown(KeyCode, Shift); }
     void menuHelpAcc_Click() { keyboard.menuHelpAcc_Click(); }
+    void menuGestAcc_Click() { setAside.menuGestAcc_Click(); }
+    void menuGestAccRitorno() { setAside.menuGestAccRitorno(); }
+    void Form_Unload(std::int16_t& Cancel) { setAside.Form_Unload(Cancel); }
+    void menuFileChiudi_Click() { setAside.menuFileChiudi_Click(); }
 
     // The folder of a picture named on the command line, as if chosen in the dialog.
     void openFromCommandLine(const std::string& file) { showList.openFromCommandLine(file); }

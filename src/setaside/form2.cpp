@@ -8,6 +8,7 @@ Form2::Form2() : forms::Window("Form2") {
     setCaption("      Immagini Correnti" + std::string(39, ' ') + "Immaginie Accantonate" +
                std::string(28, ' ') + "Preview");
     setFixedDialog(true);
+    setPlacedBySystem(true);
     setGeometry(0, 0, 8745, 2235);
 
     const forms::Font buttonFont{"MS Sans Serif", 9.75, true};

@@ -10,7 +10,7 @@ constexpr int kDeleteKey = 90;
 }  // namespace
 
 SetAside::SetAside(platform::Platform& platform, const Controls& c, ShowList& showList,
-                   Slideshow& slideshow)
+                   Slideshow& slideshow, ThumbStrip& thumbStrip)
     : platform_(platform),
       window_(c.window),
       DoveShow(c.DoveShow),
@@ -19,8 +19,11 @@ SetAside::SetAside(platform::Platform& platform, const Controls& c, ShowList& sh
       WebBrwI(c.WebBrwI),
       menuBin(c.menuBin),
       menuNobin(c.menuNobin),
+      ThumbsList(c.ThumbsList),
+      WebBrwT(c.WebBrwT),
       showList_(showList),
-      slideshow_(slideshow) {}
+      slideshow_(slideshow),
+      thumbStrip_(thumbStrip) {}
 
 SetAside::~SetAside() {
     release();
@@ -36,6 +39,7 @@ void SetAside::release() {
 Form2& SetAside::form2() {
     if (!form2_) {
         form2_ = std::make_unique<Form2>();
+        wireManager(*form2_);
         platform_.windows.attach(*form2_);
         attached_ = true;
         form2_->Form_Load();
@@ -46,6 +50,7 @@ Form2& SetAside::form2() {
 void SetAside::clearLists() {
     form2().ListSI.clear();
     form2().ListNO.clear();
+    setAsideFrom_.clear();
 }
 
 void SetAside::addName(const std::string& name) {
@@ -56,6 +61,19 @@ void SetAside::showTotals() {
     Form2& f2 = form2();
     f2.TotSI.setCaption(forms::str(f2.ListSI.listCount()));
     f2.TotNO.setCaption(forms::str(f2.ListNO.listCount()));
+}
+
+void SetAside::putAside(const std::string& name) {
+    form2().ListNO.addItem(name);
+    setAsideFrom_[name] = showList_.FolderPath;
+}
+
+std::optional<std::string> SetAside::setAsideFolder(const std::string& name) const {
+    auto it = setAsideFrom_.find(name);
+    if (it == setAsideFrom_.end()) {
+        return std::nullopt;
+    }
+    return it->second;
 }
 
 bool SetAside::hasCurrentPicture() {
@@ -85,8 +103,7 @@ void SetAside::sposta(int aaa) {
     if (aaa == kSetAsideKey) {
         const std::int64_t nameLength = static_cast<std::int64_t>(current.size()) -
                                         static_cast<std::int64_t>(showList_.FolderPath.size()) - 1;
-        f2.ListNO.addItem(nameLength > 0 ? current.substr(current.size() - nameLength)
-                                         : std::string());
+        putAside(nameLength > 0 ? current.substr(current.size() - nameLength) : std::string());
     } else if (aaa == kDeleteKey) {
         slideshow_.pause();
         if (menuBin.checked()) {

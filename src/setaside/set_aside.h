@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "browserview/browser_view.h"
@@ -11,26 +14,31 @@
 #include "setaside/form2.h"
 #include "showlist/show_list.h"
 #include "slideshow/slideshow.h"
+#include "thumbnails/thumb_strip.h"
 
 namespace quadrivo {
 
 // Culling the show: setting the current picture aside or deleting it (to the trash or at
-// once, by the deletion rule), and the manager window with its two lists of names, the
-// pictures still in the show and the pictures set aside.
+// once, by the deletion rule); the manager window with its two lists of names, the
+// pictures still in the show and the pictures set aside, its preview and its two
+// buttons; and the closing of the program, which keeps the set-aside files or disposes
+// of them.
 class SetAside {
   public:
     struct Controls {
-        forms::Window& window;  // owner of the deletion question
+        forms::Window& window;  // owner of the questions; hidden while the manager is open
         forms::ComboBox& DoveShow;
         forms::ControlArray<forms::Label>& Slab;
         forms::Timer& TempoSlide;
         browserview::BrowserView& WebBrwI;
         forms::MenuItem& menuBin;
         forms::MenuItem& menuNobin;
+        forms::TextBox& ThumbsList;
+        browserview::BrowserView& WebBrwT;
     };
 
     SetAside(platform::Platform& platform, const Controls& controls, ShowList& showList,
-             Slideshow& slideshow);
+             Slideshow& slideshow, ThumbStrip& thumbStrip);
     ~SetAside();
     SetAside(const SetAside&) = delete;
     SetAside& operator=(const SetAside&) = delete;
@@ -45,6 +53,12 @@ class SetAside {
     void addName(const std::string& name);
     // The counts under the lists follow the lists.
     void showTotals();
+    // Puts a name of the show's folder into the set-aside list. The name keeps that
+    // folder: disposing of it on closing acts there, whatever folder is chosen later.
+    void putAside(const std::string& name);
+    // The folder a set-aside name came from (empty for the root); nothing when the name
+    // is not set aside.
+    std::optional<std::string> setAsideFolder(const std::string& name) const;
 
     // Takes the current picture out of the show: keyCode 65 sets it aside (its name goes
     // to the set-aside list, the file stays), 90 deletes its file by the deletion rule.
@@ -59,6 +73,28 @@ class SetAside {
     // Moves the file to the desktop trash; whatever happens, the caller goes on.
     void RecycleFile(const std::string& path);
 
+    // ---- the manager window (F3)
+    void menuGestAcc_Click();
+    // The manager window was closed: the main window's strip is written anew.
+    void menuGestAccRitorno();
+    void ListNO_Click();
+    void ListSI_Click();
+    void ComNo_Click();  // "->"
+    void ComSi_Click();  // "<-"
+    // The manager window's own closing: it hides, unless the program is ending.
+    void Form2_Unload(std::int16_t& Cancel);
+
+    // ---- closing the program
+    // The main window's closing: asks what becomes of the set-aside files, disposes of
+    // them if so answered, lets the manager window go and ends the program. Never cancels.
+    void Form_Unload(std::int16_t& Cancel);
+    void menuFileChiudi_Click();
+
+    // The closing walk through the set-aside list is under way.
+    bool Disposing = false;
+    // The program is ending: the manager window lets itself be unloaded.
+    bool Quitting = false;
+
     // The toolkit lets go of the manager window while its controls still exist. Called
     // by the owner before the other windows go; the destructor does it otherwise.
     void release();
@@ -66,6 +102,11 @@ class SetAside {
   private:
     // The picture the show stands on, when there is one and the path box names it.
     bool hasCurrentPicture();
+    void wireManager(Form2& f2);
+    void ShowPreview();
+    void previewRead(const std::string& path, int width, int height);
+    void showPosition();
+    void disposeOfSetAside();
 
     platform::Platform& platform_;
     forms::Window& window_;
@@ -75,10 +116,17 @@ class SetAside {
     browserview::BrowserView& WebBrwI;
     forms::MenuItem& menuBin;
     forms::MenuItem& menuNobin;
+    forms::TextBox& ThumbsList;
+    browserview::BrowserView& WebBrwT;
     ShowList& showList_;
     Slideshow& slideshow_;
+    ThumbStrip& thumbStrip_;
     std::unique_ptr<Form2> form2_;
     bool attached_ = false;
+    // The folder each set-aside name was set aside from.
+    std::map<std::string, std::string> setAsideFrom_;
+    // The closing question is up or the disposal under way.
+    bool closing_ = false;
 };
 
 }  // namespace quadrivo

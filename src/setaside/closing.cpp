@@ -1,0 +1,75 @@
+// Closing the program: the set-aside files are kept or disposed of under the deletion
+// rule, the manager window goes, and the program ends.
+#include "forms/failure.h"
+#include "setaside/set_aside.h"
+
+namespace quadrivo {
+
+void SetAside::menuFileChiudi_Click() {
+    std::int16_t Cancel = 0;
+    Form_Unload(Cancel);
+}
+
+void SetAside::Form_Unload(std::int16_t& Cancel) {
+    if (Quitting) {
+        return;  // already ending
+    }
+    if (closing_) {
+        // A second close while the question is up: the closing under way ends the
+        // program once it has its answer.
+        Cancel = 1;
+        return;
+    }
+    closing_ = true;
+
+    if (form2_ && form2_->ListNO.listCount() > 0) {
+        platform::MessageRequest question;
+        question.owner = &window_;
+        question.text = "Mantienile ?";
+        question.title = "Azioni sulle Immagini Aaccantonate";
+        question.buttons = platform::MessageButtons::YesNo;
+        question.icon = platform::MessageIcon::None;
+        question.defaultButton = platform::MessageAnswer::Yes;
+        // Only a plain No disposes of files; a box dismissed otherwise keeps them.
+        question.escapeAnswer = platform::MessageAnswer::Yes;
+        if (platform_.messages.show(question) == platform::MessageAnswer::No) {
+            disposeOfSetAside();
+        }
+    }
+
+    Quitting = true;
+    if (form2_) {
+        std::int16_t keep = 0;
+        Form2_Unload(keep);
+        form2_->setVisible(false);
+        release();
+    }
+    // Nothing of the show runs any more while the toolkit winds down.
+    TempoSlide.setTimerEnabled(false);
+    platform_.windows.quit();
+}
+
+void SetAside::disposeOfSetAside() {
+    Disposing = true;
+    forms::ListBox& ListNO = form2_->ListNO;
+    for (long long i = 0; i < ListNO.listCount(); ++i) {
+        // A file that cannot be disposed of (gone, read-only, in use) is passed over; the
+        // walk goes on with the next one.
+        forms::resumeNext([&] {
+            ListNO.setListIndex(i);
+            const std::string name = ListNO.text();
+            const std::optional<std::string> folder = setAsideFolder(name);
+            if (!folder) {
+                return;  // not a name this run set aside
+            }
+            const std::string path = *folder + showList_.PathSep + name;
+            if (menuBin.checked()) {
+                RecycleFile(path);
+            } else {
+                platform_.files.deleteFile(path);
+            }
+        });
+    }
+}
+
+}  // namespace quadrivo
