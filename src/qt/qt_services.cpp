@@ -124,7 +124,7 @@ platform::MessageAnswer QtMessageBox::show(const platform::MessageRequest& reque
         yes = box.addButton(QStringLiteral("Sì"), QMessageBox::YesRole);
         no = box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
         box.setDefaultButton(request.defaultButton == platform::MessageAnswer::No ? no : yes);
-        box.setEscapeButton(no);
+        box.setEscapeButton(request.escapeAnswer == platform::MessageAnswer::Yes ? yes : no);
     } else {
         ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
         box.setDefaultButton(ok);

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 
 #include "qt/binders/binder_registry.h"
 #include "qt/binders/conversions.h"
@@ -309,14 +310,27 @@ void WindowBinding::applyWindowGeometry() {
     }
     const int w = forms::px(window_.width());
     const int h = forms::px(window_.height());
-    top_->move(forms::px(window_.left()), forms::px(window_.top()));
+    if (!window_.placedBySystem()) {
+        top_->move(forms::px(window_.left()), forms::px(window_.top()));
+    }
     if (w > 0 && h > 0) {
         if (window_.fixedDialog()) {
-            top_->setFixedSize(w, h);
+            applyFixedSize();
         } else {
             top_->resize(w, h);
         }
     }
+}
+
+void WindowBinding::applyFixedSize() {
+    // The model's size is the outer one, frame and title bar included; what the window
+    // manager adds is known once the window is shown.
+    QMargins frame;
+    if (top_->windowHandle() != nullptr) {
+        frame = top_->windowHandle()->frameMargins();
+    }
+    top_->setFixedSize(std::max(1, forms::px(window_.width()) - frame.left() - frame.right()),
+                       std::max(1, forms::px(window_.height()) - frame.top() - frame.bottom()));
 }
 
 QSize WindowBinding::expectedInnerSize(forms::WindowState state) const {
@@ -409,9 +423,14 @@ bool WindowBinding::eventFilter(QObject* watched, QEvent* event) {
                 }
                 break;
             case QEvent::Show:
-                // The first real size may equal the one reported before showing.
+                // The first real size may equal the one reported before showing. A fixed
+                // window is sized again now that its frame is known.
                 QTimer::singleShot(0, this, [this] {
                     if (!origin_.closing() && top_ && top_->isVisible() && !stillStale()) {
+                        if (window_.fixedDialog() &&
+                            window_.windowState() == forms::WindowState::Normal) {
+                            applyFixedSize();
+                        }
                         reportInnerSize();
                     }
                 });

@@ -67,6 +67,7 @@ class WindowBinding : public QObject, private forms::ControlObserver {
     void applyVisible();
     void settleStaleSize();
     void applyWindowGeometry();
+    void applyFixedSize();
     void applyWindowState();
     void reportInnerSize();
     void reportWindowState();

@@ -1,14 +1,21 @@
 // The instructions page, the manager window and the closing on real widgets.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
+#include <QAction>
 #include <QApplication>
 #include <QColor>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
+#include <QListView>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QTest>
 #include <QWindow>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,10 +33,20 @@ namespace {
 
 using testing_support::TempDir;
 
+// The real window system, counting the requests to end the program.
+class CountingWindowSystem : public qtui::QtWindowSystem {
+  public:
+    void quit() override {
+        ++quits;
+        QtWindowSystem::quit();
+    }
+    int quits = 0;
+};
+
 // The program with the real window system, timers and event pump, and scripted dialogs
 // and message boxes, so no modal box stops a test.
 struct QtTestPlatform {
-    qtui::QtWindowSystem windows;
+    CountingWindowSystem windows;
     platform::StdFileSystem files;
     testing_support::NoTrash trash;
     testing_support::ScriptedFileDialog fileDialog;
@@ -94,6 +111,56 @@ class QtManagerTest : public ::testing::Test {
 
     std::string imagePage() { return form1->WebBrwI.GetDocument().activeElement().innerHTML(); }
 
+    bool viewHolds(const std::string& path) {
+        return QTest::qWaitFor(
+            [&] {
+                return form1->WebBrwI.ReadyState() == browserview::kReadyStateComplete &&
+                       imagePage().find(browserview::fileUrl(path)) != std::string::npos;
+            },
+            5000);
+    }
+
+    // A folder of three pictures and a file that only looks like one, shown from the first.
+    void startOnFolder() {
+        writePicture(in("a.jpg"), 320, 240, QColor(200, 30, 30));
+        writePicture(in("b.jpg"), 240, 320, QColor(30, 30, 200));
+        writePicture(in("c.jpg"), 200, 200, QColor(30, 160, 30));
+        std::ofstream(in("d.jpg")) << "not a picture";
+        start(in("a.jpg"));
+        ASSERT_TRUE(viewHolds(in("a.jpg")));
+        top()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(top()));
+    }
+    std::string in(const std::string& name) const { return dir.path() + "/" + name; }
+
+    quadrivo::Form2& f2() { return form1->form2(); }
+    QWidget* managerTop() { return p.windows.topLevel(&f2()); }
+    template <class W>
+    W* managerWidget(const forms::Control& c) {
+        return qobject_cast<W*>(p.windows.binding(f2())->widgetFor(c));
+    }
+    static QStringList rows(QListView* view) {
+        QStringList out;
+        for (int r = 0; r < view->model()->rowCount(); ++r) {
+            out << view->model()->index(r, 0).data().toString();
+        }
+        return out;
+    }
+    // A user's click on a name of a manager list.
+    void clickName(const forms::ListBox& list, const QString& name) {
+        auto* view = managerWidget<QListView>(list);
+        for (int r = 0; r < view->model()->rowCount(); ++r) {
+            const QModelIndex mi = view->model()->index(r, 0);
+            if (mi.data().toString() == name) {
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                                  view->visualRect(mi).center());
+                QCoreApplication::processEvents();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no row " << name.toStdString();
+    }
+
     TempDir dir;
     QtTestPlatform p;
     std::unique_ptr<quadrivo::Form1> form1;
@@ -143,5 +210,112 @@ TEST_F(QtManagerTest, F1ShowsTheInstructionsInTheImageViewAndTheNextF1TakesThemA
     };
     EXPECT_TRUE(QTest::qWaitFor(greenPicture, 5000));
 }
+
+TEST_F(QtManagerTest, F3OpensTheManagerOverTheHiddenMainWindowAndItsCloseBoxBringsItBack) {
+    startOnFolder();
+    pressKey(Qt::Key_F3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return managerTop() && managerTop()->isVisible(); }, 2000));
+    EXPECT_FALSE(top()->isVisible());
+    EXPECT_EQ(form1->Slab[3].caption(), "Pausa");
+
+    // A fixed window of its design size with the three headings in its title.
+    QWidget* manager = managerTop();
+    EXPECT_EQ(manager->windowTitle().toStdString(),
+              "      Immagini Correnti" + std::string(39, ' ') + "Immaginie Accantonate" +
+                  std::string(28, ' ') + "Preview");
+    EXPECT_EQ(manager->frameGeometry().size(), QSize(8745 / 15, 2235 / 15));
+    EXPECT_EQ(manager->minimumSize(), manager->maximumSize());
+    EXPECT_FALSE(manager->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(manager->windowFlags() & Qt::WindowMinimizeButtonHint);
+
+    auto* inShow = managerWidget<QListView>(f2().ListSI);
+    auto* setAside = managerWidget<QListView>(f2().ListNO);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return rows(inShow) == QStringList{"a.jpg", "b.jpg", "c.jpg", "d.jpg"};
+        },
+        2000));
+    EXPECT_TRUE(rows(setAside).isEmpty());
+
+    // The preview of an upright picture: its height is the box's, its width in proportion.
+    auto* preview = managerWidget<QLabel>(f2().Minia);
+    clickName(f2().ListSI, "b.jpg");
+    EXPECT_EQ(f2().LisClic, "b.jpg");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f2().Minia.stretch(); }, 2000));
+    EXPECT_EQ(f2().Minia.height(), 129);
+    EXPECT_EQ(f2().Minia.width(), 97);  // 240 / 320 of 1935 twips, in pixels
+    EXPECT_EQ(preview->size(), QSize(97, 129));
+    EXPECT_FALSE(preview->pixmap().isNull());
+
+    // A file that is no picture: an empty box.
+    clickName(f2().ListSI, "d.jpg");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f2().Minia.stretch(); }, 2000));
+    EXPECT_TRUE(preview->pixmap().isNull());
+    EXPECT_EQ(preview->size(), QSize(129, 129));
+
+    // "->" on c: the name moves over, the selection goes with it.
+    clickName(f2().ListSI, "c.jpg");
+    QTest::mouseClick(managerWidget<QPushButton>(f2().ComNo), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows(setAside) == QStringList{"c.jpg"}; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows(inShow).size() == 3; }, 2000));
+    EXPECT_EQ(f2().ListSI.listIndex(), -1);
+    EXPECT_EQ(f2().TotSI.caption(), "3");
+    EXPECT_EQ(f2().TotNO.caption(), "1");
+
+    QImage shot = manager->grab().toImage();
+    saveShot(shot, "manager_window.png");
+
+    EXPECT_FALSE(manager->close());  // kept for the next F3
+    EXPECT_FALSE(manager->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return top()->isVisible(); }, 2000));
+    EXPECT_TRUE(form1->visible());
+    EXPECT_EQ(form1->ThumbsList.text().find(browserview::escapeMarkup(in("c.jpg"))),
+              std::string::npos);
+    EXPECT_NE(form1->ThumbsList.text().find(browserview::escapeMarkup(in("b.jpg"))),
+              std::string::npos);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return form1->WebBrwT.ReadyState() == browserview::kReadyStateComplete &&
+                   form1->WebBrwT.GetDocument().activeElement().innerHTML() ==
+                       form1->ThumbsList.text();
+        },
+        5000));
+    EXPECT_EQ(p.windows.quits, 0);
+}
+
+struct Ending {
+    bool closeBox;
+};
+
+class QtClosingTest : public QtManagerTest, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(QtClosingTest, ChiudiAndTheCloseBoxBothAskAndDisposeAndEnd) {
+    startOnFolder();
+    pressKey(Qt::Key_A);  // a set aside; b is shown
+    ASSERT_TRUE(viewHolds(in("b.jpg")));
+    ASSERT_EQ(f2().ListNO.items().items(), std::vector<std::string>{"a.jpg"});
+    form1->menuNobin_Click();
+    p.messages.answers.push_back(platform::MessageAnswer::No);
+
+    if (GetParam().closeBox) {
+        EXPECT_TRUE(top()->close());
+    } else {
+        QAction* chiudi = binding().actionFor(form1->menuFileChiudi);
+        ASSERT_NE(chiudi, nullptr);
+        chiudi->trigger();
+    }
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(p.messages.shown.size(), 1u);
+    EXPECT_EQ(p.messages.shown[0].text, "Mantienile ?");
+    EXPECT_FALSE(std::filesystem::exists(in("a.jpg")));
+    EXPECT_TRUE(std::filesystem::exists(in("b.jpg")));
+    EXPECT_EQ(p.windows.quits, 1);
+    EXPECT_EQ(p.windows.binding(f2()), nullptr);  // the manager window's widgets are gone
+}
+
+INSTANTIATE_TEST_SUITE_P(ChiudiOrCloseBox, QtClosingTest,
+                         ::testing::Values(Ending{false}, Ending{true}));
 
 }  // namespace

@@ -586,19 +586,6 @@ TEST_F(QtProgramTest, ClosingAsksTheModelAndStateChangesOfTheUserReachIt) {
         },
         2000));
     EXPECT_EQ(form1->WebBrwI.width(), form1->innerWidth() - 8);
-
-    // The manager window hides when closed and the model knows it is hidden.
-    quadrivo::Form2& f2 = form1->form2();
-    qtui::WindowBinding* f2b = p.windows.binding(f2);
-    ASSERT_NE(f2b, nullptr);
-    f2.setVisible(true);
-    ASSERT_TRUE(f2b->topLevel()->isVisible());
-    EXPECT_EQ(f2b->topLevel()->windowTitle().toStdString(), f2.caption());
-    EXPECT_EQ(f2b->topLevel()->size(), QSize(8745 / 15, 2235 / 15));
-    EXPECT_TRUE(f2b->topLevel()->close());
-    EXPECT_FALSE(f2b->topLevel()->isVisible());
-    EXPECT_FALSE(f2.visible());
-    EXPECT_TRUE(top->isVisible());
 }
 
 TEST_F(QtProgramTest, HiddenMultiLineTextIsShownWhenItsBoxIs) {

@@ -5,13 +5,15 @@
 #include <QPixmap>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "qt/browser/picture_store.h"
+#include "qt/guarded.h"
 
 namespace qtui {
 
 void loadPictureInto(QLabel* label, PictureLoader* loader, const std::string& path, bool stretch,
-                     QSize size) {
+                     QSize size, std::function<void(QSize natural)> read) {
     if (path.empty()) {
         loader->cancel();
         label->clear();
@@ -21,7 +23,9 @@ void loadPictureInto(QLabel* label, PictureLoader* loader, const std::string& pa
     const qreal ratio = label->devicePixelRatioF();
     const QSize device(std::max(1, int(std::lround(size.width() * ratio))),
                        std::max(1, int(std::lround(size.height() * ratio))));
-    auto sizing = [stretch, device](QSize natural) -> PictureLoader::Drawing {
+    auto own = std::make_shared<QSize>();
+    auto sizing = [stretch, device, own](QSize natural) -> PictureLoader::Drawing {
+        *own = natural;
         if (stretch) {
             return {device, QRect()};
         }
@@ -36,9 +40,12 @@ void loadPictureInto(QLabel* label, PictureLoader* loader, const std::string& pa
     };
     // The picture shown so far stays until the new one is ready; a file that names no
     // picture leaves the box empty.
-    loader->load(path, sizing, [label, stretch, ratio, device](const QImage& image) {
+    loader->load(path, sizing, [label, stretch, ratio, device, own, read](const QImage& image) {
         if (image.isNull()) {
             label->clear();
+            if (read) {
+                read(QSize());
+            }
             return;
         }
         // Decoding never enlarges; a small picture stretched is enlarged here, once.
@@ -50,6 +57,9 @@ void loadPictureInto(QLabel* label, PictureLoader* loader, const std::string& pa
             pixmap.setDevicePixelRatio(ratio);
         }
         label->setPixmap(pixmap);
+        if (read) {
+            read(*own);
+        }
     });
 }
 
@@ -67,7 +77,7 @@ QWidget* ImageBoxBinder::createWidget(QWidget* parent) {
 void ImageBoxBinder::applyGeometry() {
     ControlBinder::applyGeometry();
     // A stretched picture is scaled to the box's new size.
-    applyPicture();
+    load();
 }
 
 void ImageBoxBinder::applyAppearance() {
@@ -76,8 +86,26 @@ void ImageBoxBinder::applyAppearance() {
 }
 
 void ImageBoxBinder::applyPicture() {
-    loadPictureInto(static_cast<QLabel*>(widget()), loader_, box_.picture(), box_.stretch(),
-                    QSize(std::max(1, box_.width()), std::max(1, box_.height())));
+    readPending_ = !box_.picture().empty();
+    load();
+}
+
+void ImageBoxBinder::load() {
+    const std::string path = box_.picture();
+    // The box hears of the picture's own size from the event loop, once per picture set,
+    // never inside the change of the model that set it.
+    auto read = [this, path](QSize natural) {
+        if (!readPending_ || origin().closing() || path != box_.picture()) {
+            return;
+        }
+        readPending_ = false;
+        guarded([&] {
+            box_.hostPictureRead(path, natural.isValid() ? natural.width() : 0,
+                                 natural.isValid() ? natural.height() : 0);
+        });
+    };
+    loadPictureInto(static_cast<QLabel*>(widget()), loader_, path, box_.stretch(),
+                    QSize(std::max(1, box_.width()), std::max(1, box_.height())), read);
 }
 
 void ImageBoxBinder::applyStyle() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSize>
+#include <functional>
 #include <string>
 
 #include "forms/controls.h"
@@ -14,9 +15,11 @@ namespace qtui {
 // Shows the picture file at path in label: at its own size, or scaled to size when
 // stretch is set. An empty path empties the label at once; a picture that cannot be read
 // leaves it empty when that is known. The file is read and decoded on the picture
-// workers, never on the calling thread; the loader is the label's.
+// workers, never on the calling thread; the loader is the label's. Once the picture is
+// shown, or known to be none, `read` hears its own size (orientation applied), or an
+// invalid size for a file that names no picture.
 void loadPictureInto(QLabel* label, PictureLoader* loader, const std::string& path, bool stretch,
-                     QSize size);
+                     QSize size, std::function<void(QSize natural)> read = {});
 
 // An image box as a QLabel holding its picture.
 class ImageBoxBinder : public ControlBinder {
@@ -32,8 +35,14 @@ class ImageBoxBinder : public ControlBinder {
     bool paint(QPalette& palette, const Colours& colours) const override;
 
   private:
+    // Loads the box's picture as the box now is.
+    void load();
+
     forms::ImageBox& box_;
     PictureLoader* loader_ = nullptr;  // owned by the label
+    // The box is to hear of its picture's own size: a picture was set and has not been
+    // read yet (reloads for a new size carry the report on).
+    bool readPending_ = false;
 };
 
 }  // namespace qtui
