@@ -208,24 +208,34 @@ TEST_F(Closing, AfterADiscardTheNamesAreDisposedOfInTheirOwnFolderOnly) {
     expectEnded();
 }
 
-TEST_F(Closing, AFileThatCannotGoIsPassedOverAndTheRestGoesAndTheProgramEnds) {
+class ClosingPassOver : public Closing, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ClosingPassOver, AFileThatCannotGoIsPassedOverAndTheRestGoesAndTheProgramEnds) {
+    const bool toTrash = GetParam();
     setAsideThree();
-    // b has vanished; a folder has taken d's name, which no deletion removes.
+    // b has vanished; a folder has taken d's name. Neither is touched; e goes.
     std::filesystem::remove(in("b.jpg"));
     std::filesystem::remove(in("d.jpg"));
     std::filesystem::create_directory(in("d.jpg"));
-    form->menuNobin_Click();
+    if (!toTrash) {
+        form->menuNobin_Click();
+    }
     tp.messages.answers.push_back(platform::MessageAnswer::No);
     form->menuFileChiudi_Click();
 
-    EXPECT_EQ(tp.files.deletions,
-              (std::vector<std::string>{in("b.jpg"), in("d.jpg"), in("e.jpg")}));
-    EXPECT_FALSE(exists("e.jpg"));
+    if (toTrash) {
+        EXPECT_EQ(tp.trash.recycled, std::vector<std::string>{in("e.jpg")});
+    } else {
+        EXPECT_EQ(tp.files.deletions, std::vector<std::string>{in("e.jpg")});
+        EXPECT_FALSE(exists("e.jpg"));
+    }
     EXPECT_TRUE(std::filesystem::is_directory(in("d.jpg")));
     EXPECT_TRUE(exists("a.jpg"));
     EXPECT_TRUE(exists("c.jpg"));
     expectEnded();
 }
+
+INSTANTIATE_TEST_SUITE_P(ToTrashOrAtOnce, ClosingPassOver, ::testing::Bool());
 
 TEST_F(Closing, ASecondCloseWhileTheQuestionIsUpWaitsForTheFirst) {
     setAsideThree();

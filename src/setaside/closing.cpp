@@ -59,10 +59,15 @@ void SetAside::disposeOfSetAside() {
             ListNO.setListIndex(i);
             const std::string name = ListNO.text();
             const std::optional<std::string> folder = setAsideFolder(name);
-            if (!folder) {
+            if (!folder || name.empty()) {
                 return;  // not a name this run set aside
             }
             const std::string path = *folder + showList_.PathSep + name;
+            // Only the file that was set aside goes: whatever has taken its name since (a
+            // folder, a device) stays, in the trash case as well.
+            if (!platform_.files.isRegularFile(path)) {
+                return;
+            }
             if (menuBin.checked()) {
                 RecycleFile(path);
             } else {
