@@ -137,6 +137,23 @@ TEST(QtMessageBoxTest, ShowsTheExactTextTitleButtonsAndIcon) {
     }
 }
 
+TEST(QtMessageBoxTest, EscapeOnAYesNoBoxAnswersWhatTheRequestSaysDismissingMeans) {
+    qtui::QtWindowSystem windows;
+    qtui::QtMessageBox messages(windows);
+    for (const platform::MessageAnswer escape :
+         {platform::MessageAnswer::No, platform::MessageAnswer::Yes}) {
+        platform::MessageRequest request;
+        request.text = "Mantienile ?";
+        request.buttons = platform::MessageButtons::YesNo;
+        request.defaultButton = platform::MessageAnswer::Yes;
+        request.escapeAnswer = escape;
+        whenModalAppears<QMessageBox>([](QMessageBox* box) {
+            QTimer::singleShot(0, box, [box] { QTest::keyClick(box, Qt::Key_Escape); });
+        });
+        EXPECT_EQ(messages.show(request), escape);
+    }
+}
+
 std::vector<platform::FileType> imageTypes() {
     return {{"Tutti i file immagine", {"*.bmp", "*.gif", "*.jpg", "*.jpeg"}},
             {"File *.jpg;*.jpeg", {"*.jpg", "*.jpeg"}},
