@@ -236,7 +236,6 @@ TEST_F(Manager, OpeningPausesAndHidesTheMainWindowAndItsCloseBoxOnlyHidesItAgain
     EXPECT_NE(form->ThumbsList.text().find(path(4)), std::string::npos);
     ASSERT_GT(thumbView().navigations.size(), stripNavigations);
     EXPECT_EQ(thumbView().navigations.back(), "about:blank");
-    EXPECT_EQ(thumbView().body, form->ThumbsList.text());
     EXPECT_TRUE(form->thumbStrip.ThumbsRescroll);  // left to the strip's own completion
     EXPECT_FALSE(form->TempoSlide.timerEnabled());
     tp.loop.runAll();

@@ -22,8 +22,7 @@ class SetAsideTest : public SubsystemTest {
     SetAsideTest() { w.menuBin.setChecked(true); }
 
     quadrivo::SetAside::Controls controls() {
-        return {w,         w.DoveShow,  w.Slab,       w.TempoSlide, w.WebBrwI,
-                w.menuBin, w.menuNobin, w.ThumbsList, w.WebBrwT};
+        return {w, w.DoveShow, w.Slab, w.TempoSlide, w.WebBrwI, w.menuBin, w.menuNobin, w.WebBrwT};
     }
     static std::string name(int position) {
         char n[16];

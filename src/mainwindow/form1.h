@@ -162,12 +162,11 @@ class Form1 : public forms::Window,
                           showList,
                           slideshow,
                           platform_.events};
-    SetAside setAside{
-        platform_,
-        {*this, DoveShow, Slab, TempoSlide, WebBrwI, menuBin, menuNobin, ThumbsList, WebBrwT},
-        showList,
-        slideshow,
-        thumbStrip};
+    SetAside setAside{platform_,
+                      {*this, DoveShow, Slab, TempoSlide, WebBrwI, menuBin, menuNobin, WebBrwT},
+                      showList,
+                      slideshow,
+                      thumbStrip};
     Keyboard keyboard{*this, menuHelpRegole, Tastiera, platform_.messages, *this};
     Help help{{menuFile, menuView, menuSlShow, menuStrumenti, menuHelpRegole, menuThumb, TempoSlide,
                Info},

@@ -46,7 +46,7 @@ void SetAside::menuGestAccRitorno() {
         if (thumbStrip_.HDocBrwT == nullptr) {
             throw forms::Failure("the strip has no document yet");
         }
-        thumbStrip_.HDocBrwT->activeElement().setInnerHTML(ThumbsList.text());
+        thumbStrip_.writePage();
     });
 }
 

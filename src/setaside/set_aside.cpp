@@ -19,7 +19,6 @@ SetAside::SetAside(platform::Platform& platform, const Controls& c, ShowList& sh
       WebBrwI(c.WebBrwI),
       menuBin(c.menuBin),
       menuNobin(c.menuNobin),
-      ThumbsList(c.ThumbsList),
       WebBrwT(c.WebBrwT),
       showList_(showList),
       slideshow_(slideshow),

@@ -33,7 +33,6 @@ class SetAside {
         browserview::BrowserView& WebBrwI;
         forms::MenuItem& menuBin;
         forms::MenuItem& menuNobin;
-        forms::TextBox& ThumbsList;
         browserview::BrowserView& WebBrwT;
     };
 
@@ -116,7 +115,6 @@ class SetAside {
     browserview::BrowserView& WebBrwI;
     forms::MenuItem& menuBin;
     forms::MenuItem& menuNobin;
-    forms::TextBox& ThumbsList;
     browserview::BrowserView& WebBrwT;
     ShowList& showList_;
     Slideshow& slideshow_;
