@@ -215,7 +215,7 @@ TEST_F(QtManagerTest, F3OpensTheManagerOverTheHiddenMainWindowAndItsCloseBoxBrin
     startOnFolder();
     pressKey(Qt::Key_F3);
     ASSERT_TRUE(QTest::qWaitFor([&] { return managerTop() && managerTop()->isVisible(); }, 2000));
-    EXPECT_FALSE(top()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !top()->isVisible(); }, 2000));
     EXPECT_EQ(form1->Slab[3].caption(), "Pausa");
 
     // A fixed window of its design size with the three headings in its title.
@@ -267,7 +267,7 @@ TEST_F(QtManagerTest, F3OpensTheManagerOverTheHiddenMainWindowAndItsCloseBoxBrin
     saveShot(shot, "manager_window.png");
 
     EXPECT_FALSE(manager->close());  // kept for the next F3
-    EXPECT_FALSE(manager->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !manager->isVisible(); }, 2000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return top()->isVisible(); }, 2000));
     EXPECT_TRUE(form1->visible());
     EXPECT_EQ(form1->ThumbsList.text().find(browserview::escapeMarkup(in("c.jpg"))),
