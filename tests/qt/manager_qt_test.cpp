@@ -245,12 +245,20 @@ TEST_F(QtManagerTest, F3OpensTheManagerOverTheHiddenMainWindowAndItsCloseBoxBrin
     EXPECT_EQ(f2().Minia.height(), 129);
     EXPECT_EQ(f2().Minia.width(), 97);  // 240 / 320 of 1935 twips, in pixels
     EXPECT_EQ(preview->size(), QSize(97, 129));
-    EXPECT_FALSE(preview->pixmap().isNull());
+    // Drawn into the box: blue, as the picture.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QImage shown = preview->grab().toImage();
+            return !preview->pixmap().isNull() &&
+                   shown.pixelColor(shown.width() / 2, shown.height() / 2).blue() > 150;
+        },
+        5000));
 
     // A file that is no picture: an empty box.
     clickName(f2().ListSI, "d.jpg");
     ASSERT_TRUE(QTest::qWaitFor([&] { return f2().Minia.stretch(); }, 2000));
-    EXPECT_TRUE(preview->pixmap().isNull());
+    EXPECT_EQ(f2().Minia.picture(), "");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preview->pixmap().isNull(); }, 2000));
     EXPECT_EQ(preview->size(), QSize(129, 129));
 
     // "->" on c: the name moves over, the selection goes with it.

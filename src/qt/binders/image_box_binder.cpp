@@ -44,7 +44,9 @@ void loadPictureInto(QLabel* label, PictureLoader* loader, const std::string& pa
         if (image.isNull()) {
             label->clear();
             if (read) {
-                read(QSize());
+                // A copy: what it runs may load anew, which replaces this very answer.
+                auto report = read;
+                report(QSize());
             }
             return;
         }
@@ -58,7 +60,9 @@ void loadPictureInto(QLabel* label, PictureLoader* loader, const std::string& pa
         }
         label->setPixmap(pixmap);
         if (read) {
-            read(*own);
+            auto report = read;
+            const QSize natural = *own;
+            report(natural);
         }
     });
 }
@@ -99,9 +103,13 @@ void ImageBoxBinder::load() {
             return;
         }
         readPending_ = false;
+        // The box may load anew while it hears of the size (it takes that size), which
+        // lets go of this answer: nothing of it is used past this point.
+        ImageBoxBinder* binder = this;
+        const std::string shown = path;
         guarded([&] {
-            box_.hostPictureRead(path, natural.isValid() ? natural.width() : 0,
-                                 natural.isValid() ? natural.height() : 0);
+            binder->box_.hostPictureRead(shown, natural.isValid() ? natural.width() : 0,
+                                         natural.isValid() ? natural.height() : 0);
         });
     };
     loadPictureInto(static_cast<QLabel*>(widget()), loader_, path, box_.stretch(),
