@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 OWN_BUILD = -DQUADRIVO_WERROR=ON
 
 .DEFAULT_GOAL := build
-.PHONY: deps configure build run test sanitize release clang bench clean
+.PHONY: deps configure build run test sanitize release release-build deb clang bench clean
 
 deps:
 	@./scripts/setup-deps.sh
@@ -33,10 +33,19 @@ sanitize: deps
 		ctest --output-on-failure -j $(JOBS) -E accessibility_atspi
 
 # The Release configuration (-O3), where g++ sees warnings that -O2 does not, and its tests.
-release: deps
+release-build: deps
 	@cmake -S . -B $(BUILD)-release -DCMAKE_BUILD_TYPE=Release $(OWN_BUILD) >/dev/null
 	@cmake --build $(BUILD)-release -j $(JOBS)
+
+release: release-build
 	@cd $(BUILD)-release && ctest --output-on-failure -j $(JOBS)
+
+# The Debian package of the Release build, its file list and Depends checked:
+# $(BUILD)-release/quadrivo_<version>_<arch>.deb
+deb: release-build
+	@rm -f $(BUILD)-release/quadrivo_*.deb
+	@cd $(BUILD)-release && cpack -G DEB >/dev/null
+	@tests/desktop/deb_check.sh $(BUILD)-release/quadrivo_*.deb
 
 # The same sources through Clang, whose warnings differ from g++'s.
 clang: deps

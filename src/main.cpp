@@ -1,33 +1,91 @@
 #include <QApplication>
+#include <QIcon>
 #include <cstdio>
-#include <exception>
-#include <optional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "mainwindow/form1.h"
+#include "qt/command_line.h"
 #include "qt/guarded.h"
 #include "qt/qt_platform.h"
+#include "qt/test_report.h"
+#include "quadrivo_version.h"
 
-// quadrivo [FILE]: with a picture file, its folder is loaded and the picture shown first.
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quadrivo"));
+namespace {
 
-    // Qt has taken its own options out of argv by now. The name stays the bytes given.
-    std::optional<std::string> file;
-    if (argc > 1) {
-        file = std::string(argv[1]);
+// The one application id: the desktop entry, the metainfo and the icon carry this name,
+// so a taskbar finds the entry (and its icon) of the running window.
+const QString kApplicationId = QStringLiteral("io.github.quadrivo.Quadrivo");
+
+QIcon applicationIcon() {
+    QIcon fallback;
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        fallback.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
     }
+    // The theme's copy when installed, else the one built into the program.
+    return QIcon::fromTheme(kApplicationId, fallback);
+}
+
+}  // namespace
+
+// quadrivo [options] [FILE | FOLDER | URL]: see quadrivo --help.
+int main(int argc, char** argv) {
+    // Read before QApplication exists: it would take Qt's own options out of argv,
+    // file names that look like them included, and it needs a display that --help
+    // and --version do not.
+    const qtui::CommandLine command = qtui::parseCommandLine(
+        std::vector<std::string>(argv, argv + argc), qtui::systemPathProbe());
+    switch (command.action) {
+        case qtui::CommandLine::Action::Help:
+        case qtui::CommandLine::Action::Version:
+            std::fputs(command.message.c_str(), stdout);
+            return 0;
+        case qtui::CommandLine::Action::Error:
+            std::fputs(command.message.c_str(), stderr);
+            return command.exitCode;
+        case qtui::CommandLine::Action::Open:
+            break;
+    }
+
+    // QApplication keeps argc and argv for its whole life: they live as long as main.
+    std::vector<std::string> qtStrings = command.qtArguments;
+    std::vector<char*> qtArgv;
+    for (std::string& s : qtStrings) {
+        qtArgv.push_back(s.data());
+    }
+    qtArgv.push_back(nullptr);
+    int qtArgc = static_cast<int>(qtStrings.size());
+    QApplication app(qtArgc, qtArgv.data());
+    QApplication::setApplicationName(QStringLiteral("Quadrivo"));
+    QApplication::setApplicationVersion(QStringLiteral(QUADRIVO_VERSION));
+    QGuiApplication::setDesktopFileName(kApplicationId);
+    QApplication::setWindowIcon(applicationIcon());
 
     qtui::QtPlatform platform;
     int rc = 0;
     {
         quadrivo::Form1 form1(platform.get());
-        qtui::guarded([&] { form1.start(file); });
+        qtui::guarded([&] {
+            switch (command.kind) {
+                case qtui::CommandLine::PathKind::None:
+                    form1.start();
+                    break;
+                case qtui::CommandLine::PathKind::File:
+                    form1.start(command.path);
+                    break;
+                case qtui::CommandLine::PathKind::Folder:
+                    form1.start();
+                    form1.openFolderFromCommandLine(command.path);
+                    break;
+            }
+        });
         if (form1.visible()) {
+            const std::unique_ptr<qtui::TestReport> report =
+                qtui::TestReport::fromEnvironment(form1, platform.windowSystem().topLevel(&form1));
             rc = QApplication::exec();
         } else {
-            std::fprintf(stderr, "quadrivo: the main window could not be opened\n");
+            std::fprintf(stderr, "quadrivo: impossibile aprire la finestra principale\n");
             rc = 1;
         }
         platform.shutdown();

@@ -1,0 +1,80 @@
+# Helpers for tests that run the real program and read it through its test report
+# (QUADRIVO_TEST_REPORT): start it on a generated folder, wait for what its window
+# shows, type keys, close it. Sourced by the check scripts; needs $program and $workdir.
+
+session_pid=
+session_in=
+
+# A folder of n pictures p1.jpg .. pn.jpg (copies of one small JPEG the program decodes).
+make_pictures() {
+    local folder=$1 n=$2 picture=$3
+    mkdir -p "$folder"
+    for i in $(seq "$n"); do
+        cp "$picture" "$folder/p$i.jpg"
+    done
+}
+
+# start_program [ARGUMENT...]: the program with its commands on a fifo and its report in
+# $workdir/report; its output goes to $workdir/program.log.
+start_program() {
+    rm -f "$workdir/report" "$workdir/in"
+    mkfifo "$workdir/in"
+    QUADRIVO_TEST_REPORT="$workdir/report" "$program" "$@" <"$workdir/in" \
+        >"$workdir/program.log" 2>&1 &
+    session_pid=$!
+    exec {session_in}>"$workdir/in"
+}
+
+# wait_report LINE: waits (30 s at most) until the report holds that exact line.
+wait_report() {
+    for _ in $(seq 300); do
+        if [ -f "$workdir/report" ] && grep -qxF -- "$1" "$workdir/report"; then
+            return 0
+        fi
+        if ! kill -0 "$session_pid" 2>/dev/null; then
+            echo "FAIL: the program ended while waiting for: $1"
+            return 1
+        fi
+        sleep 0.1
+    done
+    echo "FAIL: the report never showed: $1"
+    echo "--- report"
+    cat "$workdir/report" 2>/dev/null
+    return 1
+}
+
+send() { echo "$*" >&"$session_in"; }
+
+# finish_program: closes the window as its close button does; fails unless the program
+# then ends by itself (30 s at most) with exit code 0.
+finish_program() {
+    send close
+    exec {session_in}>&-
+    for _ in $(seq 300); do
+        kill -0 "$session_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$session_pid" 2>/dev/null; then
+        echo "FAIL: the program did not end after close"
+        kill "$session_pid"
+        wait "$session_pid" 2>/dev/null
+        session_pid=
+        return 1
+    fi
+    wait "$session_pid"
+    local rc=$?
+    session_pid=
+    if [ $rc -ne 0 ]; then
+        echo "FAIL: the program ended with exit code $rc"
+        return 1
+    fi
+}
+
+stop_program() {
+    [ -n "$session_in" ] && exec {session_in}>&- 2>/dev/null
+    if [ -n "$session_pid" ]; then
+        kill "$session_pid" 2>/dev/null
+        wait "$session_pid" 2>/dev/null
+    fi
+    session_pid=
+}
