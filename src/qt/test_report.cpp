@@ -45,6 +45,16 @@ void TestReport::write() {
             "\n";
     text += "devicePixelRatio=" + QString::number(ratio).toStdString() + "\n";
     text += "visible=" + std::string(window_->isVisible() ? "1" : "0") + "\n";
+    text += "desktopFileName=" + QGuiApplication::desktopFileName().toStdString() + "\n";
+    text += "iconSizes=" + std::to_string(window_->windowIcon().availableSizes().size()) + "\n";
+    // Where the program's own widgets lie, in device-independent pixels.
+    for (const char* name : {"WebBrwI", "WebBrwT", "DoveShow", "FrameShow"}) {
+        if (auto* w = window_->findChild<QWidget*>(QLatin1String(name))) {
+            const QRect g(w->mapTo(window_, QPoint(0, 0)), w->size());
+            text += std::string(name) + "=" + std::to_string(g.x()) + "," + std::to_string(g.y()) +
+                    "," + std::to_string(g.width()) + "x" + std::to_string(g.height()) + "\n";
+        }
+    }
     if (text == last_) {
         return;
     }
@@ -90,6 +100,9 @@ void TestReport::run(const QString& command) {
         if (action != nullptr && action->isEnabled()) {
             action->trigger();
         }
+    } else if (command.startsWith(QLatin1String("grab "))) {
+        // The window as it is drawn, in device pixels.
+        window_->grab().toImage().save(command.mid(5));
     } else if (command == QLatin1String("close")) {
         window_->close();
     }
