@@ -45,7 +45,7 @@ release: release-build
 deb: release-build
 	@rm -f $(BUILD)-release/quadrivo_*.deb
 	@cd $(BUILD)-release && cpack -G DEB >/dev/null
-	@tests/desktop/deb_check.sh $(BUILD)-release/quadrivo_*.deb
+	@tests/qt/desktop/deb_check.sh $(BUILD)-release/quadrivo_*.deb
 
 # The same sources through Clang, whose warnings differ from g++'s.
 clang: deps

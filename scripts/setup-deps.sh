@@ -8,6 +8,10 @@ packages=(
   qt6-base-dev libgl-dev libglib2.0-dev trash-cli
   googletest libgtest-dev libgmock-dev
   xvfb xauth dbus dbus-x11 at-spi2-core python3-pyatspi
+  # Wayland: Qt's platform plugin and a headless compositor for the test
+  qt6-wayland weston
+  # desktop integration and the package: validators, icon rendering, dpkg-shlibdeps
+  desktop-file-utils appstream librsvg2-bin dpkg-dev file
 )
 
 missing=()

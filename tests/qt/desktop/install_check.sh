@@ -49,7 +49,7 @@ for s in 16 24 32 48 64 128 256 512; do
     file "$prefix/share/icons/hicolor/${s}x$s/apps/$id.png" | grep -q "PNG image data, $s x $s," ||
         fail "the ${s}x$s icon is not a $s x $s PNG"
 done
-cmp -s "$prefix/share/doc/quadrivo/copyright" "$here/../../LICENSE" || fail "copyright is not LICENSE"
+cmp -s "$prefix/share/doc/quadrivo/copyright" "$here/../../../LICENSE" || fail "copyright is not LICENSE"
 grep -q 'GNU GENERAL PUBLIC LICENSE' "$prefix/share/doc/quadrivo/copyright" || fail "not the GPL"
 head -n 1 "$prefix/share/man/man1/quadrivo.1" | grep -q '^\.TH QUADRIVO 1' || fail "man page header"
 if command -v man >/dev/null 2>&1; then
