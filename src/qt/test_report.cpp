@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
@@ -45,6 +44,7 @@ void TestReport::write() {
             "\n";
     text += "devicePixelRatio=" + QString::number(ratio).toStdString() + "\n";
     text += "visible=" + std::string(window_->isVisible() ? "1" : "0") + "\n";
+    text += "fullScreen=" + std::string(window_->isFullScreen() ? "1" : "0") + "\n";
     text += "desktopFileName=" + QGuiApplication::desktopFileName().toStdString() + "\n";
     text += "iconSizes=" + std::to_string(window_->windowIcon().availableSizes().size()) + "\n";
     // Where the program's own widgets lie, in device-independent pixels.
@@ -94,12 +94,6 @@ void TestReport::run(const QString& command) {
         QKeyEvent release(QEvent::KeyRelease, combination.key(), combination.keyboardModifiers());
         QApplication::sendEvent(target, &press);
         QApplication::sendEvent(target, &release);
-    } else if (command.startsWith(QLatin1String("menu "))) {
-        // As a user picks the item: only an enabled one does anything.
-        QAction* action = window_->findChild<QAction*>(command.mid(5));
-        if (action != nullptr && action->isEnabled()) {
-            action->trigger();
-        }
     } else if (command.startsWith(QLatin1String("grab "))) {
         // The window as it is drawn, in device pixels.
         window_->grab().toImage().save(command.mid(5));

@@ -17,9 +17,8 @@ namespace qtui {
 // Wayland compositor): with QUADRIVO_TEST_REPORT=path the program writes what its
 // window shows to path, each time it changes, and takes commands from its standard
 // input, one a line: "key Return" (or another Qt key name) types that key into the
-// window as a user would, "menu menuSAvanti" picks the menu item of that name,
-// "grab FILE" saves the window as drawn, in device pixels, "close" closes the window as
-// its close button does.
+// window as a user would, "grab FILE" saves the window as drawn, in device pixels,
+// "close" closes the window as its close button does.
 class TestReport : public QObject {
   public:
     // Nothing when the variable is not set.

@@ -44,8 +44,8 @@ wait_report "labelShow=$workdir/gite/p1.jpg" || fail "a folder argument does not
 # The window carries the icon and names its desktop entry, so a taskbar groups the two.
 wait_report "desktopFileName=io.github.quadrivo.Quadrivo" || fail "the desktop file name"
 grep -q '^iconSizes=[1-9]' "$workdir/report" || fail "the window has no icon"
-send "menu menuSAvanti"
-wait_report "Slab2=Att=2" || fail "the forward step does not step"
+send "key Return"
+wait_report "Slab2=Att=2" || fail "Enter does not step"
 finish_program || fail "closing after a folder argument"
 
 # A file URL, as a file manager passes it: the file it names, its folder loaded.

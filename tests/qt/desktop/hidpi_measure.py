@@ -74,7 +74,7 @@ def main():
         return 0
     if what == "drawn":
         ppm, report, scale = sys.argv[2], read_report(sys.argv[3]), int(sys.argv[4])
-        # The black square at its size: 6,400 pixels, times scale squared.
+        # The black square: 6,400 pixels at scale 1, times scale squared.
         return 0 if dark_pixels(ppm, report, scale) >= 6000 * scale * scale else 1
     if what == "compare":
         work = sys.argv[2]
@@ -90,10 +90,11 @@ def main():
             w, h = (int(v) for v in report["window"].split("x"))
             if (width, height) != (w * scale, h * scale):
                 failures.append("grab at scale %d is %dx%d for a %dx%d window" % (scale, width, height, w, h))
-        for scale, report in ((1, one), (2, two)):
-            dark = dark_pixels("%s/scale%d.ppm" % (work, scale), report, scale)
-            if dark < 6000 * scale * scale:
-                failures.append("the picture at scale %d is not drawn (%d black pixels)" % (scale, dark))
+        # The same picture in the same place covers four times the device pixels.
+        dark1 = dark_pixels(work + "/scale1.ppm", one, 1)
+        dark2 = dark_pixels(work + "/scale2.ppm", two, 2)
+        if dark1 < 6000 or not 3.6 <= dark2 / dark1 <= 4.4:
+            failures.append("the picture covers %d pixels at scale 1, %d at scale 2" % (dark1, dark2))
         for f in failures:
             print("FAIL: " + f)
         return 1 if failures else 0

@@ -78,3 +78,31 @@ stop_program() {
     fi
     session_pid=
 }
+
+# start_weston WIDTH HEIGHT SCALE [OPTION...]: a headless Weston (desktop shell) on
+# $XDG_RUNTIME_DIR/$WAYLAND_DISPLAY, its output WIDTH x HEIGHT at SCALE; its log in
+# $workdir/weston.log.
+weston_pid=
+start_weston() {
+    local width=$1 height=$2 scale=$3
+    shift 3
+    weston --backend=headless-backend.so --socket="$WAYLAND_DISPLAY" --idle-time=0 \
+        --width="$width" --height="$height" --scale="$scale" "$@" >"$workdir/weston.log" 2>&1 &
+    weston_pid=$!
+    for _ in $(seq 100); do
+        [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && return 0
+        kill -0 "$weston_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "FAIL: weston did not start"
+    cat "$workdir/weston.log"
+    exit 1
+}
+
+stop_weston() {
+    [ -n "$weston_pid" ] || return 0
+    kill "$weston_pid" 2>/dev/null
+    wait "$weston_pid" 2>/dev/null
+    weston_pid=
+    rm -f "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY.lock"
+}

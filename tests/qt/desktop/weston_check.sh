@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program on Wayland: a headless Weston compositor of its own, the program on
-# Qt's Wayland platform on a generated folder. It loads, steps and quits with exit code
-# 0, read through its test report. Weston runs once at scale 1 and once at scale 2.
+# Qt's Wayland platform on a generated folder. It loads, steps, goes full screen and
+# back, and quits with exit code 0, read through its test report. Weston runs once at
+# scale 1 and once at scale 2.
 # Usage: weston_check.sh PATH_TO_QUADRIVO. Exit 0 pass, 1 fail, 77 skipped (a tool missing).
 set -u
 program=$(realpath "${1:?usage: weston_check.sh PATH_TO_QUADRIVO}")
@@ -14,13 +15,9 @@ ls "$qt_plugins"/platforms/libqwayland-*.so >/dev/null 2>&1 || skip "Qt's Waylan
 
 workdir=$(mktemp -d)
 . "$here/session.sh"
-weston_pid=
 cleanup() {
     stop_program
-    if [ -n "$weston_pid" ]; then
-        kill "$weston_pid" 2>/dev/null
-        wait "$weston_pid" 2>/dev/null
-    fi
+    stop_weston
     rm -rf "$workdir"
 }
 trap cleanup EXIT
@@ -35,39 +32,25 @@ export QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=quadrivo-test
 # every other run of the program.
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 
-start_weston() {
-    weston --backend=headless-backend.so --socket="$WAYLAND_DISPLAY" --idle-time=0 \
-        --width=1280 --height=1024 --scale="$1" >"$workdir/weston.log" 2>&1 &
-    weston_pid=$!
-    for _ in $(seq 100); do
-        [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && return 0
-        kill -0 "$weston_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    echo "FAIL: weston did not start"
-    cat "$workdir/weston.log"
-    exit 1
-}
-
-stop_weston() {
-    kill "$weston_pid" 2>/dev/null
-    wait "$weston_pid" 2>/dev/null
-    weston_pid=
-    rm -f "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY.lock"
-}
-
 make_pictures "$workdir/gite" 4 "$here/data/picture.jpg"
 failures=0
 for scale in 1 2; do
-    start_weston "$scale"
+    start_weston 1280 1024 "$scale"
     start_program "$workdir/gite/p2.jpg"
     ok=true
     wait_report "platform=wayland" || ok=false
     $ok && wait_report "Slab1=Tot=4" || ok=false
     $ok && wait_report "Slab2=Att=2" || ok=false
     $ok && wait_report "devicePixelRatio=$scale" || ok=false
-    $ok && send "menu menuSAvanti" && wait_report "Slab2=Att=3" || ok=false
-    $ok && send "menu menuSIndietro" && wait_report "Slab2=Att=2" || ok=false
+    # Keys as the user types them: Enter forward, Backspace back, Esc full screen.
+    $ok && send "key Return" && wait_report "Slab2=Att=3" || ok=false
+    $ok && send "key Backspace" && wait_report "Slab2=Att=2" || ok=false
+    # Full screen is the compositor's to grant: the window asks, and once granted it
+    # covers the output (1280 x 1024 at either scale); leaving gives the window back.
+    $ok && send "key Escape" && wait_report "fullScreen=1" || ok=false
+    $ok && wait_report "window=1280x1024" || ok=false
+    $ok && send "key Return" && wait_report "Slab2=Att=3" || ok=false
+    $ok && send "key Escape" && wait_report "fullScreen=0" || ok=false
     $ok && finish_program || ok=false
     if ! $ok; then
         echo "FAIL at scale $scale"
@@ -76,7 +59,7 @@ for scale in 1 2; do
         failures=$((failures + 1))
         stop_program
     else
-        echo "wayland at scale $scale: loaded, stepped, quit with 0"
+        echo "wayland at scale $scale: loaded, stepped, full screen and back, quit with 0"
     fi
     stop_weston
 done
