@@ -16,6 +16,7 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU"
     DIRECTORY ${CMAKE_SOURCE_DIR}/src
     PROPERTIES COMPILE_OPTIONS -Wno-restrict)
   set_source_files_properties(
+    ${CMAKE_SOURCE_DIR}/tests/culling_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/stepping_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/culling_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/trash_gio_test.cpp
