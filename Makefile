@@ -19,7 +19,7 @@ build: configure
 
 # make run [FILE=/path/to/picture.jpg]
 run: build
-	@./$(BUILD)/quadrivo $(if $(FILE),"$(FILE)")
+	@./$(BUILD)/quadrivo $(if $(FILE),-- "$(FILE)")
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
