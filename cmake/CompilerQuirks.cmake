@@ -18,7 +18,6 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU"
   set_source_files_properties(
     ${CMAKE_SOURCE_DIR}/tests/culling_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/stepping_test.cpp
-    ${CMAKE_SOURCE_DIR}/tests/culling_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/trash_gio_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/culling_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/image_view_test.cpp

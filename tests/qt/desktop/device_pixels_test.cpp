@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "../asan_options.h"
 #include "browserview/file_url.h"
 #include "mainwindow/form1.h"
 #include "qt/qt_platform.h"

@@ -19,7 +19,11 @@ make_pictures() {
 start_program() {
     rm -f "$workdir/report" "$workdir/in"
     mkfifo "$workdir/in"
-    QUADRIVO_TEST_REPORT="$workdir/report" "$program" "$@" <"$workdir/in" \
+    # Under the sanitizers, as for the Qt tests (tests/qt/asan_options.h): the leak check
+    # does not follow dynamic thread-local blocks, whose size this toolchain's runtime
+    # guesses wrongly for libjpeg.
+    ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0 \
+        QUADRIVO_TEST_REPORT="$workdir/report" "$program" "$@" <"$workdir/in" \
         >"$workdir/program.log" 2>&1 &
     session_pid=$!
     exec {session_in}>"$workdir/in"
