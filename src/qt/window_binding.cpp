@@ -281,6 +281,16 @@ void WindowBinding::applyVisible() {
     if (!top_->isVisible() || hidePending_) {
         return;
     }
+    // On Wayland a hidden window is made anew when shown, and the compositor gives the new
+    // one the state it asks for. Kept mapped instead, the change from full screen back to
+    // maximised commits a frame of the full-screen size against the maximised state, which
+    // Weston refuses with a protocol error that ends the program.
+    static const bool wayland =
+        QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    if (wayland) {
+        top_->hide();
+        return;
+    }
     hidePending_ = true;
     QTimer::singleShot(0, this, [this] {
         if (!hidePending_ || origin_.closing() || !top_) {
