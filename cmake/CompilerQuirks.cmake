@@ -19,7 +19,6 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU"
     ${CMAKE_SOURCE_DIR}/tests/culling_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/stepping_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/trash_gio_test.cpp
-    ${CMAKE_SOURCE_DIR}/tests/culling_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/image_view_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/slideshow_timer_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/set_aside_manager_test.cpp
