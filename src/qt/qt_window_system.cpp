@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QThread>
 #include <QWidget>
 #include <algorithm>
 
@@ -44,8 +45,6 @@ void QtWindowSystem::detach(forms::Window& window) {
     // Out of the list first, so focus changes while the widgets go reach no binding.
     std::unique_ptr<WindowBinding> going = std::move(*it);
     bindings_.erase(it);
-    lastKeyEvent_ = nullptr;
-    lastKeyReceiver_ = nullptr;
     going.reset();
 }
 
@@ -56,8 +55,6 @@ void QtWindowSystem::detachAll() {
     while (!going.empty()) {
         going.pop_back();
     }
-    lastKeyEvent_ = nullptr;
-    lastKeyReceiver_ = nullptr;
 }
 
 WindowBinding* QtWindowSystem::binding(const forms::Window& window) const {
@@ -90,24 +87,57 @@ WindowBinding* QtWindowSystem::bindingOfWidget(const QWidget* widget) const {
     return nullptr;
 }
 
+std::vector<QtWindowSystem::KeyInDelivery>::iterator QtWindowSystem::stepOf(const QObject* watched,
+                                                                            const QKeyEvent* key) {
+    // Qt hands an ignored key press to the parent of the widget that just had it.
+    for (auto it = keysInDelivery_.end(); it != keysInDelivery_.begin();) {
+        --it;
+        if (it->event == key && it->timestamp == key->timestamp() && it->key == key->key() &&
+            it->modifiers == key->modifiers() && it->receiver != nullptr &&
+            it->receiver->parent() == watched) {
+            return it;
+        }
+    }
+    return keysInDelivery_.end();
+}
+
+void QtWindowSystem::startDelivery(QObject* watched, const QKeyEvent* key) {
+    const int loopLevel = thread()->loopLevel();
+    std::erase_if(keysInDelivery_, [&](const KeyInDelivery& k) {
+        // A press from an event loop that has ended was delivered in it; one at the address
+        // of this live event is gone.
+        return k.loopLevel > loopLevel || k.event == key;
+    });
+    // A press accepted on its way leaves its record behind; the oldest go first.
+    constexpr std::size_t kMostRecords = 64;
+    if (keysInDelivery_.size() >= kMostRecords) {
+        keysInDelivery_.erase(keysInDelivery_.begin());
+    }
+    keysInDelivery_.push_back(
+        {key, key->timestamp(), key->key(), key->modifiers(), watched, loopLevel});
+}
+
 bool QtWindowSystem::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) {
         return false;
     }
     auto* key = static_cast<QKeyEvent*>(event);
-    // The same event handed on to a parent of the widget that just had it.
-    if (event == lastKeyEvent_ && key->timestamp() == lastKeyTimestamp_ &&
-        lastKeyReceiver_ != nullptr) {
-        for (const QObject* o = lastKeyReceiver_->parent(); o != nullptr; o = o->parent()) {
-            if (o == watched) {
-                lastKeyReceiver_ = watched;
-                return false;
-            }
+    const auto step = stepOf(watched, key);
+    if (step != keysInDelivery_.end()) {
+        // Every press that came in after this one was delivered within its earlier steps,
+        // and that is over.
+        keysInDelivery_.erase(step + 1, keysInDelivery_.end());
+        if (static_cast<QWidget*>(watched)->isWindow()) {
+            keysInDelivery_.pop_back();  // a press goes no further than its window
+        } else {
+            step->receiver = watched;
         }
+        return false;
     }
-    lastKeyEvent_ = event;
-    lastKeyReceiver_ = watched;
-    lastKeyTimestamp_ = key->timestamp();
+    startDelivery(watched, key);
+    if (static_cast<QWidget*>(watched)->isWindow()) {
+        keysInDelivery_.pop_back();
+    }
 
     auto* widget = static_cast<QWidget*>(watched);
     WindowBinding* b = bindingOfWidget(widget);

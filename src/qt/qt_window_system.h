@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <memory>
 #include <vector>
 
 #include "forms/window.h"
 #include "platform/platform.h"
 #include "qt/window_binding.h"
+
+class QKeyEvent;
 
 namespace qtui {
 
@@ -39,13 +42,23 @@ class QtWindowSystem : public QObject, public platform::WindowSystem {
 
     std::vector<std::unique_ptr<WindowBinding>> bindings_;
     bool filterInstalled_ = false;
-    // A key press travels up from the focused widget to its parents while none accepts
-    // it, and the filter sees each step; only the first step is the key press.
-    const QEvent* lastKeyEvent_ = nullptr;
-    const QObject* lastKeyReceiver_ = nullptr;
-    // Key events live on the stack, so a later one may reuse the address: the timestamp
-    // tells a propagated event from a new one at the same place.
-    unsigned long lastKeyTimestamp_ = 0;
+    // A key press travels up from the first widget to have it to its parents while none
+    // accepts it, and the filter sees each step; only the first step is the key press.
+    // Each press in delivery keeps a record of where it has got to. A handler may run an
+    // event loop of its own (a message box) with key presses of its own before the press
+    // moves on, so there is a record per press, the latest on top, not just the last one.
+    struct KeyInDelivery {
+        const QEvent* event;
+        unsigned long timestamp;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QPointer<QObject> receiver;  // the widget that had it last
+        int loopLevel;               // of the event loop it came in
+    };
+    // The record of the press whose next step this is, or end() for a new key press.
+    std::vector<KeyInDelivery>::iterator stepOf(const QObject* watched, const QKeyEvent* key);
+    void startDelivery(QObject* watched, const QKeyEvent* key);
+    std::vector<KeyInDelivery> keysInDelivery_;
 };
 
 }  // namespace qtui

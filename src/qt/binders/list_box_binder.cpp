@@ -1,5 +1,6 @@
 #include "qt/binders/list_box_binder.h"
 
+#include <QFocusEvent>
 #include <QItemSelectionModel>
 #include <QListView>
 
@@ -8,18 +9,47 @@
 
 namespace qtui {
 
+namespace {
+
+// Qt makes the first row current when a list with no current row takes the focus (as its
+// window is shown or activated, or by Tab), and a current row is the user's pick here: the
+// list would pick a name nobody chose. Taking the focus picks nothing; the first arrow key
+// still moves to the first row.
+class ListBoxView : public QListView {
+  public:
+    using QListView::QListView;
+
+    bool takingFocus() const { return takingFocus_; }
+
+  protected:
+    void focusInEvent(QFocusEvent* event) override {
+        const bool hadCurrent = currentIndex().isValid();
+        takingFocus_ = true;
+        QListView::focusInEvent(event);
+        takingFocus_ = false;
+        if (!hadCurrent && currentIndex().isValid()) {
+            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        }
+    }
+
+  private:
+    bool takingFocus_ = false;
+};
+
+}  // namespace
+
 ListBoxBinder::ListBoxBinder(forms::ListBox& list, SignalOrigin& origin)
     : ListBinder(list, origin), list_(list) {}
 
 QWidget* ListBoxBinder::createWidget(QWidget* parent) {
-    auto* view = new QListView(parent);
+    auto* view = new ListBoxView(parent);
     view->setModel(makeItems(view));
     view->setUniformItemSizes(true);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,
-                     [this](const QModelIndex& current) {
-                         if (origin().fromUser() && current.isValid()) {
+                     [this, view](const QModelIndex& current) {
+                         if (origin().fromUser() && current.isValid() && !view->takingFocus()) {
                              guarded([&] { list_.userPick(current.row()); });
                          }
                      });

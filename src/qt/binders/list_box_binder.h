@@ -5,8 +5,9 @@
 
 namespace qtui {
 
-// A list box as a single-selection QListView on the control's items. Moving the current
-// row is the user's pick and the control's click.
+// A list box as a single-selection QListView on the control's items. The user moving the
+// current row (a click, an arrow key) is the user's pick and the control's click; the list
+// taking the focus moves nothing.
 class ListBoxBinder : public ListBinder {
   public:
     ListBoxBinder(forms::ListBox& list, SignalOrigin& origin);
