@@ -1,8 +1,11 @@
 #include "qt/window_binding.h"
 
+#include <xcb/xcb.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -10,6 +13,8 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 #include "qt/binders/binder_registry.h"
 #include "qt/binders/conversions.h"
@@ -22,20 +27,25 @@ namespace {
 using forms::Kind;
 using forms::Property;
 
-Qt::WindowStates toQtState(forms::WindowState s) {
+// Full screen keeps the maximised flag the window has. Dropped, the window manager puts
+// the window back to its normal size on the way into full screen and again on the way
+// out, before the size it is going to: the screen shows the desktop behind the small
+// window for a few frames each time.
+Qt::WindowStates toQtState(forms::WindowState s, Qt::WindowStates current) {
     switch (s) {
         case forms::WindowState::Minimized:
             return Qt::WindowMinimized;
         case forms::WindowState::Maximized:
             return Qt::WindowMaximized;
         case forms::WindowState::FullScreen:
-            return Qt::WindowFullScreen;
+            return Qt::WindowFullScreen | (current & Qt::WindowMaximized);
         case forms::WindowState::Normal:
             break;
     }
     return Qt::WindowNoState;
 }
 
+// A full-screen window may be maximised under it as well: full screen is what it shows.
 forms::WindowState fromQtState(Qt::WindowStates s) {
     if (s.testFlag(Qt::WindowMinimized)) {
         return forms::WindowState::Minimized;
@@ -47,6 +57,51 @@ forms::WindowState fromQtState(Qt::WindowStates s) {
         return forms::WindowState::Maximized;
     }
     return forms::WindowState::Normal;
+}
+
+// On X11, Qt changes a window's state by first taking away the states it had: a
+// maximised window going full screen is unmaximised, and the window manager puts it back
+// to its normal size before it covers the screen. Asked for full screen first, through
+// the message the window manager reads, it covers the screen at once; Qt's own messages
+// that follow then change nothing that shows.
+void askX11FullScreen(QWidget& top) {
+    // Only the xcb platform: others (offscreen among them) may offer the interface
+    // without a connection of a window manager's.
+    static const bool xcb = QGuiApplication::platformName() == QLatin1String("xcb");
+    auto* x11 = xcb ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    QWindow* handle = top.windowHandle();
+    if (x11 == nullptr || x11->connection() == nullptr || handle == nullptr || !top.isVisible()) {
+        return;
+    }
+    xcb_connection_t* c = x11->connection();
+    const auto intern = [c](const char* name) -> xcb_atom_t {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+        if (reply == nullptr) {
+            return XCB_ATOM_NONE;
+        }
+        const xcb_atom_t atom = reply->atom;
+        std::free(reply);
+        return atom;
+    };
+    const xcb_atom_t state = intern("_NET_WM_STATE");
+    const xcb_atom_t fullScreen = intern("_NET_WM_STATE_FULLSCREEN");
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (state == XCB_ATOM_NONE || fullScreen == XCB_ATOM_NONE || screen == nullptr) {
+        return;
+    }
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = static_cast<xcb_window_t>(handle->winId());
+    event.type = state;
+    event.data.data32[0] = 1;  // add
+    event.data.data32[1] = fullScreen;
+    event.data.data32[3] = 1;  // from an application
+    xcb_send_event(c, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(c);
 }
 
 constexpr double kDesignPointSize = 8.25;
@@ -372,7 +427,13 @@ void WindowBinding::applyWindowState() {
         // Full screen shows the client area alone, as the program lays it out.
         bar->setVisible(state != forms::WindowState::FullScreen);
     }
-    top_->setWindowState(toQtState(state));
+    const Qt::WindowStates current = top_->windowState();
+    const Qt::WindowStates target = toQtState(state, current);
+    if (current.testFlag(Qt::WindowMaximized) && !current.testFlag(Qt::WindowFullScreen) &&
+        target.testFlag(Qt::WindowFullScreen)) {
+        askX11FullScreen(*top_);
+    }
+    top_->setWindowState(target);
     if (state == forms::WindowState::Normal) {
         applyWindowGeometry();
     }
