@@ -1,6 +1,7 @@
 # `make deb`: a Debian package of the install tree through CPack. Its dependencies come
 # from the binary (dpkg-shlibdeps), plus the plugins Qt loads at run time, which no
-# linker sees: the Wayland platform, so the program runs natively on a Wayland desktop.
+# linker sees: the Wayland platform, so the program runs natively on a Wayland desktop;
+# and Qt's Italian translation, for the labels and buttons of Qt's own dialogs.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quadrivo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -18,7 +19,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-wayland")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-wayland, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-qpa-plugins")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -9,6 +9,7 @@
 #include "qt/command_line.h"
 #include "qt/guarded.h"
 #include "qt/qt_platform.h"
+#include "qt/qt_services.h"
 #include "qt/test_report.h"
 #include "quadrivo_version.h"
 
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(QUADRIVO_VERSION));
     QGuiApplication::setDesktopFileName(kApplicationId);
     QApplication::setWindowIcon(applicationIcon());
+    qtui::installQtItalianTranslation();
 
     qtui::QtPlatform platform;
     int rc = 0;

@@ -6,10 +6,12 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTranslator>
 
 #include "forms/window.h"
 #include "qt/guarded.h"
@@ -136,6 +138,27 @@ platform::MessageAnswer QtMessageBox::show(const platform::MessageRequest& reque
         return clicked == yes ? platform::MessageAnswer::Yes : platform::MessageAnswer::No;
     }
     return platform::MessageAnswer::Ok;
+}
+
+// ---- Qt's own texts
+
+bool installQtItalianTranslation() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr) {
+        return false;
+    }
+    const QString name = QStringLiteral("qtbase_it");
+    if (app->findChild<QTranslator*>(name, Qt::FindDirectChildrenOnly) != nullptr) {
+        return true;
+    }
+    auto* translator = new QTranslator(app);
+    translator->setObjectName(name);
+    if (!translator->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return false;
+    }
+    return true;
 }
 
 // ---- QtFileDialog

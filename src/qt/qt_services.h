@@ -62,6 +62,11 @@ class QtMessageBox : public platform::MessageBox {
     QtWindowSystem& windows_;
 };
 
+// Qt's own texts (the file dialog's labels and buttons, the menus of a text box) in
+// Italian, as every other text of the program, whatever the desktop's language. Once per
+// application; false when Qt's Italian translation is not installed.
+bool installQtItalianTranslation();
+
 // Qt's own file dialog (the same on every desktop, and drivable in tests), matching the
 // types' patterns regardless of case.
 class QtFileDialog : public platform::FileDialog {

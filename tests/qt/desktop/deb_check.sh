@@ -25,10 +25,11 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture: $(field Architecture)"
 field Description | grep -q 'picture viewer' || fail "Description: $(field Description)"
 
-# Depends, as dpkg-shlibdeps computed it from the binary, plus the Wayland platform.
+# Depends, as dpkg-shlibdeps computed it from the binary, plus the Wayland platform and
+# Qt's Italian translation.
 depends=$(field Depends)
 names=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
-for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-wayland; do
+for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-wayland qt6-translations-l10n; do
     grep -qxF "$package" <<<"$names" || fail "Depends lacks $package: $depends"
 done
 # shlibdeps gives versions: a hand-written list would not.
