@@ -4,10 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -24,52 +22,28 @@
 #include "qt/browser/browser_widget.h"
 #include "qt/browser/picture_store.h"
 #include "qt/browser/qt_browser_view.h"
+#include "qt_test_support.h"
 
 namespace {
 
 using browserview::fileUrl;
 using browserview::pathFromFileUrl;
 
+using qt_test::toPath;
+
+// What a wait is allowed here, and how far a colour may move through JPEG at the
+// quality written here.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
-    auto start = std::chrono::steady_clock::now();
-    while (!done()) {
-        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeoutMs)) {
-            return false;
-        }
-        QTest::qWait(5);
-    }
-    return true;
+    return qt_test::waitUntil(done, timeoutMs);
 }
-
 bool near(QRgb a, QColor b, int tolerance = 40) {
-    return std::abs(qRed(a) - b.red()) <= tolerance &&
-           std::abs(qGreen(a) - b.green()) <= tolerance &&
-           std::abs(qBlue(a) - b.blue()) <= tolerance;
+    return qt_test::near(a, b, tolerance);
 }
-
-// The bounding box of the pixels of one colour in a screenshot.
 QRect colourBox(const QImage& shot, QColor colour, int tolerance = 40) {
-    QRect box;
-    for (int y = 0; y < shot.height(); ++y) {
-        for (int x = 0; x < shot.width(); ++x) {
-            if (near(shot.pixel(x, y), colour, tolerance)) {
-                box = box.united(QRect(x, y, 1, 1));
-            }
-        }
-    }
-    return box;
+    return qt_test::colourBox(shot, colour, tolerance);
 }
-
-std::string toPath(const QString& s) {
-    return QFile::encodeName(s).toStdString();
-}
-
 QByteArray jpegBytes(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", 95);
-    return bytes;
+    return qt_test::jpegBytes(image, 95);
 }
 
 // An EXIF APP1 segment holding only the orientation tag (6: turn 90 degrees clockwise
@@ -125,11 +99,7 @@ class BrowserViewTest : public ::testing::Test {
     qtui::BrowserWidget& view() { return *static_cast<qtui::BrowserWidget*>(widget.get()); }
 
     std::string writeFile(const QString& name, const QByteArray& bytes) {
-        QString path = dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return toPath(path);
+        return qt_test::writeFile(dir, name, bytes);
     }
 
     std::string writeJpeg(const QString& name, QSize size, QColor colour) {

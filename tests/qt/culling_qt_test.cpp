@@ -5,7 +5,6 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QDir>
 #include <QImage>
 #include <QMainWindow>
 #include <QTest>
@@ -27,36 +26,23 @@
 #include "qt/patient_deletion.h"
 #include "qt/qt_services.h"
 #include "qt/qt_window_system.h"
+#include "qt_test_support.h"
 #include "support/doubles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using qt_test::saveShot;
 using testing_support::TempDir;
-
-struct QtTestPlatform {
-    qtui::QtWindowSystem windows;
-    platform::StdFileSystem files;
-    testing_support::NoTrash trash;
-    testing_support::ScriptedFileDialog fileDialog;
-    testing_support::ScriptedMessageBox messages;
-    qtui::QtEventPump events;
-    platform::SteadyClock clock;
-    qtui::QtScheduler scheduler;
-    qtui::QtScreen screen;
-    qtui::QtLocale locale;
-    platform::Platform platform{files, trash,     fileDialog, messages, events,
-                                clock, scheduler, screen,     locale,   windows};
-};
 
 // One colour per picture, far apart, so a screenshot tells the thumbnails apart.
 const std::vector<QColor> kColours = {QColor(220, 30, 30),  QColor(30, 190, 40),
                                       QColor(30, 60, 220),  QColor(230, 200, 20),
                                       QColor(200, 40, 200), QColor(20, 200, 210)};
 
+// Every channel less than 40 away.
 bool near(const QColor& a, const QColor& b) {
-    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
-           std::abs(a.blue() - b.blue()) < 40;
+    return qt_test::near(a, b, 39);
 }
 
 // Where a colour covers a whole thumbnail's middle in the shot, nothing when it does not.
@@ -73,7 +59,7 @@ std::optional<QPoint> findThumbnail(const QImage& shot, const QColor& colour) {
     return std::nullopt;
 }
 
-class CullingQtTest : public ::testing::Test {
+class CullingQtTest : public qt_test::ProgramTest<> {
   protected:
     void SetUp() override {
         for (std::size_t i = 0; i < kColours.size(); ++i) {
@@ -81,11 +67,6 @@ class CullingQtTest : public ::testing::Test {
             image.fill(kColours[i]);
             ASSERT_TRUE(image.save(QString::fromStdString(path(int(i) + 1)), "JPG", 95));
         }
-    }
-    void TearDown() override {
-        p.windows.detachAll();
-        p.scheduler.detachAll();
-        form1.reset();
     }
 
     std::string path(int position) const {
@@ -101,8 +82,6 @@ class CullingQtTest : public ::testing::Test {
         binding().topLevel()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(binding().topLevel()));
     }
-    qtui::WindowBinding& binding() { return *p.windows.binding(*form1); }
-    QMainWindow& mainWindow() { return *qobject_cast<QMainWindow*>(binding().topLevel()); }
     QWidget& stripViewport() {
         return *qobject_cast<QAbstractScrollArea*>(binding().widgetFor(form1->WebBrwT))->viewport();
     }
@@ -141,16 +120,6 @@ class CullingQtTest : public ::testing::Test {
             },
             5000);
     }
-    void save(const QImage& shot, const char* name) {
-        QDir().mkpath(QStringLiteral(QUADRIVO_TEST_OUTPUT_DIR));
-        const QString file = QStringLiteral(QUADRIVO_TEST_OUTPUT_DIR "/") + QLatin1String(name);
-        ASSERT_TRUE(shot.save(file)) << file.toStdString();
-        std::printf("screenshot: %s\n", file.toLocal8Bit().constData());
-    }
-
-    TempDir dir;
-    QtTestPlatform p;
-    std::unique_ptr<quadrivo::Form1> form1;
 };
 
 TEST_F(CullingQtTest, F2ShowsTheFolderThumbnailsAndAClickShowsThatPicture) {
@@ -160,7 +129,7 @@ TEST_F(CullingQtTest, F2ShowsTheFolderThumbnailsAndAClickShowsThatPicture) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return stripViewport().isVisible(); }, 2000));
     QImage shot;
     ASSERT_TRUE(stripShows({1, 2, 3, 4}, &shot));
-    save(mainWindow().grab().toImage(), "strip.png");
+    saveShot(mainWindow().grab().toImage(), "strip.png");
 
     const std::optional<QPoint> third = findThumbnail(shot, kColours[2]);
     ASSERT_TRUE(third);
@@ -197,7 +166,7 @@ TEST_F(CullingQtTest, AAndZTakePicturesOutOfTheShowAndTheStripFollows) {
     ASSERT_TRUE(stripShows({1, 4, 5}, &shot));
     EXPECT_FALSE(findThumbnail(shot, kColours[2]));
     EXPECT_TRUE(viewShows(4));
-    save(mainWindow().grab().toImage(), "strip_after_culling.png");
+    saveShot(mainWindow().grab().toImage(), "strip_after_culling.png");
 }
 
 TEST(LinesAsBlocks, APageOfPictureLinesBecomesABlockPerPictureAndOthersStayAsTheyAre) {

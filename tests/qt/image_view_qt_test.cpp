@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,138 +29,23 @@
 #include "platform/steady_clock.h"
 #include "qt/qt_services.h"
 #include "qt/qt_window_system.h"
+#include "qt_test_support.h"
 #include "support/doubles.h"
 
 namespace {
 
-using testing_support::TempDir;
+using qt_test::kBackdrop;
+using qt_test::saveShot;
+using qt_test::writePicture;
 
-struct QtTestPlatform {
-    qtui::QtWindowSystem windows;
-    platform::StdFileSystem files;
-    testing_support::NoTrash trash;
-    testing_support::ScriptedFileDialog fileDialog;
-    testing_support::ScriptedMessageBox messages;
-    qtui::QtEventPump events;
-    platform::SteadyClock clock;
-    qtui::QtScheduler scheduler;
-    qtui::QtScreen screen;
-    qtui::QtLocale locale;
-    platform::Platform platform{files, trash,     fileDialog, messages, events,
-                                clock, scheduler, screen,     locale,   windows};
-};
-
-const QColor kBackdrop(30, 90, 200);
-const QColor kBlock(230, 20, 20);
-
-// A picture of one colour with a red block in its middle half.
-void writePicture(const std::string& path, int w, int h) {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(kBackdrop);
-    for (int y = h / 4; y < 3 * h / 4; ++y) {
-        for (int x = w / 4; x < 3 * w / 4; ++x) {
-            image.setPixelColor(x, y, kBlock);
-        }
-    }
-    ASSERT_TRUE(image.save(QString::fromStdString(path), "JPG")) << path;
-}
-
-// An animated GIF whose frames are each one colour of `colors`, shown `delayCs`
-// hundredths of a second each, looping for ever. Qt writes no GIF, so the test does:
-// codes are 8 bits wide (minimum code size 7) with a clear code every 100 pixels, so the
-// code table never grows.
-void writeAnimatedGif(const std::string& path, int w, int h, const std::vector<QColor>& colors,
-                      int delayCs) {
-    std::string out = "GIF89a";
-    auto le16 = [&](int v) {
-        out += static_cast<char>(v & 0xFF);
-        out += static_cast<char>((v >> 8) & 0xFF);
-    };
-    le16(w);
-    le16(h);
-    out += static_cast<char>(0xF6);  // a global table of 128 colours
-    out += '\0';
-    out += '\0';
-    for (int i = 0; i < 128; ++i) {
-        const QColor c = i < static_cast<int>(colors.size()) ? colors[i] : QColor(Qt::black);
-        out += static_cast<char>(c.red());
-        out += static_cast<char>(c.green());
-        out += static_cast<char>(c.blue());
-    }
-    // Loop for ever.
-    out += "\x21\xFF\x0BNETSCAPE2.0\x03\x01";
-    le16(0);
-    out += '\0';
-    for (std::size_t frame = 0; frame < colors.size(); ++frame) {
-        out += "\x21\xF9\x04";
-        out += '\0';
-        le16(delayCs);
-        out += '\0';
-        out += '\0';
-        out += ',';
-        le16(0);
-        le16(0);
-        le16(w);
-        le16(h);
-        out += '\0';
-        out += static_cast<char>(7);
-        std::string codes;
-        int run = 0;
-        codes += static_cast<char>(128);
-        for (int p = 0; p < w * h; ++p) {
-            if (run == 100) {
-                codes += static_cast<char>(128);
-                run = 0;
-            }
-            codes += static_cast<char>(frame);
-            ++run;
-        }
-        codes += static_cast<char>(129);
-        for (std::size_t i = 0; i < codes.size(); i += 255) {
-            const std::string block = codes.substr(i, 255);
-            out += static_cast<char>(block.size());
-            out += block;
-        }
-        out += '\0';
-    }
-    out += ';';
-    std::ofstream(path, std::ios::binary) << out;
-}
-
+// Every channel less than 40 away.
 bool near(const QColor& a, const QColor& b) {
-    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
-           std::abs(a.blue() - b.blue()) < 40;
+    return qt_test::near(a, b, 39);
 }
 
-void saveShot(const QImage& shot, const char* name) {
-    QDir().mkpath(QStringLiteral(QUADRIVO_TEST_OUTPUT_DIR));
-    const QString file = QStringLiteral(QUADRIVO_TEST_OUTPUT_DIR "/") + QLatin1String(name);
-    ASSERT_TRUE(shot.save(file)) << file.toStdString();
-    std::printf("screenshot: %s\n", file.toLocal8Bit().constData());
-}
-
-class ImageViewQt : public ::testing::Test {
+class ImageViewQt : public qt_test::ProgramTest<> {
   protected:
-    void TearDown() override {
-        p.windows.detachAll();
-        p.scheduler.detachAll();
-        form1.reset();
-    }
-
-    void start(const std::string& file) {
-        form1 = std::make_unique<quadrivo::Form1>(p.platform);
-        form1->start(file);
-        QCoreApplication::processEvents();
-    }
-
-    qtui::WindowBinding& binding() { return *p.windows.binding(*form1); }
-    QMainWindow& mainWindow() { return *qobject_cast<QMainWindow*>(binding().topLevel()); }
-    template <class W>
-    W* widget(const forms::Control& c) {
-        return qobject_cast<W*>(binding().widgetFor(c));
-    }
     QAbstractScrollArea* view() { return widget<QAbstractScrollArea>(form1->WebBrwI); }
-    QString labelText(const forms::Label& label) { return widget<QLabel>(label)->text(); }
     std::string markup() { return form1->WebBrwI.GetDocument().activeElement().innerHTML(); }
 
     // Waits until the page of the picture at path is drawn at w x h.
@@ -208,10 +92,6 @@ class ImageViewQt : public ::testing::Test {
         QWidget* vp = view()->viewport();
         QTest::mouseClick(vp, Qt::LeftButton, {}, QPoint(vp->width() / 2, 60));
     }
-
-    TempDir dir;
-    QtTestPlatform p;
-    std::unique_ptr<quadrivo::Form1> form1;
 };
 
 TEST_F(ImageViewQt, ASlideshowAtOneSecondRunsToTheEnd) {
@@ -385,7 +265,8 @@ TEST_F(ImageViewQt, TheRatioPanelNarrowsThePictureOnScreen) {
 TEST_F(ImageViewQt, AnAnimatedGifAnimates) {
     const std::string gif = dir.path() + "/anim.gif";
     const QColor red(255, 0, 0), green(0, 255, 0);
-    writeAnimatedGif(gif, 120, 90, {red, green}, 10);
+    std::ofstream(gif, std::ios::binary)
+        << qt_test::animatedGif(120, 90, {red, green}, 10).toStdString();
     start(gif);
     ASSERT_TRUE(drawnAt(gif, 120, 90));
     auto centreIs = [&](const QColor& c) {

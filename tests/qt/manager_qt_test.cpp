@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QColor>
-#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QListView>
@@ -26,12 +25,13 @@
 #include "platform/steady_clock.h"
 #include "qt/qt_services.h"
 #include "qt/qt_window_system.h"
+#include "qt_test_support.h"
 #include "setaside/form2.h"
 #include "support/doubles.h"
 
 namespace {
 
-using testing_support::TempDir;
+using qt_test::saveShot;
 
 // The real window system, counting the requests to end the program.
 class CountingWindowSystem : public qtui::QtWindowSystem {
@@ -41,23 +41,6 @@ class CountingWindowSystem : public qtui::QtWindowSystem {
         QtWindowSystem::quit();
     }
     int quits = 0;
-};
-
-// The program with the real window system, timers and event pump, and scripted dialogs
-// and message boxes, so no modal box stops a test.
-struct QtTestPlatform {
-    CountingWindowSystem windows;
-    platform::StdFileSystem files;
-    testing_support::NoTrash trash;
-    testing_support::ScriptedFileDialog fileDialog;
-    testing_support::ScriptedMessageBox messages;
-    qtui::QtEventPump events;
-    platform::SteadyClock clock;
-    qtui::QtScheduler scheduler;
-    qtui::QtScreen screen;
-    qtui::QtLocale locale;
-    platform::Platform platform{files, trash,     fileDialog, messages, events,
-                                clock, scheduler, screen,     locale,   windows};
 };
 
 void writePicture(const std::string& path, int w, int h, QColor colour) {
@@ -80,28 +63,8 @@ int countPixels(const QImage& shot, const QRect& area, Test&& test) {
     return n;
 }
 
-void saveShot(const QImage& shot, const char* name) {
-    QDir().mkpath(QStringLiteral(QUADRIVO_TEST_OUTPUT_DIR));
-    const QString file = QStringLiteral(QUADRIVO_TEST_OUTPUT_DIR "/") + QString::fromUtf8(name);
-    ASSERT_TRUE(shot.save(file)) << file.toStdString();
-    std::printf("screenshot: %s\n", file.toLocal8Bit().constData());
-}
-
-class QtManagerTest : public ::testing::Test {
+class QtManagerTest : public qt_test::ProgramTest<CountingWindowSystem> {
   protected:
-    void TearDown() override {
-        p.windows.detachAll();
-        p.scheduler.detachAll();
-        form1.reset();
-    }
-
-    void start(const std::optional<std::string>& file = std::nullopt) {
-        form1 = std::make_unique<quadrivo::Form1>(p.platform);
-        form1->start(file);
-        QCoreApplication::processEvents();
-    }
-
-    qtui::WindowBinding& binding() { return *p.windows.binding(*form1); }
     QWidget* top() { return binding().topLevel(); }
 
     void pressKey(Qt::Key key) {
@@ -110,15 +73,6 @@ class QtManagerTest : public ::testing::Test {
     }
 
     std::string imagePage() { return form1->WebBrwI.GetDocument().activeElement().innerHTML(); }
-
-    bool viewHolds(const std::string& path) {
-        return QTest::qWaitFor(
-            [&] {
-                return form1->WebBrwI.ReadyState() == browserview::kReadyStateComplete &&
-                       imagePage().find(browserview::fileUrl(path)) != std::string::npos;
-            },
-            5000);
-    }
 
     // A folder of three pictures and a file that only looks like one, shown from the first.
     void startOnFolder() {
@@ -160,10 +114,6 @@ class QtManagerTest : public ::testing::Test {
         }
         ADD_FAILURE() << "no row " << name.toStdString();
     }
-
-    TempDir dir;
-    QtTestPlatform p;
-    std::unique_ptr<quadrivo::Form1> form1;
 };
 
 TEST_F(QtManagerTest, F1ShowsTheInstructionsInTheImageViewAndTheNextF1TakesThemAway) {

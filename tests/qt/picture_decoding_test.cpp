@@ -5,27 +5,23 @@
 #include <sys/stat.h>
 
 #include <QBuffer>
-#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
 
 #include "qt/browser/picture_file.h"
 #include "qt/browser/picture_store.h"
+#include "qt_test_support.h"
 
 namespace {
 
+using qt_test::toPath;
 using qtui::PictureFormat;
-
-std::string toPath(const QString& s) {
-    return QFile::encodeName(s).toStdString();
-}
 
 // An EXIF APP1 segment with only the orientation tag, right after the start of image.
 QByteArray withExifOrientation(const QByteArray& jpeg, int orientation, bool littleEndian) {
@@ -67,63 +63,12 @@ QImage blocks(int columns, int rows) {
     return image;
 }
 
-// A GIF of horizontal bands: 8-bit codes with a clear code every 100 pixels, so the
-// code table never grows and nothing needs compressing.
-QByteArray gif(int w, int h) {
-    QByteArray out = "GIF89a";
-    auto le16 = [&](int v) {
-        out += char(v & 0xFF);
-        out += char((v >> 8) & 0xFF);
-    };
-    le16(w);
-    le16(h);
-    out += char(0xF6);  // a global table of 128 colours
-    out += '\0';
-    out += '\0';
-    for (int i = 0; i < 128; ++i) {
-        out += char(i * 2);
-        out += char(255 - i * 2);
-        out += char(64);
-    }
-    out += ',';
-    le16(0);
-    le16(0);
-    le16(w);
-    le16(h);
-    out += '\0';
-    out += char(7);
-    QByteArray codes(1, char(128));
-    int run = 0;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            if (run == 100) {
-                codes += char(128);
-                run = 0;
-            }
-            codes += char((y * 127) / std::max(1, h - 1));
-            ++run;
-        }
-    }
-    codes += char(129);
-    for (qsizetype i = 0; i < codes.size(); i += 255) {
-        QByteArray block = codes.mid(i, 255);
-        out += char(block.size());
-        out += block;
-    }
-    out += '\0';
-    out += ';';
-    return out;
-}
-
 class PictureDecodingTest : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
     std::string write(const QString& name, const QByteArray& bytes) {
-        QFile file(dir.filePath(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return toPath(file.fileName());
+        return qt_test::writeFile(dir, name, bytes);
     }
 
     std::optional<qtui::PictureHeader> header(const std::string& path) {
@@ -160,7 +105,7 @@ TEST_F(PictureDecodingTest, HeadersAreReadAsTheFormatsDefineThem) {
          64, 1, false},
         {"pic.bmp", bmp, PictureFormat::Bmp, 96, 64, 1, false},
         {"down.bmp", flipped, PictureFormat::Bmp, 96, 64, 1, false},
-        {"pic.gif", gif(96, 64), PictureFormat::Gif, 96, 64, 1, false},
+        {"pic.gif", qt_test::bandedGif(96, 64), PictureFormat::Gif, 96, 64, 1, false},
         {"cut.jpg", encode(picture, "JPG").left(40), std::nullopt, 0, 0, 0, false},
         {"only.jpg", QByteArray("\xFF\xD8", 2), std::nullopt, 0, 0, 0, false},
         {"zero.gif", QByteArray("GIF89a\x00\x00\x40\x00", 10), std::nullopt, 0, 0, 0, false},

@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -34,146 +33,18 @@
 #include "platform/steady_clock.h"
 #include "qt/qt_services.h"
 #include "qt/qt_window_system.h"
+#include "qt_test_support.h"
 #include "setaside/form2.h"
 #include "support/doubles.h"
 
 namespace {
 
-using testing_support::TempDir;
+using qt_test::saveShot;
+using qt_test::writePicture;
 
-// The program with the real window system, timers and event pump, and scripted
-// dialogs, so no modal box stops a test.
-struct QtTestPlatform {
-    qtui::QtWindowSystem windows;
-    platform::StdFileSystem files;
-    testing_support::NoTrash trash;
-    testing_support::ScriptedFileDialog fileDialog;
-    testing_support::ScriptedMessageBox messages;
-    qtui::QtEventPump events;
-    platform::SteadyClock clock;
-    qtui::QtScheduler scheduler;
-    qtui::QtScreen screen;
-    qtui::QtLocale locale;
-    platform::Platform platform{files, trash,     fileDialog, messages, events,
-                                clock, scheduler, screen,     locale,   windows};
-};
-
-// A GIF of one colour per row band: Qt writes no GIF, so the test does. Codes are 8 bits
-// wide (minimum code size 7) and a clear code comes every 100 pixels, so the table never
-// grows and no compression is needed.
-void writeGif(const std::string& path, int w, int h) {
-    std::string out = "GIF89a";
-    auto le16 = [&](int v) {
-        out += static_cast<char>(v & 0xFF);
-        out += static_cast<char>((v >> 8) & 0xFF);
-    };
-    le16(w);
-    le16(h);
-    out += static_cast<char>(0xF6);  // global table of 128 colours
-    out += '\0';
-    out += '\0';
-    for (int i = 0; i < 128; ++i) {
-        out += static_cast<char>(i * 2);
-        out += static_cast<char>(255 - i * 2);
-        out += static_cast<char>(64);
-    }
-    out += ',';
-    le16(0);
-    le16(0);
-    le16(w);
-    le16(h);
-    out += '\0';
-    out += static_cast<char>(7);
-    std::string codes;
-    int run = 0;
-    codes += static_cast<char>(128);  // clear
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            if (run == 100) {
-                codes += static_cast<char>(128);
-                run = 0;
-            }
-            codes += static_cast<char>((y * 127) / std::max(1, h - 1));
-            ++run;
-        }
-    }
-    codes += static_cast<char>(129);  // end of information
-    for (std::size_t i = 0; i < codes.size(); i += 255) {
-        std::string block = codes.substr(i, 255);
-        out += static_cast<char>(block.size());
-        out += block;
-    }
-    out += '\0';
-    out += ';';
-    std::ofstream(path, std::ios::binary) << out;
-}
-
-// A picture with a red block in the middle, so a screenshot shows whether it is drawn.
-void writePicture(const std::string& path, int w, int h, const char* format) {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(QColor(30, 90, 200));
-    for (int y = h / 4; y < 3 * h / 4; ++y) {
-        for (int x = w / 4; x < 3 * w / 4; ++x) {
-            image.setPixelColor(x, y, QColor(230, 20, 20));
-        }
-    }
-    ASSERT_TRUE(image.save(QString::fromStdString(path), format)) << path;
-}
-
-class QtProgramTest : public ::testing::Test {
+class QtProgramTest : public qt_test::ProgramTest<> {
   protected:
-    void TearDown() override {
-        // The widgets go while the model they show still exists.
-        p.windows.detachAll();
-        p.scheduler.detachAll();
-        form1.reset();
-    }
-
-    void start(const std::optional<std::string>& file = std::nullopt) {
-        form1 = std::make_unique<quadrivo::Form1>(p.platform);
-        form1->start(file);
-        QCoreApplication::processEvents();
-    }
-
-    qtui::WindowBinding& binding() { return *p.windows.binding(*form1); }
-    QMainWindow& mainWindow() { return *qobject_cast<QMainWindow*>(binding().topLevel()); }
-    template <class W>
-    W* widget(const forms::Control& c) {
-        return qobject_cast<W*>(binding().widgetFor(c));
-    }
-    QString labelText(const forms::Label& label) { return widget<QLabel>(label)->text(); }
     QString pathBoxText() { return widget<QComboBox>(form1->DoveShow)->currentText(); }
-
-    // Waits until the image view has the page of the picture at path, complete.
-    bool viewHolds(const std::string& path) {
-        return QTest::qWaitFor(
-            [&] {
-                return form1->WebBrwI.ReadyState() == browserview::kReadyStateComplete &&
-                       form1->WebBrwI.GetDocument().activeElement().innerHTML().find(
-                           browserview::fileUrl(path)) != std::string::npos;
-            },
-            5000);
-    }
-
-    // Waits until the image view holds the picture at path, at its natural size.
-    bool viewShows(const std::string& path, int w, int h) {
-        return QTest::qWaitFor(
-            [&] {
-                if (form1->WebBrwI.ReadyState() != browserview::kReadyStateComplete) {
-                    return false;
-                }
-                browserview::Document& doc = form1->WebBrwI.GetDocument();
-                auto* image = doc.image(0);
-                return image != nullptr && image->width() == w && image->height() == h &&
-                       doc.activeElement().innerHTML().find(browserview::fileUrl(path)) !=
-                           std::string::npos;
-            },
-            5000);
-    }
-
-    TempDir dir;
-    QtTestPlatform p;
-    std::unique_ptr<quadrivo::Form1> form1;
 };
 
 TEST_F(QtProgramTest, StartUpShowsTheEmptyWindowWithOnlyFileAndHelpMenusEnabled) {
@@ -225,7 +96,7 @@ TEST_F(QtProgramTest, CommandLineFileLoadsItsFolderAndTheMenusStepThroughIt) {
     const std::string c = dir.path() + "/c.bmp";
     const std::string d = dir.path() + "/D.JPG";
     writePicture(a, 64, 48, "JPG");
-    writeGif(b, 40, 30);
+    std::ofstream(b, std::ios::binary) << qt_test::bandedGif(40, 30).toStdString();
     ASSERT_EQ(QImageReader(QString::fromStdString(b)).size(), QSize(40, 30));
     writePicture(c, 50, 20, "BMP");
     writePicture(d, 33, 31, "JPG");
@@ -624,10 +495,7 @@ TEST_F(QtProgramTest, ScreenshotOfTheMainWindowShowsThePicture) {
     };
     EXPECT_TRUE(QTest::qWaitFor(redInView, 5000));
 
-    QDir().mkpath(QStringLiteral(QUADRIVO_TEST_OUTPUT_DIR));
-    const QString file = QStringLiteral(QUADRIVO_TEST_OUTPUT_DIR "/main_window.png");
-    ASSERT_TRUE(shot.save(file)) << file.toStdString();
-    std::printf("screenshot: %s\n", file.toLocal8Bit().constData());
+    saveShot(shot, "main_window.png");
 }
 
 }  // namespace

@@ -9,10 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -40,60 +38,36 @@
 #include "qt/browser/qt_browser_view.h"
 #include "qt/qt_services.h"
 #include "qt/qt_window_system.h"
+#include "qt_test_support.h"
 #include "support/doubles.h"
 
 namespace {
 
 using browserview::escapeMarkup;
-using browserview::fileUrl;
 
 // What the tests allow for one step: generous, a check that the view keeps answering,
 // not a measure of its speed.
 constexpr int kStepMs = 1000;
 
+using qt_test::toPath;
+
+// What a wait is allowed here, and how far a colour may move through JPEG at the
+// quality written here.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
-    auto start = std::chrono::steady_clock::now();
-    while (!done()) {
-        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeoutMs)) {
-            return false;
-        }
-        QTest::qWait(5);
-    }
-    return true;
+    return qt_test::waitUntil(done, timeoutMs);
 }
-
 bool near(QRgb a, QColor b, int tolerance = 24) {
-    return std::abs(qRed(a) - b.red()) <= tolerance &&
-           std::abs(qGreen(a) - b.green()) <= tolerance &&
-           std::abs(qBlue(a) - b.blue()) <= tolerance;
+    return qt_test::near(a, b, tolerance);
 }
-
 QRect colourBox(const QImage& shot, QColor colour, int tolerance = 24) {
-    QRect box;
-    for (int y = 0; y < shot.height(); ++y) {
-        for (int x = 0; x < shot.width(); ++x) {
-            if (near(shot.pixel(x, y), colour, tolerance)) {
-                box = box.united(QRect(x, y, 1, 1));
-            }
-        }
-    }
-    return box;
+    return qt_test::colourBox(shot, colour, tolerance);
+}
+QByteArray jpegBytes(const QImage& image) {
+    return qt_test::jpegBytes(image, 90);
 }
 
 const QColor kPlaceholderFill(0xc0, 0xc0, 0xc0);
 const QColor kPlaceholderInk(0x60, 0x60, 0x60);
-
-QByteArray jpegBytes(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", 90);
-    return bytes;
-}
-
-std::string toPath(const QString& s) {
-    return QFile::encodeName(s).toStdString();
-}
 
 class ViewReliabilityTest : public ::testing::Test {
   protected:
@@ -131,11 +105,7 @@ class ViewReliabilityTest : public ::testing::Test {
     qtui::BrowserWidget& view() { return *static_cast<qtui::BrowserWidget*>(widget.get()); }
 
     std::string writeFile(const QString& name, const QByteArray& bytes) {
-        QString path = dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-        return toPath(path);
+        return qt_test::writeFile(dir, name, bytes);
     }
 
     std::string writeJpeg(const QString& name, QSize size, QColor colour) {
@@ -476,22 +446,6 @@ TEST_F(ViewReliabilityTest, HeaderThatDoesNotAnswerCompletesWithThePlaceholder) 
     ::close(writer);
 }
 
-// The whole program on real widgets, with scripted dialogs so no modal box stops it.
-struct ProgramPlatform {
-    qtui::QtWindowSystem windows;
-    platform::StdFileSystem files;
-    testing_support::NoTrash trash;
-    testing_support::ScriptedFileDialog fileDialog;
-    testing_support::ScriptedMessageBox messages;
-    qtui::QtEventPump events;
-    platform::SteadyClock clock;
-    qtui::QtScheduler scheduler;
-    qtui::QtScreen screen;
-    qtui::QtLocale locale;
-    platform::Platform platform{files, trash,     fileDialog, messages, events,
-                                clock, scheduler, screen,     locale,   windows};
-};
-
 TEST(ViewReliability, ProgramStepsOverAPictureSwappedForAFifo) {
     testing_support::TempDir dir;
     const std::string a = dir.path() + "/a.jpg", b = dir.path() + "/b.jpg",
@@ -501,20 +455,11 @@ TEST(ViewReliability, ProgramStepsOverAPictureSwappedForAFifo) {
         image.fill(Qt::darkGreen);
         ASSERT_TRUE(image.save(QString::fromStdString(path), "JPG"));
     }
-    ProgramPlatform p;
+    qt_test::ProgramPlatform<> p;
     auto form1 = std::make_unique<quadrivo::Form1>(p.platform);
     form1->start(a);
     auto holds = [&](const std::string& path, QSize natural) {
-        return QTest::qWaitFor(
-            [&] {
-                browserview::Document& doc = form1->WebBrwI.GetDocument();
-                auto* image = doc.image(0);
-                return form1->WebBrwI.ReadyState() == browserview::kReadyStateComplete &&
-                       image != nullptr && image->width() == natural.width() &&
-                       image->height() == natural.height() &&
-                       doc.activeElement().innerHTML().find(fileUrl(path)) != std::string::npos;
-            },
-            kStepMs);
+        return qt_test::viewShows(*form1, path, natural, kStepMs);
     };
     ASSERT_TRUE(holds(a, {48, 36}));
 
