@@ -5,17 +5,12 @@
 #include <fstream>
 
 #include "support/program_fixture.h"
+#include "support/thumbs_page.h"
 
 using testing_support::ProgramTest;
-
-namespace {
-const std::string kHead = "<HTML><HEAD><TITLE>ORNELOT</TITLE></HEAD><BODY>";
-const std::string kTail = "</BODY></HTML>";
-
-std::string entry(const std::string& path) {
-    return "<br><A HREF=\"" + path + "\" ><IMG src=\"" + path + "\" WIDTH=50 HEIGHT=50><br>";
-}
-}  // namespace
+using testing_support::thumbs_page::entry;
+using testing_support::thumbs_page::kHead;
+using testing_support::thumbs_page::kTail;
 
 // A folder load through the whole program: the list, the step onto the chosen picture,
 // the set-aside lists and the strip page together.

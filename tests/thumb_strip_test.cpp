@@ -6,17 +6,12 @@
 
 #include "browserview/file_url.h"
 #include "support/subsystem_fixture.h"
+#include "support/thumbs_page.h"
 
 using testing_support::SubsystemTest;
-
-namespace {
-const std::string kHead = "<HTML><HEAD><TITLE>ORNELOT</TITLE></HEAD><BODY>";
-const std::string kTail = "</BODY></HTML>";
-
-std::string entry(const std::string& path) {
-    return "<br><A HREF=\"" + path + "\" ><IMG src=\"" + path + "\" WIDTH=50 HEIGHT=50><br>";
-}
-}  // namespace
+using testing_support::thumbs_page::entry;
+using testing_support::thumbs_page::kHead;
+using testing_support::thumbs_page::kTail;
 
 // The strip on its own, over a show list whose entries the test writes in.
 class ThumbStripTest : public SubsystemTest {
