@@ -55,16 +55,8 @@ class SetAsideTest : public SubsystemTest {
     quadrivo::Form2& f2() { return setAside.form2(); }
 
     quadrivo::ShowList list{showListControls(), tp.platform, events};
-    quadrivo::Slideshow show{{w.DoveShow, w.labelShow, w.Slab, w.TempoSlide, w.WebBrwI,
-                              w.menuHelpRegole, w.Pausa, w.Tastiera},
-                             list,
-                             events};
-    quadrivo::ThumbStrip strip{
-        {w, w.DoveShow, w.ThumbsList, w.menuThumb, w.menuView, w.menuSlShow, w.menuStrumenti,
-         w.WebBrwT, w.WebBrwI, w.Risoluzione, w.labelShow, w.Slab},
-        list,
-        show,
-        tp.loop};
+    quadrivo::Slideshow show{slideshowControls(), list, events};
+    quadrivo::ThumbStrip strip{thumbStripControls(), list, show, tp.loop};
     quadrivo::SetAside setAside{tp.platform, controls(), list, show, strip};
 };
 

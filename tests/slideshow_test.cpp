@@ -29,11 +29,7 @@ class SlideshowTest : public SubsystemTest {
     }
 
     quadrivo::ShowList list{showListControls(), tp.platform, events};
-    quadrivo::Slideshow show{
-        {w.DoveShow, w.labelShow, w.Slab, w.TempoSlide, w.WebBrwI, w.menuHelpRegole, w.Pausa,
-         w.Tastiera},
-        list,
-        events};
+    quadrivo::Slideshow show{slideshowControls(), list, events};
 };
 
 TEST_F(SlideshowTest, ForwardMovesOnRunsTheShowAndTheStripFollows) {

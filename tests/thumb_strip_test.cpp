@@ -44,16 +44,8 @@ class ThumbStripTest : public SubsystemTest {
     }
 
     quadrivo::ShowList list{showListControls(), tp.platform, events};
-    quadrivo::Slideshow show{{w.DoveShow, w.labelShow, w.Slab, w.TempoSlide, w.WebBrwI,
-                              w.menuHelpRegole, w.Pausa, w.Tastiera},
-                             list,
-                             events};
-    quadrivo::ThumbStrip strip{
-        {w, w.DoveShow, w.ThumbsList, w.menuThumb, w.menuView, w.menuSlShow, w.menuStrumenti,
-         w.WebBrwT, w.WebBrwI, w.Risoluzione, w.labelShow, w.Slab},
-        list,
-        show,
-        tp.loop};
+    quadrivo::Slideshow show{slideshowControls(), list, events};
+    quadrivo::ThumbStrip strip{thumbStripControls(), list, show, tp.loop};
 };
 
 TEST_F(ThumbStripTest, PageLinksEachEntryAroundItsThumbnailAndEscapesMarkupCharacters) {

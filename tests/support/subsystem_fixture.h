@@ -108,6 +108,17 @@ class SubsystemTest : public ::testing::Test {
                 w.menuView, w.menuSlShow, w.menuStrumenti, w.WebBrwI, w.WebBrwT};
     }
 
+    quadrivo::Slideshow::Controls slideshowControls() {
+        return {w.DoveShow, w.labelShow,      w.Slab,  w.TempoSlide,
+                w.WebBrwI,  w.menuHelpRegole, w.Pausa, w.Tastiera};
+    }
+
+    quadrivo::ThumbStrip::Controls thumbStripControls() {
+        return {w,          w.DoveShow,    w.ThumbsList,    w.menuThumb,
+                w.menuView, w.menuSlShow,  w.menuStrumenti, w.WebBrwT,
+                w.WebBrwI,  w.Risoluzione, w.labelShow,     w.Slab};
+    }
+
     quadrivo::ImageViewControls imageViewControls() {
         return {w,
                 w.WebBrwI,
