@@ -11,6 +11,7 @@
 
 #include "mainwindow/form1.h"
 #include "support/doubles.h"
+#include "support/program_fixture.h"
 
 namespace {
 
@@ -55,16 +56,8 @@ struct ClosingPlatform {
                                 clock, scheduler, screen,     locale,   windows};
 };
 
-class Closing : public ::testing::Test {
+class Closing : public testing_support::ProgramOn<ClosingPlatform> {
   protected:
-    void SetUp() override {
-        std::filesystem::current_path(dir.path());
-        form = std::make_unique<quadrivo::Form1>(tp.platform);
-        form->start();
-        tp.loop.runAll();
-    }
-    void TearDown() override { form.reset(); }
-
     // A show of a.jpg .. e.jpg with b, d and e set aside: b with the key A while it is
     // shown, then e and d in the manager window.
     void setAsideThree() {
@@ -99,10 +92,6 @@ class Closing : public ::testing::Test {
                       0);
         }
     }
-
-    TempDir dir;
-    ClosingPlatform tp;
-    std::unique_ptr<quadrivo::Form1> form;
 };
 
 TEST_F(Closing, WithNothingSetAsideEndsWithoutAQuestion) {

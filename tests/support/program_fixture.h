@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,9 +13,10 @@
 
 namespace testing_support {
 
-// The program started on the doubles, in a temporary folder that is also the process's
-// current directory at start-up.
-class ProgramTest : public ::testing::Test {
+// The program started on a platform of doubles, in a temporary folder that is also the
+// process's current directory at start-up.
+template <class Platform>
+class ProgramOn : public ::testing::Test {
   protected:
     void SetUp() override {
         std::filesystem::current_path(dir.path());
@@ -39,8 +41,11 @@ class ProgramTest : public ::testing::Test {
     std::vector<std::string> showList() const { return form->DoveShow.items().items(); }
 
     TempDir dir;
-    TestPlatform tp;
+    Platform tp;
     std::unique_ptr<quadrivo::Form1> form;
 };
+
+// The program on the usual doubles.
+using ProgramTest = ProgramOn<TestPlatform>;
 
 }  // namespace testing_support
