@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "browserview/browser_view.h"
 #include "mainwindow/form1.h"
 #include "qt/browser/browser_widget.h"
@@ -42,6 +43,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using bench::runUntil;
+using bench::StallMeter;
 
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
@@ -87,50 +91,6 @@ int makeCorpus(const std::string& dir, int count) {
     std::printf("%s: %d pictures of %dx%d, %.0f KB each\n", dir.c_str(), count, kWidth, kHeight,
                 double(fs::file_size(dir + "/" + pictureName(0))) / 1024.0);
     return 0;
-}
-
-// The user-interface thread's longest stall since the last reset: the largest gap
-// between ticks of a 1 ms timer.
-class StallMeter {
-  public:
-    StallMeter() {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            qint64 now = clock_.nsecsElapsed();
-            worst_ = std::max(worst_, now - last_);
-            last_ = now;
-        });
-        clock_.start();
-        timer_.start();
-        reset();
-    }
-    void reset() {
-        last_ = clock_.nsecsElapsed();
-        worst_ = 0;
-    }
-    double worstMs() {
-        worst_ = std::max(worst_, clock_.nsecsElapsed() - last_);
-        return double(worst_) / 1e6;
-    }
-
-  private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 worst_ = 0;
-};
-
-bool runUntil(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
 }
 
 double peakRssMb() {

@@ -41,11 +41,14 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "browserview/browser_view.h"
 #include "qt/browser/browser_widget.h"
 #include "qt/browser/qt_browser_view.h"
 
 namespace {
+
+using bench::runUntil;
 
 constexpr int kViewWidth = 1912;
 constexpr int kViewHeight = 1020;
@@ -162,18 +165,6 @@ void resetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-bool runUntil(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
-
 void idle(int ms) {
     runUntil([] { return false; }, ms);
 }
@@ -190,29 +181,8 @@ int measure(int argc, char** argv, const Corpus& corpus, bool fitted) {
     std::printf("%-10s %-34s %10.0f %10.0f\n", name, "view shown, no picture yet", peakMb(),
                 rssMb());
 
-    // What the program does when a page completes: read the natural size and write the
-    // image markup at the size it draws.
     int completions = 0;
-    control.onDocumentComplete = [&](const std::string& url) {
-        if (url == "about:blank") {
-            return;
-        }
-        ++completions;
-        browserview::Document& doc = control.GetDocument();
-        browserview::ImageElement* image = doc.image(0);
-        long long w = image != nullptr ? image->width() : 0;
-        long long h = image != nullptr ? image->height() : 0;
-        if (fitted && w > 0 && h > 0) {
-            double scale =
-                std::min(double(kViewWidth) / double(w), double(kViewHeight) / double(h));
-            w = std::llround(double(w) * scale);
-            h = std::llround(double(h) * scale);
-        }
-        std::string tag = doc.activeElement().innerHTML();
-        tag.pop_back();
-        doc.activeElement().setInnerHTML("<center>" + tag + "WIDTH=" + std::to_string(w) +
-                                         " HEIGHT=" + std::to_string(h) + "></center>");
-    };
+    bench::drawAsTheProgramDoes(control, fitted, QSize(kViewWidth, kViewHeight), completions);
     bool painted = false;
     QObject::connect(view, &qtui::BrowserWidget::picturesPainted, [&] { painted = true; });
     auto show = [&](const std::string& path) {

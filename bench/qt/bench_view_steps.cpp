@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "browserview/browser_view.h"
 #include "browserview/file_url.h"
 #include "mainwindow/form1.h"
@@ -48,6 +49,9 @@
 #include "qt/qt_window_system.h"
 
 namespace {
+
+using bench::runUntil;
+using bench::StallMeter;
 
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
@@ -84,50 +88,6 @@ void writePicture(const QString& path, int seed) {
     painter.drawText(image.rect(), Qt::AlignCenter, QString("Quadrivo %1").arg(seed + 1));
     painter.end();
     image.save(path, "JPG", 95);
-}
-
-// The user-interface thread's longest stall since the last reset.
-class StallMeter {
-  public:
-    StallMeter() {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            qint64 now = clock_.nsecsElapsed();
-            worst_ = std::max(worst_, now - last_);
-            last_ = now;
-        });
-        clock_.start();
-        last_ = clock_.nsecsElapsed();
-        timer_.start();
-    }
-    void reset() {
-        last_ = clock_.nsecsElapsed();
-        worst_ = 0;
-    }
-    double worstMs() {
-        // The stall still under way counts too.
-        worst_ = std::max(worst_, clock_.nsecsElapsed() - last_);
-        return double(worst_) / 1e6;
-    }
-
-  private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 worst_ = 0;
-};
-
-bool runUntil(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
 }
 
 // Nothing in the full-screen run asks the user anything or throws anything away.
@@ -273,30 +233,9 @@ int main(int argc, char** argv) {
     view->show();
     runUntil([] { return false; }, 100);
 
-    // What the program does when a page completes: read the natural size and write the
-    // image markup with the size it draws.
     bool fitted = true;
     int completions = 0;
-    control.onDocumentComplete = [&](const std::string& url) {
-        if (url == "about:blank") {
-            return;
-        }
-        ++completions;
-        browserview::Document& doc = control.GetDocument();
-        browserview::ImageElement* image = doc.image(0);
-        long long w = image != nullptr ? image->width() : 0;
-        long long h = image != nullptr ? image->height() : 0;
-        if (fitted && w > 0 && h > 0) {
-            double scale =
-                std::min(double(kViewWidth) / double(w), double(kViewHeight) / double(h));
-            w = std::llround(double(w) * scale);
-            h = std::llround(double(h) * scale);
-        }
-        std::string tag = doc.activeElement().innerHTML();
-        tag.pop_back();
-        doc.activeElement().setInnerHTML("<center>" + tag + "WIDTH=" + std::to_string(w) +
-                                         " HEIGHT=" + std::to_string(h) + "></center>");
-    };
+    bench::drawAsTheProgramDoes(control, fitted, QSize(kViewWidth, kViewHeight), completions);
     bool painted = false;
     QObject::connect(view, &qtui::BrowserWidget::picturesPainted, [&] { painted = true; });
 

@@ -1,0 +1,69 @@
+#include "bench_support.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace bench {
+
+bool runUntil(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+StallMeter::StallMeter() {
+    timer_.setTimerType(Qt::PreciseTimer);
+    timer_.setInterval(1);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+        qint64 now = clock_.nsecsElapsed();
+        worst_ = std::max(worst_, now - last_);
+        last_ = now;
+    });
+    clock_.start();
+    last_ = clock_.nsecsElapsed();
+    timer_.start();
+}
+
+void StallMeter::reset() {
+    last_ = clock_.nsecsElapsed();
+    worst_ = 0;
+}
+
+double StallMeter::worstMs() {
+    worst_ = std::max(worst_, clock_.nsecsElapsed() - last_);
+    return double(worst_) / 1e6;
+}
+
+void drawAsTheProgramDoes(browserview::BrowserView& control, const bool& fitted, QSize view,
+                          int& completions) {
+    control.onDocumentComplete = [&control, &fitted, view, &completions](const std::string& url) {
+        if (url == "about:blank") {
+            return;
+        }
+        ++completions;
+        browserview::Document& doc = control.GetDocument();
+        browserview::ImageElement* image = doc.image(0);
+        long long w = image != nullptr ? image->width() : 0;
+        long long h = image != nullptr ? image->height() : 0;
+        if (fitted && w > 0 && h > 0) {
+            double scale =
+                std::min(double(view.width()) / double(w), double(view.height()) / double(h));
+            w = std::llround(double(w) * scale);
+            h = std::llround(double(h) * scale);
+        }
+        std::string tag = doc.activeElement().innerHTML();
+        tag.pop_back();
+        doc.activeElement().setInnerHTML("<center>" + tag + "WIDTH=" + std::to_string(w) +
+                                         " HEIGHT=" + std::to_string(h) + "></center>");
+    };
+}
+
+}  // namespace bench
