@@ -5,13 +5,17 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QTranslator>
+#include <algorithm>
 
 #include "forms/window.h"
 #include "qt/guarded.h"
@@ -109,6 +113,29 @@ std::string QtLocale::decimalSeparator() {
 
 // ---- QtMessageBox
 
+namespace {
+// A box sized for a short text is narrower than its title: the window manager cuts the
+// title ("Azioni sulle...ccantonate"). The box is made as wide as the title in the
+// desktop's font, plus room for the title bar's icon and buttons. QMessageBox fixes its
+// own size from its layout, so the room goes into the layout.
+void keepTitleReadable(QMessageBox& box) {
+    const QFontMetrics metrics(QApplication::font());
+    int width = metrics.horizontalAdvance(box.windowTitle()) + 6 * metrics.height();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        width = std::min(width, screen->availableGeometry().width());
+    }
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr) {
+        box.setMinimumWidth(width);
+        return;
+    }
+    const QMargins margins = grid->contentsMargins();
+    grid->addItem(new QSpacerItem(std::max(0, width - margins.left() - margins.right()), 0,
+                                  QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+}  // namespace
+
 platform::MessageAnswer QtMessageBox::show(const platform::MessageRequest& request) {
     QMessageBox box(windows_.topLevel(request.owner));
     box.setWindowTitle(QString::fromStdString(request.title));
@@ -132,6 +159,7 @@ platform::MessageAnswer QtMessageBox::show(const platform::MessageRequest& reque
         box.setDefaultButton(ok);
         box.setEscapeButton(ok);
     }
+    keepTitleReadable(box);
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     if (request.buttons == platform::MessageButtons::YesNo) {

@@ -5,7 +5,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
@@ -70,6 +72,40 @@ TEST(DesktopTexts, TheOpenFileDialogSpeaksItalian) {
     }
     for (const char* english : {"Look in:", "File &name:", "Files of type:", "&Open", "Cancel"}) {
         EXPECT_FALSE(texts.contains(QString::fromUtf8(english))) << english;
+    }
+}
+
+TEST(DesktopTexts, AMessageBoxIsAtLeastAsWideAsItsTitle) {
+    struct Case {
+        const char* title;
+        const char* text;
+        platform::MessageButtons buttons;
+    };
+    const Case cases[] = {
+        {"CANCELLAZIONE DAL DISCO", "Eliminare?", platform::MessageButtons::YesNo},
+        {"Azioni sulle immagini accantonate", "Fatto.", platform::MessageButtons::Ok},
+    };
+    const QFontMetrics metrics(QApplication::font());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        qtui::QtWindowSystem windows;
+        qtui::QtMessageBox messages(windows);
+        platform::MessageRequest request;
+        request.title = c.title;
+        request.text = c.text;
+        request.buttons = c.buttons;
+
+        int shownWidth = 0;
+        whenModalAppears<QMessageBox>([&](QMessageBox* box) {
+            shownWidth = box->width();
+            QTimer::singleShot(0, box, &QDialog::reject);
+        });
+        (void)messages.show(request);
+
+        // The title bar holds the window's icon and three buttons besides the title, each
+        // about a line high and as wide.
+        EXPECT_GE(shownWidth,
+                  metrics.horizontalAdvance(QString::fromUtf8(c.title)) + 4 * metrics.height());
     }
 }
 
