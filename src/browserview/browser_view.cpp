@@ -26,6 +26,12 @@ Document& BrowserView::GetDocument() {
     return requireEngine().document();
 }
 
+void BrowserView::Prefetch(const PrefetchHint& hint) {
+    if (engine_ != nullptr) {
+        engine_->prefetch(hint);
+    }
+}
+
 void BrowserView::raiseDocumentComplete(const std::string& url) {
     if (onDocumentComplete) {
         onDocumentComplete(url);

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "forms/control.h"
 
@@ -51,6 +52,22 @@ class Document {
     std::function<bool()> onclick;
 };
 
+// The body the program writes into the page of a picture once that page completes, in
+// the mode in force when it was asked: given the picture's tag as the page holds it after
+// the navigation (what activeElement().innerHTML() reads) and its natural size (what
+// images(0) reports), the markup written; nothing when that cannot be told ahead. It
+// keeps no reference into the program, so it may be kept and called at any later time.
+using PageForecast = std::function<std::optional<std::string>(
+    const std::string& imageTag, long long naturalWidth, long long naturalHeight)>;
+
+// The pictures the program expects to show next, most likely first, and how their pages
+// will be drawn. Only a hint: a view may prepare them ahead or ignore it; nothing it
+// reports (pages, sizes, completions) ever depends on it.
+struct PrefetchHint {
+    std::vector<std::string> paths;
+    PageForecast page;
+};
+
 // What a view's implementation provides: the toolkit's real view, or a test double.
 class Engine {
   public:
@@ -60,6 +77,8 @@ class Engine {
     virtual void navigate(const std::string& address) = 0;
     virtual int readyState() = 0;
     virtual Document& document() = 0;
+    // Replaces the previous hint. Returns at once.
+    virtual void prefetch(const PrefetchHint& hint) { (void)hint; }
 };
 
 // A browser view control: placed, shown and focused like any control; pages come from
@@ -76,6 +95,8 @@ class BrowserView : public forms::Control {
     void Navigate2(const std::string& address);
     int ReadyState();
     Document& GetDocument();
+    // Tells the engine what comes next; without an engine the hint is simply dropped.
+    void Prefetch(const PrefetchHint& hint);
 
     std::function<void(const std::string& url)> onDocumentComplete;
     void raiseDocumentComplete(const std::string& url);

@@ -300,6 +300,7 @@ void ImageView::menuFit_Click() {
     } else {
         leaveFullScreen();
     }
+    reaimPrefetch();
 }
 
 // The window manager's full-screen state gives a window without decorations that covers
@@ -388,62 +389,73 @@ void ImageView::leaveFullScreen() {
     w.setVisible(true);
 }
 
-void ImageView::FitToScreen() {
-    FitRatio = FitScale::one();
-    if (!c_.menuFit.checked()) {
-        return;
-    }
-    const std::int32_t availH = in_.AvailH;
-    const std::int32_t availW = in_.AvailW;
+namespace {
+
+// The fit of one picture: its scale, the two candidate ratios the labels show, and the
+// drawn size. Each step goes through `step`, which either skips a failing step (the fit
+// of the page, where a failed size keeps the one before) or lets the failure end it (a
+// forecast, which then tells nothing).
+struct Fit {
+    FitScale ratio = FitScale::one();
     float heightRatio = 1.0f;
     double widthRatio = 1.0;
-    bool ruleRan = false;
+    std::int32_t FitH = 0, FitW = 0;
+};
 
+struct FitInputs {
+    std::int32_t OrigW, OrigH, availW, availH;
+    double RatioFactor;
+    bool reduce, enlarge;
+};
+
+template <class Step>
+Fit computeFit(const FitInputs& in, Fit fit, Step&& step) {
+    bool ruleRan = false;
     auto fitSizes = [&] {
-        resumeNext([&] { FitH = forms::toInt32(FitRatio->times(OrigH)); });
-        resumeNext([&] { FitW = forms::toInt32(FitRatio->times(OrigW) * RatioFactor); });
+        step([&] { fit.FitH = forms::toInt32(fit.ratio.times(in.OrigH)); });
+        step([&] { fit.FitW = forms::toInt32(fit.ratio.times(in.OrigW) * in.RatioFactor); });
     };
 
-    if (c_.menuFitG.checked()) {
+    if (in.reduce) {
         ruleRan = true;
-        heightRatio = 1.0f;
-        resumeNext([&] {
-            if (availH < OrigH) {
-                heightRatio = heightQuotient(availH, OrigH);
+        fit.heightRatio = 1.0f;
+        step([&] {
+            if (in.availH < in.OrigH) {
+                fit.heightRatio = heightQuotient(in.availH, in.OrigH);
             }
         });
-        widthRatio = 1.0;
-        resumeNext([&] {
-            const double width = static_cast<double>(OrigW) * RatioFactor;
-            if (width > availW) {
-                widthRatio = widthQuotient(availW, width);
+        fit.widthRatio = 1.0;
+        step([&] {
+            const double width = static_cast<double>(in.OrigW) * in.RatioFactor;
+            if (width > in.availW) {
+                fit.widthRatio = widthQuotient(in.availW, width);
             }
         });
-        FitRatio = FitScale::heightRatio(heightRatio);
-        if (heightRatio > widthRatio) {
-            FitRatio = FitScale::widthRatio(widthRatio);
+        fit.ratio = FitScale::heightRatio(fit.heightRatio);
+        if (fit.heightRatio > fit.widthRatio) {
+            fit.ratio = FitScale::widthRatio(fit.widthRatio);
         }
         fitSizes();
     }
 
-    if (FitRatio->value() == 1.0 && c_.menuFitP.checked()) {
+    if (fit.ratio.value() == 1.0 && in.enlarge) {
         ruleRan = true;
-        heightRatio = 1.0f;
-        resumeNext([&] {
-            if (availH > OrigH) {
-                heightRatio = heightQuotient(availH, OrigH);
+        fit.heightRatio = 1.0f;
+        step([&] {
+            if (in.availH > in.OrigH) {
+                fit.heightRatio = heightQuotient(in.availH, in.OrigH);
             }
         });
-        widthRatio = 1.0;
-        resumeNext([&] {
-            const double width = static_cast<double>(OrigW) * RatioFactor;
-            if (width < availW) {
-                widthRatio = widthQuotient(availW, width);
+        fit.widthRatio = 1.0;
+        step([&] {
+            const double width = static_cast<double>(in.OrigW) * in.RatioFactor;
+            if (width < in.availW) {
+                fit.widthRatio = widthQuotient(in.availW, width);
             }
         });
-        FitRatio = FitScale::heightRatio(heightRatio);
-        if (widthRatio < heightRatio) {
-            FitRatio = FitScale::widthRatio(widthRatio);
+        fit.ratio = FitScale::heightRatio(fit.heightRatio);
+        if (fit.widthRatio < fit.heightRatio) {
+            fit.ratio = FitScale::widthRatio(fit.widthRatio);
         }
         fitSizes();
     }
@@ -453,17 +465,77 @@ void ImageView::FitToScreen() {
         // natural height and corrected natural width, at scale 1.
         fitSizes();
     }
+    return fit;
+}
+
+}  // namespace
+
+void ImageView::FitToScreen() {
+    FitRatio = FitScale::one();
+    if (!c_.menuFit.checked()) {
+        return;
+    }
+    Fit start;
+    start.FitH = FitH;
+    start.FitW = FitW;
+    const Fit fit = computeFit({OrigW, OrigH, in_.AvailW, in_.AvailH, RatioFactor,
+                                c_.menuFitG.checked(), c_.menuFitP.checked()},
+                               start, [](auto&& s) { resumeNext(s); });
+    FitRatio = fit.ratio;
+    FitH = fit.FitH;
+    FitW = fit.FitW;
 
     resumeNext([&] { PadHtml = padHtml(c_.WebBrwI.height(), FitH); });
     resumeNext([&] { document().setBgColor(kFullScreenBackground); });
     ZoomRatio = FitRatio->value();
     resumeNext([&] { writeMarkup(FitW, FitH); });
     const std::string separator = platform_.locale.decimalSeparator();
-    resumeNext([&] { c_.Slab[6].setCaption(formatRatio(heightRatio, separator) + "%"); });
-    resumeNext([&] { c_.Slab[7].setCaption(formatRatio(widthRatio, separator) + "%"); });
+    resumeNext([&] { c_.Slab[6].setCaption(formatRatio(fit.heightRatio, separator) + "%"); });
+    resumeNext([&] { c_.Slab[7].setCaption(formatRatio(fit.widthRatio, separator) + "%"); });
     CurH = FitH;
     CurW = FitW;
     resumeNext([&] { writeStatusLine(FitRatio->value()); });
+}
+
+// ---- what comes next
+
+browserview::PageForecast ImageView::pageForecast() const {
+    // The values the completion of a new page reads, as they are now.
+    const bool full = c_.menuFit.checked();
+    const FitInputs fit{
+        0, 0, in_.AvailW, in_.AvailH, RatioFactor, c_.menuFitG.checked(), c_.menuFitP.checked()};
+    const std::int32_t thumbsH = in_.ThumbsH;
+    const std::int32_t viewH = c_.WebBrwI.height();
+    return [full, fit, thumbsH, viewH](const std::string& tag, long long width,
+                                       long long height) -> std::optional<std::string> {
+        try {
+            const std::int32_t w = sizeFromView(width);
+            const std::int32_t h = sizeFromView(height);
+            if (!full) {
+                const std::int32_t drawnW =
+                    forms::toInt32(static_cast<double>(w) * fit.RatioFactor);
+                return imageMarkup(padHtml(thumbsH, h), tag, drawnW, h);
+            }
+            FitInputs in = fit;
+            in.OrigW = w;
+            in.OrigH = h;
+            const Fit f = computeFit(in, Fit{}, [](auto&& s) { s(); });
+            return imageMarkup(padHtml(viewH, f.FitH), tag, f.FitW, f.FitH);
+        } catch (const forms::Failure&) {
+            return std::nullopt;
+        }
+    };
+}
+
+void ImageView::prefetch(std::vector<std::string> paths) {
+    upcoming_ = std::move(paths);
+    c_.WebBrwI.Prefetch({upcoming_, pageForecast()});
+}
+
+void ImageView::reaimPrefetch() {
+    if (!upcoming_.empty()) {
+        c_.WebBrwI.Prefetch({upcoming_, pageForecast()});
+    }
 }
 
 void ImageView::menuFitG_Click() {
@@ -478,6 +550,7 @@ void ImageView::toggleFitOption(forms::MenuItem& option) {
     option.setChecked(!option.checked());
     if (c_.menuFitG.checked() || c_.menuFitP.checked()) {
         c_.menuFit.setEnabled(true);
+        reaimPrefetch();
         return;
     }
     if (c_.menuFit.checked()) {
@@ -564,6 +637,7 @@ void ImageView::ApplyRatio() {
     RatioFactor = 133.0 / static_cast<double>(RatioChoice.get());
     resumeNext([&] { CurW = scaledSize(CurW, RatioFactor * (static_cast<double>(CurW) / old)); });
     resumeNext([&] { writeMarkup(CurW, CurH); });
+    reaimPrefetch();
 }
 
 std::string ImageView::proportionText(std::int16_t hundredths) const {

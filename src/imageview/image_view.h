@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "browserview/browser_view.h"
 #include "forms/control_array.h"
@@ -131,6 +132,17 @@ class ImageView {
     void ChiudiRisoluzione_Click();
     void ApplyRatio();
 
+    // ---- what comes next
+    // The markup the page of a picture not shown yet gets when it completes in the mode
+    // in force now: windowed at its natural size, or fitted to the screen, with the width
+    // correction either way.
+    browserview::PageForecast pageForecast() const;
+    // Tells the view which pictures come next, most likely first, and how their pages will
+    // be drawn. The list is kept: a change of mode tells the view again.
+    void prefetch(std::vector<std::string> paths);
+    // The mode the next pictures are drawn in changed: the same pictures, drawn anew.
+    void reaimPrefetch();
+
     // ---- the status line of full-screen mode
     std::string statusLine(double ratio);
     void writeStatusLine(double ratio);
@@ -167,6 +179,7 @@ class ImageView {
     ImageViewInputs in_;
     platform::Platform& platform_;
     ImageViewHooks hooks_;
+    std::vector<std::string> upcoming_;
 };
 
 }  // namespace quadrivo

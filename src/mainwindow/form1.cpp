@@ -323,6 +323,8 @@ void Form1::Form_Resize() {
     AvailH = SH - 70;
     AvailW = SW - 50;
     thumbStrip.ThumbsH = WebBrwT.height();
+    // The fit and the padding of the next pictures follow the window's size.
+    imageView.reaimPrefetch();
 }
 
 }  // namespace quadrivo

@@ -178,7 +178,10 @@ class Form1 : public forms::Window,
 
     // ---- handlers
     void menuFileScegli_Click() { showList.menuFileScegli_Click(); }
-    void menuFileAnnulla_Click() { showList.menuFileAnnulla_Click(); }
+    void menuFileAnnulla_Click() {
+        showList.menuFileAnnulla_Click();
+        hintUpcoming();
+    }
     void menuSAvanti_Click() { slideshow.menuSAvanti_Click(); }
     void menuSIndietro_Click() { slideshow.menuSIndietro_Click(); }
     void DoveShow_Click() { slideshow.DoveShow_Click(); }
@@ -202,7 +205,11 @@ class Form1 : public forms::Window,
     void menuSPausa_Click() { slideshow.menuSPausa_Click(); }
     bool HDocBrwI_onclick() { return slideshow.HDocBrwI_onclick(); }
     void WebBrwT_DocumentComplete() { thumbStrip.WebBrwT_DocumentComplete(); }
-    bool HDocBrwT_onclick() { return thumbStrip.HDocBrwT_onclick(); }
+    bool HDocBrwT_onclick() {
+        const bool answer = thumbStrip.HDocBrwT_onclick();
+        hintUpcoming();
+        return answer;
+    }
     void menuBin_Click() { setAside.menuBin_Click(); }
     void menuNobin_Click() { setAside.menuNobin_Click(); }
     void Form_KeyDown(int KeyCode, int Shift) { keyboard.Form_KeyDown(KeyCode, Shift); }
@@ -233,7 +240,10 @@ class Form1 : public forms::Window,
     void namesLoaded() override { setAside.showTotals(); }
     void entriesChanged() override { thumbStrip.pageChanged(); }
     void hideStrip() override { thumbStrip.hide(); }
-    void positionChanged() override { thumbStrip.followIfShown(); }
+    void positionChanged() override {
+        thumbStrip.followIfShown();
+        hintUpcoming();
+    }
     void pauseToggled() override { imageView.writeStatusLine(imageView.fitRatioForStatus()); }
     void toggleThumbStrip() override { thumbStrip.menuThumb_Click(); }
     // Asked only of a running show, which the pause toggle pauses.
@@ -247,12 +257,21 @@ class Form1 : public forms::Window,
     void originalSize() override { menuSNormale_Click(); }
     void zoomIn() override { menuSPiu_Click(); }
     void zoomOut() override { menuSMeno_Click(); }
-    void sposta(int keyCode) override { setAside.sposta(keyCode); }
+    void sposta(int keyCode) override {
+        setAside.sposta(keyCode);
+        // The picture that left the show is no longer one of the next.
+        hintUpcoming();
+    }
     void rebuildThumbsPage() override { thumbStrip.BuildThumbsPage(); }
     void setThumbsRescroll(bool on) override { thumbStrip.ThumbsRescroll = on; }
     void reloadThumbStrip() override { thumbStrip.reload(); }
     void writeThumbsPage() override { thumbStrip.writePage(); }
     void findCurrentThumb() override { thumbStrip.findCurrent(); }
+
+    // Tells the image view which pictures come next, so they are ready before they are
+    // asked for.
+    void hintUpcoming() { imageView.prefetch(slideshow.upcoming(kPicturesAhead)); }
+    static constexpr int kPicturesAhead = 8;
 
     void wireHandlers();
     void designProperties();

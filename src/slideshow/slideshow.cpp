@@ -1,5 +1,6 @@
 #include "slideshow/slideshow.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -38,6 +39,7 @@ void Slideshow::menuSAvanti_Click() {
     }
     TempoSlide.setTimerEnabled(true);
     Slab[3].setCaption("");
+    direction_ = 1;
     events_.positionChanged();
 }
 
@@ -58,6 +60,7 @@ void Slideshow::menuSIndietro_Click() {
     if (ShowAtt == ShowTot) {
         Slab[2].setCaption("FINE");
     }
+    direction_ = -1;
     events_.positionChanged();
 }
 
@@ -73,7 +76,28 @@ void Slideshow::DoveShow_Click() {
         showList_.ShowAtt = index + 1;
         Slab[2].setCaption("Att=" + forms::str(showList_.ShowAtt));
     }
+    direction_ = 1;
     events_.positionChanged();
+}
+
+std::vector<std::string> Slideshow::upcoming(int ahead) const {
+    std::vector<std::string> paths;
+    const std::int64_t at = showList_.ShowAtt;
+    const std::int64_t count = std::min<std::int64_t>(showList_.ShowTot, DoveShow.listCount());
+    auto add = [&](std::int64_t position) {
+        if (position >= 1 && position <= count && position != at) {
+            paths.push_back(DoveShow.list(position - 1));
+        }
+    };
+    if (at < 1 || at > count) {
+        return paths;
+    }
+    add(at + direction_);
+    add(at - direction_);
+    for (int k = 2; k <= ahead; ++k) {
+        add(at + k * direction_);
+    }
+    return paths;
 }
 
 void Slideshow::pause() {

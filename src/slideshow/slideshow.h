@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "browserview/browser_view.h"
 #include "forms/control_array.h"
 #include "forms/controls.h"
@@ -39,6 +42,9 @@ class Slideshow {
     void DoveShow_Click();
     // Stops the timed show and says so in the status bar.
     void pause();
+    // The pictures likely to be shown after the current one, most likely first: the next
+    // `ahead` in the direction the show last moved, with the one behind it second.
+    std::vector<std::string> upcoming(int ahead) const;
 
     // ---- the timed show
     void TempoSlide_Timer();
@@ -61,6 +67,8 @@ class Slideshow {
 
     ShowList& showList_;
     SlideshowEvents& events_;
+    // +1 while the show goes forward, -1 after a step back.
+    int direction_ = 1;
 };
 
 }  // namespace quadrivo

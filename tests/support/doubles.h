@@ -131,8 +131,13 @@ class FakeBrowserEngine : public browserview::Engine, public browserview::Docume
     std::string bgColor() override { return bgColor_; }
     void setBgColor(const std::string& color) override { bgColor_ = color; }
 
+    void prefetch(const browserview::PrefetchHint& hint) override { hints.push_back(hint); }
+
     // A click on a link of the page: the link becomes the active element, then onclick.
     bool clickLink(const std::string& address);
+
+    // Every hint of what comes next, oldest first.
+    std::vector<browserview::PrefetchHint> hints;
 
     std::vector<std::string> navigations;
     std::vector<std::pair<int, int>> scrolls;
