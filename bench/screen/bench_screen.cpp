@@ -222,23 +222,24 @@ long statusKb(pid_t pid, const char* field) {
     return -1;
 }
 
-struct TaskTotals {
+struct TaskCounts {
     long long switches = 0;
     long long cpuNs = 0;
 };
 
-// Context switches and CPU time summed over all threads of the process.
-TaskTotals taskTotals(pid_t pid) {
-    TaskTotals t;
+// Context switches and CPU time of each thread of the process, by thread id.
+std::map<std::string, TaskCounts> taskCounts(pid_t pid) {
+    std::map<std::string, TaskCounts> tasks;
     const std::string base = "/proc/" + std::to_string(pid) + "/task";
     DIR* dir = opendir(base.c_str());
     if (dir == nullptr) {
-        return t;
+        return tasks;
     }
     while (dirent* e = readdir(dir)) {
         if (e->d_name[0] == '.') {
             continue;
         }
+        TaskCounts& t = tasks[e->d_name];
         std::ifstream status(base + "/" + e->d_name + "/status");
         std::string line;
         while (std::getline(status, line)) {
@@ -248,13 +249,28 @@ TaskTotals taskTotals(pid_t pid) {
             }
         }
         std::ifstream sched(base + "/" + e->d_name + "/schedstat");
-        long long ns = 0;
-        if (sched >> ns) {
-            t.cpuNs += ns;
-        }
+        sched >> t.cpuNs;
     }
     closedir(dir);
-    return t;
+    return tasks;
+}
+
+// What the threads did between two readings. A thread that ended meanwhile (a pool's
+// idle worker expiring) woke at least once to do so; one that began counts whole.
+TaskCounts taskDelta(const std::map<std::string, TaskCounts>& a,
+                     const std::map<std::string, TaskCounts>& b) {
+    TaskCounts d;
+    for (const auto& [tid, after] : b) {
+        auto before = a.find(tid);
+        d.switches += after.switches - (before == a.end() ? 0 : before->second.switches);
+        d.cpuNs += after.cpuNs - (before == a.end() ? 0 : before->second.cpuNs);
+    }
+    for (const auto& [tid, before] : a) {
+        if (b.find(tid) == b.end()) {
+            d.switches += 1;
+        }
+    }
+    return d;
 }
 
 // ---- the screen
@@ -616,13 +632,14 @@ void idle(ScreenProbe& screen, const Viewer& viewer, pid_t pid, const std::vecto
         }
     }
     sleepMs(1000);
-    const TaskTotals a = taskTotals(pid);
+    const auto a = taskCounts(pid);
     const double t0 = nowMs();
     sleepMs(kIdleMs);
-    const TaskTotals b = taskTotals(pid);
+    const auto b = taskCounts(pid);
     const double seconds = (nowMs() - t0) / 1000.0;
-    result.wakeups = static_cast<double>(b.switches - a.switches) / seconds;
-    result.idleCpuMs = static_cast<double>(b.cpuNs - a.cpuNs) / 1e6 / seconds;
+    const TaskCounts d = taskDelta(a, b);
+    result.wakeups = static_cast<double>(d.switches) / seconds;
+    result.idleCpuMs = static_cast<double>(d.cpuNs) / 1e6 / seconds;
     result.restKb = statusKb(pid, "VmRSS");
 }
 
