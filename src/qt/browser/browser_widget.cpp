@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "browserview/file_url.h"
 #include "qt/browser/line_blocks.h"
@@ -54,6 +55,14 @@ void drawLoading(QPainter* p, const QRectF& r) {
     p->setBrush(Qt::NoBrush);
     p->drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
     p->restore();
+}
+
+// The page a navigation to a picture file makes: one tag naming it.
+std::string navigationMarkup(const std::string& address) {
+    std::string url = address.rfind("file://", 0) == 0 ? address : browserview::fileUrl(address);
+    // The address goes into the markup as an attribute value: whatever it holds, it
+    // stays one.
+    return "<IMG src=\"" + browserview::escapeMarkup(url) + "\">";
 }
 
 int indexAfterPrefix(const QString& name, const char* prefix) {
@@ -117,6 +126,7 @@ struct Page {
     QSet<QByteArray> failed;
     QSet<QByteArray> wanted;
     QPoint scroll;
+    bool ahead = false;  // a forecast page, never shown: only planned from
 };
 
 class BrowserWidget::Body : public browserview::Element {
@@ -205,6 +215,7 @@ BrowserWidget::~BrowserWidget() {
         control_.setEngine(nullptr);
     }
     // The documents refer to the handler, a child destroyed after this body.
+    ahead_.clear();
     shown_.reset();
     current_.reset();
 }
@@ -226,15 +237,7 @@ void BrowserWidget::startNavigation(quint64 navigation, const std::string& addre
     }
     // A page loaded afresh has the default background, whatever the last one was given.
     bgColor_ = kDefaultBackground;
-    if (address == "about:blank") {
-        setPage({}, true);
-    } else {
-        std::string url =
-            address.rfind("file://", 0) == 0 ? address : browserview::fileUrl(address);
-        // The address goes into the markup as an attribute value: whatever it holds,
-        // it stays one.
-        setPage("<IMG src=\"" + browserview::escapeMarkup(url) + "\">", true);
-    }
+    setPage(address == "about:blank" ? std::string() : navigationMarkup(address), true);
     completing_ = address;
     if (waitsForHeaders(*current_)) {
         headerWait_.start();
@@ -435,13 +438,13 @@ void BrowserWidget::updateScrollBars() {
     layingOut_ = false;
 }
 
-bool BrowserWidget::probe(Page& page, bool request) {
+bool BrowserWidget::probe(Page& page, bool request, Ahead* ahead, QSize viewportSize) {
     if (page.images.empty()) {
         return true;
     }
     // A paint of the page into nothing: the layout calls the handler for exactly the
     // pictures a real paint would draw, which tells what is missing.
-    Probe state{&page, request, true};
+    Probe state{&page, request, true, ahead};
     probe_ = &state;
     {
         QImage device(4, 4, QImage::Format_ARGB32_Premultiplied);
@@ -449,7 +452,8 @@ bool BrowserWidget::probe(Page& page, bool request) {
         QPainter painter(&device);
         painter.translate(-page.scroll);
         QAbstractTextDocumentLayout::PaintContext context;
-        visible_ = QRectF(QPointF(page.scroll), QSizeF(viewport()->size()));
+        visible_ = QRectF(QPointF(page.scroll),
+                          QSizeF(viewportSize.isEmpty() ? viewport()->size() : viewportSize));
         context.clip = visible_;
         context.palette = pagePalette_;
         page.doc->documentLayout()->draw(&painter, context);
@@ -508,6 +512,12 @@ void BrowserWidget::headerRead(const std::shared_ptr<SourceInfo>& info,
     if (completing_ && current_ && !waitsForHeaders(*current_)) {
         finishNavigation();
     }
+    for (const Ahead& a : ahead_) {
+        if (a.info == info) {
+            aheadHeaderReading_ = false;
+            scheduleAhead();
+        }
+    }
 }
 
 void BrowserWidget::sizesChanged(const SourceInfo& info) {
@@ -557,7 +567,8 @@ void BrowserWidget::requestDecode(Page& page, const QByteArray& key, const Decod
 }
 
 bool BrowserWidget::wanted(const QByteArray& key) const {
-    return (current_ && current_->wanted.contains(key)) || (shown_ && shown_->wanted.contains(key));
+    return (current_ && current_->wanted.contains(key)) ||
+           (shown_ && shown_->wanted.contains(key)) || aheadWanted_.contains(key);
 }
 
 void BrowserWidget::dispatchDecodes() {
@@ -577,6 +588,26 @@ void BrowserWidget::dispatchDecodes() {
         }
         inFlight_.insert(key);
         queue_.pop_front();
+    }
+    // Then the pictures ahead, most likely first, always leaving a worker for the page
+    // on screen.
+    while (queue_.empty() && inFlight_.size() + 1 < kMaxDecodesInFlight && !aheadQueue_.empty()) {
+        Queued& q = aheadQueue_.front();
+        if (!aheadWanted_.contains(q.key) || inFlight_.contains(q.key) || !q.info->source ||
+            PictureCache::instance().contains(q.key)) {
+            aheadQueue_.pop_front();
+            continue;
+        }
+        QByteArray key = q.key;
+        std::shared_ptr<SourceInfo> info = q.info;
+        bool started = PictureJobs::instance().decode(
+            q.request, *q.info->source, this,
+            [this, key, info](const Decoded& decoded) { pictureDecoded(key, info, decoded); });
+        if (!started) {
+            return;
+        }
+        inFlight_.insert(key);
+        aheadQueue_.pop_front();
     }
 }
 
@@ -603,7 +634,10 @@ void BrowserWidget::pictureDecoded(const QByteArray& key, const std::shared_ptr<
         PictureCache::instance().insert(key, decoded.image);
         if (decoded.animation) {
             drawn.animation = decoded.animation;
-            animations_.insert(key, {decoded.animation, animationClock_.elapsed()});
+            // One decoded ahead starts playing when a page first draws it.
+            const bool forAPage = (current_ && current_->wanted.contains(key)) ||
+                                  (shown_ && shown_->wanted.contains(key));
+            animations_.insert(key, {decoded.animation, forAPage ? animationClock_.elapsed() : -1});
         }
     }
     for (Page* page : {current_.get(), shown_.get()}) {
@@ -617,12 +651,199 @@ void BrowserWidget::pictureDecoded(const QByteArray& key, const std::shared_ptr<
             page->wanted.remove(key);
         }
     }
+    if (aheadWanted_.remove(key)) {
+        for (Ahead& a : ahead_) {
+            if (a.info != info) {
+                continue;
+            }
+            if (changed) {
+                a.planned = false;  // planned for the file as it was
+            } else if (!usable) {
+                a.skipped = true;  // its page will show the placeholder: nothing to prepare
+            }
+        }
+        scheduleAhead();
+    }
     if (current_ != shown_) {
         scheduleProbe();
     } else {
         refresh();
     }
     dispatchDecodes();
+}
+
+// ---- pictures ahead
+
+void BrowserWidget::prefetch(const browserview::PrefetchHint& hint) {
+    forecast_ = hint.page;
+    std::vector<Ahead> next;
+    std::set<std::string> named;
+    for (const std::string& path : hint.paths) {
+        if (path.empty() || !named.insert(path).second) {
+            continue;
+        }
+        // What is known of a picture still ahead stays: its header, and its page if the
+        // forecast gives the same one.
+        auto old = std::find_if(ahead_.begin(), ahead_.end(),
+                                [&](const Ahead& a) { return a.path == path; });
+        if (old != ahead_.end()) {
+            Ahead kept = std::move(*old);
+            kept.planned = false;
+            kept.skipped = false;
+            next.push_back(std::move(kept));
+        } else {
+            Ahead a;
+            a.path = path;
+            next.push_back(std::move(a));
+        }
+    }
+    ahead_ = std::move(next);
+    aheadHeaderReading_ = std::any_of(ahead_.begin(), ahead_.end(), [](const Ahead& a) {
+        return a.info && a.info->state == SourceInfo::State::Reading;
+    });
+    scheduleAhead();
+}
+
+void BrowserWidget::scheduleAhead() {
+    if (aheadScheduled_) {
+        return;
+    }
+    aheadScheduled_ = true;
+    QTimer::singleShot(0, this, [this] { planAhead(); });
+}
+
+void BrowserWidget::planAhead() {
+    aheadScheduled_ = false;
+    aheadQueue_.clear();
+    aheadWanted_.clear();
+    if (!pictureShown_ || !isVisible() || !forecast_) {
+        return;
+    }
+    // As many as the cache keeps of pictures no page shows, most likely first; the
+    // others would only push out what was prepared before them.
+    qint64 room = kKeptPictures;
+    std::vector<const Ahead*> kept;
+    for (Ahead& a : ahead_) {
+        if (a.skipped) {
+            continue;
+        }
+        if (!planOne(a)) {
+            break;  // its header first
+        }
+        if (a.skipped) {
+            continue;
+        }
+        if (a.bytes > room) {
+            break;
+        }
+        room -= a.bytes;
+        kept.push_back(&a);
+        for (const Queued& q : a.decodes) {
+            if (!PictureCache::instance().contains(q.key)) {
+                aheadWanted_.insert(q.key);
+                if (!inFlight_.contains(q.key)) {
+                    aheadQueue_.push_back(q);
+                }
+            }
+        }
+    }
+    // The cache lets go of the oldest first: the least likely of these is made older
+    // than the more likely ones, all of them newer than pictures no longer ahead.
+    for (auto a = kept.rbegin(); a != kept.rend(); ++a) {
+        for (const Queued& q : (*a)->decodes) {
+            (void)PictureCache::instance().find(q.key);
+        }
+    }
+    dispatchDecodes();
+}
+
+bool BrowserWidget::planOne(Ahead& a) {
+    if (!a.info) {
+        a.info = std::make_shared<SourceInfo>(a.path);
+    }
+    switch (a.info->state) {
+        case SourceInfo::State::Unknown:
+            // One header at a time: the other header worker stays free for the page.
+            if (!aheadHeaderReading_) {
+                aheadHeaderReading_ = true;
+                readHeader(a.info);
+            }
+            return false;
+        case SourceInfo::State::Reading:
+            return false;
+        case SourceInfo::State::Unreadable:
+            a.skipped = true;
+            return true;
+        case SourceInfo::State::Known:
+            break;
+    }
+    if (a.planned) {
+        return true;
+    }
+    const QSize natural = a.info->source->shown;
+    std::optional<std::string> markup;
+    try {
+        markup = forecast_(navigationMarkup(a.path), natural.width(), natural.height());
+    } catch (...) {
+        markup.reset();
+    }
+    if (!markup) {
+        a.skipped = true;
+        return true;
+    }
+    if (!a.page || *markup != a.markup) {
+        a.markup = *markup;
+        a.page = buildPage(a.markup, true);
+        a.page->ahead = true;
+        for (PageImage& image : a.page->images) {
+            if (image.info && image.info->path == a.path) {
+                image.info = a.info;
+            }
+        }
+    }
+    a.decodes.clear();
+    a.bytes = 0;
+    probe(*a.page, true, &a, viewportFor(*a.page));
+    a.planned = true;
+    return true;
+}
+
+QSize BrowserWidget::viewportFor(Page& page) {
+    // The viewport the page will have once shown: the scroll bars it needs take their
+    // room, as they will when it is laid out for real.
+    const QSize full = maximumViewportSize();
+    const int vBar = verticalScrollBar()->sizeHint().width();
+    const int hBar = horizontalScrollBar()->sizeHint().height();
+    bool needV = false, needH = false;
+    QSize vp = full;
+    for (int round = 0; round < 3; ++round) {
+        vp = QSize(std::max(1, full.width() - (needV ? vBar : 0)),
+                   std::max(1, full.height() - (needH ? hBar : 0)));
+        if (page.doc->textWidth() != vp.width()) {
+            page.doc->setTextWidth(vp.width());
+        }
+        QSizeF size = page.doc->documentLayout()->documentSize();
+        bool v = int(std::ceil(size.height())) > vp.height();
+        bool h = int(std::ceil(size.width())) > vp.width();
+        if (v == needV && h == needH) {
+            break;
+        }
+        needV = v;
+        needH = h;
+    }
+    return vp;
+}
+
+QList<QByteArray> BrowserWidget::preparedAhead() const {
+    QList<QByteArray> keys;
+    for (const Ahead& a : ahead_) {
+        for (const Queued& q : a.decodes) {
+            if (PictureCache::instance().contains(q.key)) {
+                keys.push_back(q.key);
+            }
+        }
+    }
+    return keys;
 }
 
 QSize BrowserWidget::naturalOrPlaceholder(const PageImage& image) {
@@ -735,6 +956,14 @@ void BrowserWidget::drawPicture(QPainter* painter, const QRectF& rect, QTextDocu
     QByteArray whole = pictureKey(info->path, source.identity, target, QRect());
     QByteArray key =
         region.isEmpty() ? whole : pictureKey(info->path, source.identity, target, region);
+    if (probing && probe_->ahead != nullptr) {
+        DecodePlan plan = planDecode(source, {info->path, target, region});
+        if (plan.possible) {
+            probe_->ahead->decodes.push_back({key, {info->path, target, region}, info});
+            probe_->ahead->bytes += 4LL * plan.scaled.width() * plan.scaled.height();
+        }
+        return;
+    }
     if (page.failed.contains(key)) {
         placeholder();
         return;
@@ -746,7 +975,11 @@ void BrowserWidget::drawPicture(QPainter* painter, const QRectF& rect, QTextDocu
                   d.covers.height() * rect.height() / target.height());
         const QImage* shownImage = &d.image;
         if (d.animation && !probing) {
-            const qint64 started = animations_.value(key).startedAt;
+            qint64 started = animations_.value(key).startedAt;
+            if (started < 0 && animations_.contains(key)) {
+                started = animationClock_.elapsed();
+                animations_[key].startedAt = started;
+            }
             auto [frame, left] = d.animation->frameAt(animationClock_.elapsed() - started);
             shownImage = &d.animation->frames[frame];
             nextFrameMs_ = std::min(nextFrameMs_, left);
@@ -823,14 +1056,24 @@ void BrowserWidget::paintEvent(QPaintEvent* event) {
     if (nextFrameMs_ != std::numeric_limits<qint64>::max()) {
         animationTimer_.start(int(std::clamp<qint64>(nextFrameMs_, 1, 60000)));
     }
+    QSet<QByteArray> ahead;
+    for (const Ahead& a : ahead_) {
+        for (const Queued& q : a.decodes) {
+            ahead.insert(q.key);
+        }
+    }
     for (auto it = animations_.begin(); it != animations_.end();) {
-        const bool held =
-            shown_->held.contains(it.key()) || (current_ && (current_->held.contains(it.key()) ||
-                                                             current_->wanted.contains(it.key())));
+        const bool held = shown_->held.contains(it.key()) || ahead.contains(it.key()) ||
+                          (current_ && (current_->held.contains(it.key()) ||
+                                        current_->wanted.contains(it.key())));
         it = held ? std::next(it) : animations_.erase(it);
     }
     lastPaintComplete_ = !paintMissed_;
     if (shown_ == current_ && lastPaintComplete_) {
+        if (!pictureShown_ && !shown_->images.empty()) {
+            pictureShown_ = true;
+            scheduleAhead();
+        }
         emit picturesPainted();
     }
 }
@@ -841,6 +1084,20 @@ void BrowserWidget::resizeEvent(QResizeEvent* event) {
     lastPaintComplete_ = false;
     if (current_ != shown_) {
         scheduleProbe();
+    }
+    // The parts of large pictures on screen depend on the view's size.
+    for (Ahead& a : ahead_) {
+        a.planned = false;
+    }
+    if (!ahead_.empty()) {
+        scheduleAhead();
+    }
+}
+
+void BrowserWidget::showEvent(QShowEvent* event) {
+    QAbstractScrollArea::showEvent(event);
+    if (!ahead_.empty()) {
+        scheduleAhead();
     }
 }
 

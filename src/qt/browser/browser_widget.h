@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
+#include <QList>
 #include <QPalette>
 #include <QSet>
 #include <QTextObjectInterface>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "browserview/browser_view.h"
 #include "qt/browser/picture_store.h"
@@ -68,6 +70,10 @@ class BrowserWidget : public QAbstractScrollArea,
     void navigate(const std::string& address) override;
     int readyState() override { return readyState_; }
     browserview::Document& document() override { return *this; }
+    // The pictures named are decoded ahead, at the size and in the part their forecast
+    // pages would draw them, as far as the memory kept for pictures allows and only with
+    // the workers the page on screen leaves free. What the view reports never changes.
+    void prefetch(const browserview::PrefetchHint& hint) override;
 
     // browserview::Document
     browserview::Element& activeElement() override;
@@ -88,6 +94,10 @@ class BrowserWidget : public QAbstractScrollArea,
     // How long a navigation waits for a header before it completes with the placeholder.
     static constexpr int kHeaderWaitMs = 500;
 
+    // The keys of the pictures decoded ahead and kept in the cache now, most likely first
+    // (for tests and benchmarks).
+    QList<QByteArray> preparedAhead() const;
+
   signals:
     // After a paint of the newest page that drew every picture in view.
     void picturesPainted();
@@ -98,6 +108,7 @@ class BrowserWidget : public QAbstractScrollArea,
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     friend class ImageObjectHandler;
@@ -109,6 +120,18 @@ class BrowserWidget : public QAbstractScrollArea,
         DecodeRequest request;
         std::shared_ptr<SourceInfo> info;
     };
+    // One picture of the hint: its header, and once that is known the page its forecast
+    // says it will get, with the decodes that page would ask for.
+    struct Ahead {
+        std::string path;
+        std::shared_ptr<SourceInfo> info;
+        std::string markup;
+        std::shared_ptr<Page> page;
+        std::vector<Queued> decodes;  // what its page would ask for
+        qint64 bytes = 0;             // what those pictures take in memory
+        bool planned = false;
+        bool skipped = false;
+    };
 
     void setPage(const std::string& markup, bool navigated);
     void startNavigation(quint64 navigation, const std::string& address);
@@ -117,7 +140,7 @@ class BrowserWidget : public QAbstractScrollArea,
     std::shared_ptr<Page> buildPage(const std::string& markup, bool navigated);
     void layoutPages();
     void updateScrollBars();
-    bool probe(Page& page, bool request);
+    bool probe(Page& page, bool request, Ahead* ahead = nullptr, QSize viewport = {});
     void scheduleProbe();
     void tryShow();
     void showCurrent();
@@ -134,6 +157,10 @@ class BrowserWidget : public QAbstractScrollArea,
                         const Decoded& decoded);
     bool wanted(const QByteArray& key) const;
     std::optional<std::string> linkAt(const Page& page, QPointF pos) const;
+    void scheduleAhead();
+    void planAhead();
+    bool planOne(Ahead& ahead);
+    QSize viewportFor(Page& page);
     QSize naturalOrPlaceholder(const PageImage& image);
 
     QSizeF objectSize(QTextDocument* doc, const QTextFormat& format);
@@ -168,6 +195,7 @@ class BrowserWidget : public QAbstractScrollArea,
         Page* page;
         bool request;
         bool ready;
+        Ahead* ahead = nullptr;  // planning a picture ahead: its decodes are noted there
     };
     Probe* probe_ = nullptr;
     QRectF visible_;  // the part of the page being painted or probed, in its coordinates
@@ -185,6 +213,16 @@ class BrowserWidget : public QAbstractScrollArea,
     QElapsedTimer animationClock_;
     QTimer animationTimer_;
     qint64 nextFrameMs_ = 0;  // during a paint: the soonest an animated picture changes
+
+    browserview::PageForecast forecast_;
+    std::vector<Ahead> ahead_;
+    std::deque<Queued> aheadQueue_;  // decodes for the pictures ahead, most likely first
+    QSet<QByteArray> aheadWanted_;
+    bool aheadScheduled_ = false;
+    bool aheadHeaderReading_ = false;
+    // Nothing is prepared ahead before the first picture is on screen: until then all
+    // the workers are its own.
+    bool pictureShown_ = false;
 };
 
 }  // namespace qtui

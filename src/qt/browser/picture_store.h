@@ -110,6 +110,8 @@ class PictureCache {
   public:
     static PictureCache& instance();
     QImage find(const QByteArray& key);
+    // Whether the picture is kept, without making it any younger.
+    bool contains(const QByteArray& key) const { return entries_.contains(key); }
     void insert(const QByteArray& key, const QImage& image);
     // Room for a decode about to start; false when it must wait for others to finish.
     // A decode alone always gets its room (its cost never exceeds the budget).
