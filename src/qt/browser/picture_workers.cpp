@@ -78,6 +78,7 @@ struct PictureWorkers::State {
     int counted[2] = {0, 0};  // workers of the lane not given up
     int waiting[2] = {0, 0};  // of those, the ones waiting for a job
     int threads = 0;
+    int busy = 0;  // workers inside a job, given up or not
     int abandoned = 0;
     bool closing = false;
     bool supervisorRunning = false;
@@ -126,6 +127,9 @@ struct PictureWorkers::State {
             queue[lane].pop_front();
             w->busy = true;
             w->givenUpCall = std::move(job.givenUp);
+            if (++busy == 1) {
+                supervise.notify_all();  // something to watch again
+            }
             lock.unlock();
             try {
                 job.run();
@@ -137,6 +141,7 @@ struct PictureWorkers::State {
             lock.lock();
             w->busy = false;
             w->givenUpCall = nullptr;
+            --busy;
             changed.notify_all();
             if (w->givenUp) {
                 // Its lane has a replacement by now: this thread leaves.
@@ -152,6 +157,9 @@ struct PictureWorkers::State {
     void superviseLoop() {
         std::unique_lock<std::mutex> lock(m);
         for (;;) {
+            // Only a worker at work can get stuck: while none is, this thread sleeps
+            // without waking, so a program at rest has no wake-ups from here.
+            supervise.wait(lock, [&] { return closing || busy > 0; });
             supervise.wait_for(lock, kSuperviseEvery);
             if (closing) {
                 stopHere(lock, nullptr);
