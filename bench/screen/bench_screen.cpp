@@ -603,21 +603,24 @@ struct Settings {
     fs::path corpus = "/tmp/quadrivo-bench-screen";
 };
 
-bool enterFullScreen(ScreenProbe& screen, const Viewer& viewer, pid_t pid, const Rgb& colour) {
+// Nothing when the viewer is in full-screen mode with its picture shown; otherwise what
+// went wrong.
+std::optional<std::string> enterFullScreen(ScreenProbe& screen, const Viewer& viewer, pid_t pid,
+                                           const Rgb& colour) {
     screen.key(viewer.fullScreen);
     const double t0 = nowMs();
     while (nowMs() - t0 < 3000) {
         if (screen.fullScreen(screen.clientOf(pid))) {
             // The picture fitted anew, and a moment for the window to settle.
             if (!waitFor(screen, colour, nowMs(), kStepTimeoutMs)) {
-                return false;
+                return "in full-screen mode the picture did not show";
             }
             sleepMs(500);
-            return true;
+            return std::nullopt;
         }
         sleepMs(10);
     }
-    return false;
+    return "no full-screen mode on its key";
 }
 
 void idle(ScreenProbe& screen, const Viewer& viewer, pid_t pid, const std::vector<Rgb>& colours,
@@ -659,12 +662,13 @@ void runPhase(ScreenProbe& screen, const Viewer& viewer, const Settings& s,
     // A moment for the start to settle, the same for every viewer and phase.
     sleepMs(1000);
     const bool full = phase == kFullBackToBack || phase == kFullPaused;
-    if (full && !enterFullScreen(screen, viewer, l.pid, colours[0])) {
-        if (phase == kFullBackToBack) {
-            result.notes.push_back("no full-screen mode on its key");
+    if (full) {
+        if (std::optional<std::string> failed =
+                enterFullScreen(screen, viewer, l.pid, colours[0])) {
+            result.notes.push_back(*failed);
+            stopChild(l.pid);
+            return;
         }
-        stopChild(l.pid);
-        return;
     }
     const bool paused = phase == kWindowedPaused || phase == kFullPaused;
     const int steps = paused ? std::min(s.pauseSteps, s.pictures - 1) : s.pictures - 1;

@@ -387,7 +387,12 @@ void BrowserWidget::setPage(const std::string& markup, bool navigated) {
     QPoint keep = navigated || !current_ ? QPoint() : current_->scroll;
     current_ = buildPage(markup_, navigated);
     current_->scroll = keep;
-    updateScrollBars();
+    // A new picture's page has no size until its header is read: laid out before, the
+    // scroll bars would go and come back, repainted each time, while the page on screen
+    // stays the same. They follow it once its size is known.
+    if (!navigated || !waitsForHeaders(*current_)) {
+        updateScrollBars();
+    }
     if (!isVisible() || probe(*current_, false)) {
         showCurrent();
         return;
@@ -714,11 +719,20 @@ void BrowserWidget::scheduleAhead() {
 
 void BrowserWidget::planAhead() {
     aheadScheduled_ = false;
-    aheadQueue_.clear();
-    aheadWanted_.clear();
     if (!pictureShown_ || !isVisible() || !forecast_) {
+        aheadQueue_.clear();
+        aheadWanted_.clear();
         return;
     }
+    // Planning builds and lays out pages: it waits until the page on screen is the newest
+    // and painted, so that it never delays a step. Decodes already planned go on.
+    if (!settled() || completing_) {
+        aheadWaits_ = true;
+        return;
+    }
+    aheadWaits_ = false;
+    aheadQueue_.clear();
+    aheadWanted_.clear();
     // As many as the cache keeps of pictures no page shows, most likely first; the
     // others would only push out what was prepared before them.
     qint64 room = kKeptPictures;
@@ -1072,6 +1086,8 @@ void BrowserWidget::paintEvent(QPaintEvent* event) {
     if (shown_ == current_ && lastPaintComplete_) {
         if (!pictureShown_ && !shown_->images.empty()) {
             pictureShown_ = true;
+            scheduleAhead();
+        } else if (aheadWaits_) {
             scheduleAhead();
         }
         emit picturesPainted();

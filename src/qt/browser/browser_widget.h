@@ -220,6 +220,7 @@ class BrowserWidget : public QAbstractScrollArea,
     QSet<QByteArray> aheadWanted_;
     bool aheadScheduled_ = false;
     bool aheadHeaderReading_ = false;
+    bool aheadWaits_ = false;  // planning waits for the page on screen to settle
     // Nothing is prepared ahead before the first picture is on screen: until then all
     // the workers are its own.
     bool pictureShown_ = false;
