@@ -320,6 +320,42 @@ TEST_F(BrowserViewTest, ClickOnAThumbnailReportsItsFileUrl) {
     EXPECT_EQ(doc().activeElement().innerHTML(), page);
 }
 
+TEST_F(BrowserViewTest, APageWrittenWhileHiddenAnswersAndShowsAsIfWrittenShown) {
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
+    std::vector<std::string> paths;
+    for (int i = 0; i < 3; ++i) {
+        paths.push_back(writeJpeg(QString("h%1.jpg").arg(i), {64, 64}, colours[i]));
+    }
+    // Taller than the view: the scroll bar comes with the layout.
+    widget->resize(105, 120);
+    const std::string page = thumbsPage(paths);
+    doc().activeElement().setInnerHTML(page);
+    const long long height = doc().bodyScrollHeight();
+    const QImage reference = settledShot();
+    doc().activeElement().setInnerHTML("");
+
+    // Hidden, as the strip is until it is asked for: its page is laid out when needed.
+    widget->hide();
+    doc().activeElement().setInnerHTML(page);
+    EXPECT_EQ(doc().activeElement().innerHTML(), page);
+    widget->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+    EXPECT_EQ(settledShot(), reference);
+    EXPECT_EQ(doc().bodyScrollHeight(), height);
+
+    // Asked while hidden, it answers as laid out; a click on it once shown finds its link.
+    widget->hide();
+    doc().activeElement().setInnerHTML(page);
+    EXPECT_EQ(doc().bodyScrollHeight(), height);
+    widget->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+    const QRect green = colourBox(settledShot(), Qt::green);
+    ASSERT_FALSE(green.isEmpty());
+    QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, green.center());
+    ASSERT_TRUE(doc().activeElement().value().has_value());
+    EXPECT_EQ(*doc().activeElement().value(), fileUrl(paths[1]));
+}
+
 TEST_F(BrowserViewTest, PicturesThatCannotBeDecodedShowThePlaceholder) {
     std::string good = writeJpeg("buona.jpg", {80, 60}, Qt::blue);
     QByteArray garbage("\xFF\xD8\xFF\xE0 this is not a picture at all");

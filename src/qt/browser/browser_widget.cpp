@@ -127,7 +127,24 @@ struct Page {
     QSet<QByteArray> wanted;
     QPoint scroll;
     bool ahead = false;  // a forecast page, never shown: only planned from
+    // The markup the document is made from when it is first needed: a view that is not
+    // shown (the strip, hidden) lays nothing out, however large its page.
+    QString html;
+    bool built = false;
 };
+
+namespace {
+
+QTextDocument& content(Page& page) {
+    if (!page.built) {
+        page.built = true;
+        page.doc->setHtml(page.html);
+        page.html.clear();
+    }
+    return *page.doc;
+}
+
+}  // namespace
 
 class BrowserWidget::Body : public browserview::Element {
   public:
@@ -309,7 +326,7 @@ long long BrowserWidget::bodyScrollHeight() {
         return 0;
     }
     return static_cast<long long>(
-        std::ceil(current_->doc->documentLayout()->documentSize().height()));
+        std::ceil(content(*current_).documentLayout()->documentSize().height()));
 }
 
 void BrowserWidget::scrollTo(int x, int y) {
@@ -376,7 +393,7 @@ std::shared_ptr<Page> BrowserWidget::buildPage(const std::string& markup, bool n
     page->doc->setUndoRedoEnabled(false);
     page->doc->documentLayout()->registerHandler(QTextFormat::ImageObject, handler_);
     page->doc->setTextWidth(std::max(1, viewport()->width()));
-    page->doc->setHtml(QString::fromUtf8(render.html.data(), qsizetype(render.html.size())));
+    page->html = QString::fromUtf8(render.html.data(), qsizetype(render.html.size()));
     return page;
 }
 
@@ -390,10 +407,15 @@ void BrowserWidget::setPage(const std::string& markup, bool navigated) {
     // A new picture's page has no size until its header is read: laid out before, the
     // scroll bars would go and come back, repainted each time, while the page on screen
     // stays the same. They follow it once its size is known.
+    if (!isVisible()) {
+        // Laid out when shown, or when the document is asked what needs it.
+        showCurrent();
+        return;
+    }
     if (!navigated || !waitsForHeaders(*current_)) {
         updateScrollBars();
     }
-    if (!isVisible() || probe(*current_, false)) {
+    if (probe(*current_, false)) {
         showCurrent();
         return;
     }
@@ -424,7 +446,7 @@ void BrowserWidget::updateScrollBars() {
     for (int round = 0; round < 3; ++round) {
         layoutPages();
         QSize vp = viewport()->size();
-        QSizeF size = current_->doc->documentLayout()->documentSize();
+        QSizeF size = content(*current_).documentLayout()->documentSize();
         QScrollBar* v = verticalScrollBar();
         QScrollBar* h = horizontalScrollBar();
         v->setRange(0, std::max(0, int(std::ceil(size.height())) - vp.height()));
@@ -461,7 +483,7 @@ bool BrowserWidget::probe(Page& page, bool request, Ahead* ahead, QSize viewport
                           QSizeF(viewportSize.isEmpty() ? viewport()->size() : viewportSize));
         context.clip = visible_;
         context.palette = pagePalette_;
-        page.doc->documentLayout()->draw(&painter, context);
+        content(page).documentLayout()->draw(&painter, context);
     }
     probe_ = nullptr;
     return state.ready;
@@ -534,7 +556,7 @@ void BrowserWidget::sizesChanged(const SourceInfo& info) {
         for (const PageImage& image : page->images) {
             relayout = relayout || (image.info.get() == &info && !image.sized());
         }
-        if (relayout) {
+        if (relayout && page->built) {
             // The layout asks the handler for the sizes again.
             page->doc->markContentsDirty(0, page->doc->characterCount());
         }
@@ -836,7 +858,7 @@ QSize BrowserWidget::viewportFor(Page& page) {
         if (page.doc->textWidth() != vp.width()) {
             page.doc->setTextWidth(vp.width());
         }
-        QSizeF size = page.doc->documentLayout()->documentSize();
+        QSizeF size = content(page).documentLayout()->documentSize();
         bool v = int(std::ceil(size.height())) > vp.height();
         bool h = int(std::ceil(size.width())) > vp.width();
         if (v == needV && h == needH) {
@@ -851,6 +873,9 @@ QSize BrowserWidget::viewportFor(Page& page) {
 QList<QByteArray> BrowserWidget::preparedAhead() const {
     QList<QByteArray> keys;
     for (const Ahead& a : ahead_) {
+        if (!a.planned || a.skipped) {
+            continue;
+        }
         for (const Queued& q : a.decodes) {
             if (PictureCache::instance().contains(q.key)) {
                 keys.push_back(q.key);
@@ -1063,7 +1088,7 @@ void BrowserWidget::paintEvent(QPaintEvent* event) {
     shown_->previous = std::move(shown_->held);
     shown_->held.clear();
     nextFrameMs_ = std::numeric_limits<qint64>::max();
-    shown_->doc->documentLayout()->draw(&painter, context);
+    content(*shown_).documentLayout()->draw(&painter, context);
     shown_->previous.clear();
     // An animated picture in view is painted again when its next frame is due; the
     // frames of those no page holds any more are let go.
@@ -1112,6 +1137,9 @@ void BrowserWidget::resizeEvent(QResizeEvent* event) {
 
 void BrowserWidget::showEvent(QShowEvent* event) {
     QAbstractScrollArea::showEvent(event);
+    // What was written while hidden is laid out now.
+    updateScrollBars();
+    refresh();
     if (!ahead_.empty()) {
         scheduleAhead();
     }
@@ -1142,6 +1170,9 @@ void BrowserWidget::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     pressed_ = false;
+    if (shown_) {
+        content(*shown_);
+    }
     activeLink_ =
         shown_ ? linkAt(*shown_, event->position() + QPointF(shown_->scroll)) : std::nullopt;
     if (onclick) {

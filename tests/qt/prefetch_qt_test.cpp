@@ -1,0 +1,347 @@
+// Pictures prepared ahead by the real browser view: decoded once, at the size and in the
+// part their pages draw, within the memory kept for pictures, following the hint; and on
+// the whole program, steps onto them complete, count and show exactly as any step does.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "browserview/browser_view.h"
+#include "browserview/file_url.h"
+#include "forms/controls.h"
+#include "mainwindow/form1.h"
+#include "platform/std_file_system.h"
+#include "platform/steady_clock.h"
+#include "qt/browser/browser_widget.h"
+#include "qt/browser/picture_store.h"
+#include "qt/browser/qt_browser_view.h"
+#include "qt/qt_services.h"
+#include "qt/qt_window_system.h"
+#include "support/doubles.h"
+
+namespace {
+
+std::string toPath(const QString& s) {
+    return QFile::encodeName(s).toStdString();
+}
+
+// A picture of one grey, so that a screenshot tells which one is drawn, and its memory
+// and encoding stay small even at many megapixels.
+std::string writeGrey(const QString& path, QSize size, int grey) {
+    QImage image(size, QImage::Format_Grayscale8);
+    image.fill(QColor(grey, grey, grey));
+    EXPECT_TRUE(image.save(path, "JPG", 90)) << path.toStdString();
+    return toPath(path);
+}
+
+// Inside the picture however it is drawn: it lies at the page's top left.
+int greyInPicture(const QImage& shot) {
+    return qGray(shot.pixel(100, 100));
+}
+
+// The rule of the tests' pages: a picture drawn at its natural size, or fitted into a box.
+browserview::PageForecast forecastFor(std::optional<QSize> fitted) {
+    return
+        [fitted](const std::string& tag, long long w, long long h) -> std::optional<std::string> {
+            if (fitted) {
+                w = fitted->width();
+                h = fitted->height();
+            }
+            return tag.substr(0, tag.size() - 1) + "WIDTH=" + std::to_string(w) +
+                   " HEIGHT=" + std::to_string(h) + ">";
+        };
+}
+
+class PrefetchViewTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        widget.reset(qtui::createBrowserView(control, nullptr));
+        widget->resize(640, 480);
+        widget->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+        // As the program does: the completed page is rewritten by the same rule the hint
+        // forecasts with.
+        control.onDocumentComplete = [this](const std::string& url) {
+            completions.push_back(url);
+            if (url == "about:blank") {
+                return;
+            }
+            browserview::Document& doc = control.GetDocument();
+            browserview::ImageElement* image = doc.image(0);
+            ASSERT_NE(image, nullptr);
+            std::optional<std::string> page =
+                forecast(doc.activeElement().innerHTML(), image->width(), image->height());
+            ASSERT_TRUE(page.has_value());
+            doc.activeElement().setInnerHTML(*page);
+        };
+    }
+
+    void TearDown() override {
+        widget.reset();
+        qtui::waitForPictureWorkers();
+        qtui::PictureCache::instance().clear();
+    }
+
+    qtui::BrowserWidget& view() { return *static_cast<qtui::BrowserWidget*>(widget.get()); }
+
+    // Navigates, lets the page complete and waits until it is painted.
+    void show(const std::string& path) {
+        const std::size_t before = completions.size();
+        control.Navigate2(path);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return completions.size() > before; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view().settled(); }, 10000));
+    }
+
+    QImage shot() { return widget->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+    void hint(const std::vector<std::string>& paths) { control.Prefetch({paths, forecast}); }
+
+    // Waits until `count` pictures of the hint are ready.
+    bool prepared(int count) {
+        return QTest::qWaitFor([&] { return view().preparedAhead().size() >= count; }, 20000);
+    }
+
+    QTemporaryDir dir;
+    browserview::BrowserView control{nullptr, "WebBrwI"};
+    std::unique_ptr<QWidget> widget;
+    std::vector<std::string> completions;
+    browserview::PageForecast forecast = forecastFor(std::nullopt);
+};
+
+TEST_F(PrefetchViewTest, PicturesAheadAreDecodedOnceAndShownWithoutDecodingAgain) {
+    struct Case {
+        const char* what;
+        std::optional<QSize> fitted;
+    };
+    // 3000 x 2800 at its natural size is past the size decoded whole: only the part on
+    // screen is decoded, and prepared.
+    const Case cases[] = {{"natural size, the part on screen", std::nullopt},
+                          {"fitted into a box", QSize(300, 280)}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        forecast = forecastFor(c.fitted);
+        const int greys[] = {60, 130, 200};
+        std::vector<std::string> paths;
+        for (int grey : greys) {
+            paths.push_back(
+                writeGrey(dir.filePath(QString("p%1.jpg").arg(n++)), {3000, 2800}, grey));
+        }
+        show(paths[0]);
+        hint({paths[1], paths[2]});
+        ASSERT_TRUE(prepared(2));
+        for (std::size_t i = 1; i < paths.size(); ++i) {
+            const long long decodes = qtui::decodesFinished();
+            const std::size_t before = completions.size();
+            show(paths[i]);
+            EXPECT_EQ(qtui::decodesFinished(), decodes) << "step " << i;
+            EXPECT_EQ(
+                std::vector<std::string>(completions.begin() + long(before), completions.end()),
+                std::vector<std::string>{paths[i]});
+            EXPECT_NEAR(greyInPicture(shot()), greys[i], 12);
+        }
+    }
+}
+
+TEST_F(PrefetchViewTest, WhatIsPreparedFollowsTheHintAndIgnoresWhatNamesNoPicture) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 4; ++i) {
+        paths.push_back(
+            writeGrey(dir.filePath(QString("q%1.jpg").arg(i)), {400, 300}, 40 + 50 * i));
+    }
+    const std::string missing = toPath(dir.filePath("manca.jpg"));
+    QFile junk(dir.filePath("rotta.jpg"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a picture");
+    junk.close();
+    show(paths[0]);
+
+    hint({missing, toPath(junk.fileName()), paths[1], paths[2]});
+    ASSERT_TRUE(prepared(2));
+    const QList<QByteArray> first = view().preparedAhead();
+    ASSERT_EQ(first.size(), 2);
+
+    // The next hint keeps what is still ahead and adds the new picture: one decode more.
+    const long long decodes = qtui::decodesFinished();
+    hint({paths[2], paths[3]});
+    ASSERT_TRUE(prepared(2));
+    ASSERT_TRUE(qtui::waitForPictureWorkers());
+    EXPECT_EQ(qtui::decodesFinished(), decodes + 1);
+    EXPECT_EQ(view().preparedAhead().front(), first.back());
+
+    // None of it showed anything or completed a navigation.
+    EXPECT_EQ(completions, std::vector<std::string>{paths[0]});
+    EXPECT_NEAR(greyInPicture(shot()), 40, 12);
+}
+
+TEST_F(PrefetchViewTest, ThePicturesPreparedStayWithinTheMemoryKeptMostLikelyFirst) {
+    // Fitted at 1500 x 1400, each takes 8.4 MB: the hint names more than are kept.
+    forecast = forecastFor(QSize(1500, 1400));
+    std::vector<std::string> paths;
+    for (int i = 0; i < 12; ++i) {
+        paths.push_back(writeGrey(dir.filePath(QString("r%1.jpg").arg(i)), {1500, 1400}, 20 * i));
+    }
+    show(paths[0]);
+    hint(std::vector<std::string>(paths.begin() + 1, paths.end()));
+    ASSERT_TRUE(prepared(1));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            qtui::waitForPictureWorkers(1000);
+            return view().preparedAhead().size() == 7;
+        },
+        20000));
+    const qint64 bytes = 4LL * 1500 * 1400;
+    EXPECT_LE(view().preparedAhead().size() * bytes, qtui::kKeptPictures);
+    EXPECT_LE(qtui::PictureCache::instance().used(), qtui::kPictureBudget);
+
+    // The ones kept are the first of the hint: the next picture shows without a decode.
+    const long long decodes = qtui::decodesFinished();
+    show(paths[1]);
+    EXPECT_EQ(qtui::decodesFinished(), decodes);
+}
+
+// ---- the whole program
+
+struct QtTestPlatform {
+    qtui::QtWindowSystem windows;
+    platform::StdFileSystem files;
+    testing_support::NoTrash trash;
+    testing_support::ScriptedFileDialog fileDialog;
+    testing_support::ScriptedMessageBox messages;
+    qtui::QtEventPump events;
+    platform::SteadyClock clock;
+    qtui::QtScheduler scheduler;
+    qtui::QtScreen screen;
+    qtui::QtLocale locale;
+    platform::Platform platform{files, trash,     fileDialog, messages, events,
+                                clock, scheduler, screen,     locale,   windows};
+};
+
+class PrefetchProgramTest : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        p.windows.detachAll();
+        p.scheduler.detachAll();
+        form1.reset();
+        qtui::waitForPictureWorkers();
+        qtui::PictureCache::instance().clear();
+    }
+
+    qtui::BrowserWidget& view() {
+        return *dynamic_cast<qtui::BrowserWidget*>(form1->WebBrwI.engine());
+    }
+
+    // Presses a key and waits until the view shows the page of `path`, painted.
+    void key(int code, const std::string& path) {
+        form1->hostKeyDown(code, 0);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return form1->WebBrwI.ReadyState() == browserview::kReadyStateComplete &&
+                       view().settled() &&
+                       form1->WebBrwI.GetDocument().activeElement().innerHTML().find(
+                           browserview::fileUrl(path) + "\"WIDTH=") != std::string::npos;
+            },
+            10000));
+    }
+
+    // Waits until the picture at path is ready ahead.
+    void preparedAhead(const std::string& path) {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                qtui::waitForPictureWorkers(1000);
+                for (const QByteArray& key : view().preparedAhead()) {
+                    if (key.endsWith(QByteArray::fromStdString(path))) {
+                        return true;
+                    }
+                }
+                return false;
+            },
+            20000));
+    }
+
+    int greyInView() {
+        QImage shot = view().grab().toImage().convertToFormat(QImage::Format_RGB32);
+        return qGray(shot.pixel(shot.width() / 2, shot.height() / 2));
+    }
+
+    QTemporaryDir dir;
+    QtTestPlatform p;
+    std::unique_ptr<quadrivo::Form1> form1;
+};
+
+TEST_F(PrefetchProgramTest, StepsOntoPreparedPicturesCompleteCountAndShowAsEveryStep) {
+    ASSERT_TRUE(dir.isValid());
+    std::vector<std::string> paths;
+    std::vector<int> greys;
+    for (int i = 0; i < 5; ++i) {
+        greys.push_back(30 + 45 * i);
+        paths.push_back(
+            writeGrey(dir.filePath(QString("f%1.jpg").arg(i)), {900, 700}, greys.back()));
+    }
+    form1 = std::make_unique<quadrivo::Form1>(p.platform);
+    std::vector<std::string> completions;
+    auto program = form1->WebBrwI.onDocumentComplete;
+    form1->WebBrwI.onDocumentComplete = [&](const std::string& url) {
+        completions.push_back(url);
+        program(url);
+    };
+    form1->start(paths[0]);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return view().settled() && form1->showList.ShowAtt == 1; }, 10000));
+
+    struct Step {
+        const char* what;
+        int key;
+        int to;
+        const char* position;
+    };
+    const Step steps[] = {
+        {"Enter", forms::keys::kEnter, 1, "Att=2"},
+        {"Enter", forms::keys::kEnter, 2, "Att=3"},
+        {"Backspace onto the one behind", forms::keys::kBackspace, 1, "Att=2"},
+        {"full screen, the same picture fitted", forms::keys::kEscape, 1, "Att=2"},
+        {"Enter in full screen, prepared fitted", forms::keys::kEnter, 2, "Att=3"},
+        {"Enter", forms::keys::kEnter, 3, "Att=4"},
+        {"Enter onto the last", forms::keys::kEnter, 4, "FINE"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        const std::string& to = paths[static_cast<std::size_t>(s.to)];
+        // Full screen draws the picture shown anew, without a navigation.
+        const bool moves = s.key != forms::keys::kEscape;
+        if (moves) {
+            preparedAhead(to);
+        }
+        const long long decodes = qtui::decodesFinished();
+        const std::string before = form1->WebBrwI.GetDocument().activeElement().innerHTML();
+        completions.clear();
+        key(s.key, to);
+        if (!moves) {
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return view().settled() &&
+                           form1->WebBrwI.GetDocument().activeElement().innerHTML() != before;
+                },
+                10000));
+        }
+        EXPECT_EQ(completions, moves ? std::vector<std::string>{to} : std::vector<std::string>{});
+        EXPECT_EQ(form1->showList.ShowAtt, s.to + 1);
+        EXPECT_EQ(form1->Slab[2].caption(), s.position);
+        EXPECT_EQ(form1->DoveShow.text(), to);
+        if (moves) {
+            EXPECT_EQ(qtui::decodesFinished(), decodes) << "shown from what was prepared";
+        }
+        EXPECT_NEAR(greyInView(), greys[static_cast<std::size_t>(s.to)], 12);
+    }
+}
+
+}  // namespace
