@@ -253,19 +253,22 @@ class PrefetchProgramTest : public ::testing::Test {
             10000));
     }
 
-    // Waits until the picture at path is ready ahead.
-    void preparedAhead(const std::string& path) {
-        ASSERT_TRUE(QTest::qWaitFor(
+    // Waits until the picture at path is ready ahead; its key.
+    QByteArray preparedAhead(const std::string& path) {
+        QByteArray found;
+        EXPECT_TRUE(QTest::qWaitFor(
             [&] {
                 qtui::waitForPictureWorkers(1000);
                 for (const QByteArray& key : view().preparedAhead()) {
                     if (key.endsWith(QByteArray::fromStdString(path))) {
+                        found = key;
                         return true;
                     }
                 }
                 return false;
             },
             20000));
+        return found;
     }
 
     int greyInView() {
@@ -318,10 +321,13 @@ TEST_F(PrefetchProgramTest, StepsOntoPreparedPicturesCompleteCountAndShowAsEvery
         const std::string& to = paths[static_cast<std::size_t>(s.to)];
         // Full screen draws the picture shown anew, without a navigation.
         const bool moves = s.key != forms::keys::kEscape;
+        QByteArray prepared;
+        qint64 pixels = 0;
         if (moves) {
-            preparedAhead(to);
+            prepared = preparedAhead(to);
+            ASSERT_FALSE(prepared.isEmpty());
+            pixels = qtui::PictureCache::instance().find(prepared).cacheKey();
         }
-        const long long decodes = qtui::decodesFinished();
         const std::string before = form1->WebBrwI.GetDocument().activeElement().innerHTML();
         completions.clear();
         key(s.key, to);
@@ -338,7 +344,9 @@ TEST_F(PrefetchProgramTest, StepsOntoPreparedPicturesCompleteCountAndShowAsEvery
         EXPECT_EQ(form1->Slab[2].caption(), s.position);
         EXPECT_EQ(form1->DoveShow.text(), to);
         if (moves) {
-            EXPECT_EQ(qtui::decodesFinished(), decodes) << "shown from what was prepared";
+            // Drawn from the very pixels prepared ahead: nothing was decoded for the step.
+            EXPECT_TRUE(view().drawnKeys().contains(prepared));
+            EXPECT_EQ(qtui::PictureCache::instance().find(prepared).cacheKey(), pixels);
         }
         EXPECT_NEAR(greyInView(), greys[static_cast<std::size_t>(s.to)], 12);
     }

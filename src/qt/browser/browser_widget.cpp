@@ -885,6 +885,10 @@ QList<QByteArray> BrowserWidget::preparedAhead() const {
     return keys;
 }
 
+QList<QByteArray> BrowserWidget::drawnKeys() const {
+    return shown_ ? shown_->held.keys() : QList<QByteArray>();
+}
+
 QSize BrowserWidget::naturalOrPlaceholder(const PageImage& image) {
     if (image.info) {
         if (image.info->state == SourceInfo::State::Unknown) {

@@ -94,9 +94,10 @@ class BrowserWidget : public QAbstractScrollArea,
     // How long a navigation waits for a header before it completes with the placeholder.
     static constexpr int kHeaderWaitMs = 500;
 
-    // The keys of the pictures decoded ahead and kept in the cache now, most likely first
-    // (for tests and benchmarks).
+    // The keys of the pictures decoded ahead and kept in the cache now, most likely first,
+    // and of those the page on screen drew last (for tests and benchmarks).
     QList<QByteArray> preparedAhead() const;
+    QList<QByteArray> drawnKeys() const;
 
   signals:
     // After a paint of the newest page that drew every picture in view.
