@@ -18,6 +18,7 @@
 
 #include "qt/binders/binder_registry.h"
 #include "qt/binders/conversions.h"
+#include "qt/browser/browser_widget.h"
 #include "qt/guarded.h"
 
 namespace qtui {
@@ -166,9 +167,60 @@ WindowBinding::WindowBinding(forms::Window& window, bool isMain)
     // creation and that its load handler leaves so is shown when events next run.
     QTimer::singleShot(0, this, [this] {
         if (!origin_.closing() && top_ && window_.visible() && !top_->isVisible()) {
-            SignalOrigin::ModelWriting writing(origin_);
-            top_->show();
+            showTopLevel();
         }
+    });
+}
+
+void WindowBinding::showTopLevel() {
+    const QList<BrowserWidget*> views = top_->findChildren<BrowserWidget*>();
+    if (shownOnce_ || views.isEmpty()) {
+        shownOnce_ = true;
+        SignalOrigin::ModelWriting writing(origin_);
+        top_->show();
+        return;
+    }
+    if (firstShowPending_) {
+        return;
+    }
+    // A window with views first appears with their pictures in place, never with an
+    // empty page that the picture then replaces. The program sends the views to their
+    // pages after it makes the window visible: they are asked once events run.
+    firstShowPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (!top_ || origin_.closing()) {
+            return;
+        }
+        auto waiting = [this] {
+            const QList<BrowserWidget*> views = top_->findChildren<BrowserWidget*>();
+            return std::any_of(views.begin(), views.end(),
+                               [](const BrowserWidget* v) { return v->awaitingFirstPicture(); });
+        };
+        auto show = [this] {
+            if (!firstShowPending_ || !top_) {
+                return;
+            }
+            firstShowPending_ = false;
+            shownOnce_ = true;
+            if (window_.visible()) {
+                SignalOrigin::ModelWriting writing(origin_);
+                top_->show();
+            }
+        };
+        if (!waiting()) {
+            show();
+            return;
+        }
+        for (BrowserWidget* view : top_->findChildren<BrowserWidget*>()) {
+            connect(view, &BrowserWidget::firstPictureReady, this, [waiting, show] {
+                if (!waiting()) {
+                    show();
+                }
+            });
+        }
+        // A picture slow to read is not waited for long: the window comes, and the
+        // picture follows.
+        QTimer::singleShot(kFirstPictureWaitMs, this, show);
     });
 }
 
@@ -330,7 +382,7 @@ void WindowBinding::applyVisible() {
             }
             return;
         }
-        top_->show();
+        showTopLevel();
         return;
     }
     if (!top_->isVisible() || hidePending_) {

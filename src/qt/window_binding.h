@@ -74,6 +74,9 @@ class WindowBinding : public QObject, private forms::ControlObserver {
     // Whether the window still has the size it had before its state changed while
     // hidden; once it has another, it never is again.
     bool stillStale();
+    // Shows the top-level; the first time, once the pictures its views were sent to are
+    // ready to be painted, or after kFirstPictureWaitMs.
+    void showTopLevel();
 
     ControlBinder* binderOf(const forms::Control& control) const;
     ControlBinder* binderAt(const QWidget* widget) const;
@@ -93,6 +96,11 @@ class WindowBinding : public QObject, private forms::ControlObserver {
     std::optional<QSize> staleSize_;
     // A hide the program asked for that waits for events to run (see applyVisible).
     bool hidePending_ = false;
+    bool shownOnce_ = false;
+    bool firstShowPending_ = false;
+
+  public:
+    static constexpr int kFirstPictureWaitMs = 400;
 };
 
 }  // namespace qtui

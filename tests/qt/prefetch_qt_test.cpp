@@ -1,13 +1,18 @@
 // Pictures prepared ahead by the real browser view: decoded once, at the size and in the
 // part their pages draw, within the memory kept for pictures, following the hint; and on
-// the whole program, steps onto them complete, count and show exactly as any step does.
+// the whole program, steps onto them complete, count and show exactly as any step does,
+// and the window first appears with its first picture.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,6 +27,7 @@
 #include "platform/steady_clock.h"
 #include "qt/browser/browser_widget.h"
 #include "qt/browser/picture_store.h"
+#include "qt/browser/picture_workers.h"
 #include "qt/browser/qt_browser_view.h"
 #include "qt/qt_services.h"
 #include "qt/qt_window_system.h"
@@ -271,24 +277,28 @@ class PrefetchProgramTest : public ::testing::Test {
         return found;
     }
 
+    QString file(const QString& name) const {
+        return QString::fromStdString(dir.path()) + "/" + name;
+    }
+
     int greyInView() {
         QImage shot = view().grab().toImage().convertToFormat(QImage::Format_RGB32);
         return qGray(shot.pixel(shot.width() / 2, shot.height() / 2));
     }
 
-    QTemporaryDir dir;
+    // The program makes the folder it shows the current directory; this one gives the
+    // previous one back when it goes.
+    testing_support::TempDir dir;
     QtTestPlatform p;
     std::unique_ptr<quadrivo::Form1> form1;
 };
 
 TEST_F(PrefetchProgramTest, StepsOntoPreparedPicturesCompleteCountAndShowAsEveryStep) {
-    ASSERT_TRUE(dir.isValid());
     std::vector<std::string> paths;
     std::vector<int> greys;
     for (int i = 0; i < 5; ++i) {
         greys.push_back(30 + 45 * i);
-        paths.push_back(
-            writeGrey(dir.filePath(QString("f%1.jpg").arg(i)), {900, 700}, greys.back()));
+        paths.push_back(writeGrey(file(QString("f%1.jpg").arg(i)), {900, 700}, greys.back()));
     }
     form1 = std::make_unique<quadrivo::Form1>(p.platform);
     std::vector<std::string> completions;
@@ -350,6 +360,84 @@ TEST_F(PrefetchProgramTest, StepsOntoPreparedPicturesCompleteCountAndShowAsEvery
         }
         EXPECT_NEAR(greyInView(), greys[static_cast<std::size_t>(s.to)], 12);
     }
+}
+
+// Records whether the image view still waited for its first picture when the window
+// was shown.
+class ShowWatch : public QObject {
+  public:
+    explicit ShowWatch(std::function<bool()> awaiting) : awaiting_(std::move(awaiting)) {}
+    std::optional<bool> awaitingAtShow;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show && !awaitingAtShow) {
+            awaitingAtShow = awaiting_();
+        }
+        return false;
+    }
+
+  private:
+    std::function<bool()> awaiting_;
+};
+
+TEST_F(PrefetchProgramTest, TheWindowFirstAppearsWithItsPictureNeverWithAnEmptyPage) {
+    const std::string first = writeGrey(file("a.jpg"), {3000, 2800}, 90);
+    writeGrey(file("b.jpg"), {300, 200}, 200);
+    form1 = std::make_unique<quadrivo::Form1>(p.platform);
+    form1->start(first);
+    QWidget* top = p.windows.binding(*form1)->topLevel();
+    ShowWatch watch([&] { return view().awaitingFirstPicture(); });
+    top->installEventFilter(&watch);
+    // Visible for the program at once; on screen once its picture is decoded.
+    EXPECT_TRUE(form1->visible());
+    EXPECT_FALSE(top->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return top->isVisible(); }, 10000));
+    ASSERT_TRUE(watch.awaitingAtShow.has_value());
+    EXPECT_FALSE(*watch.awaitingAtShow);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view().settled(); }, 10000));
+    EXPECT_NEAR(greyInView(), 90, 12);
+    top->removeEventFilter(&watch);
+}
+
+TEST_F(PrefetchProgramTest, AFirstPictureThatDoesNotComeDoesNotKeepTheWindowAway) {
+    const std::string first = writeGrey(file("a.jpg"), {300, 200}, 90);
+    // Both header workers held in the kernel, as a mount that stopped answering holds
+    // them: the picture's header cannot be read for now.
+    const std::string hang = toPath(file("hang"));
+    ASSERT_EQ(::mkfifo(hang.c_str(), 0600), 0);
+    auto entered = std::make_shared<std::atomic<int>>(0);
+    auto left = std::make_shared<std::atomic<int>>(0);
+    for (int i = 0; i < 2; ++i) {
+        qtui::PictureWorkers::instance().submit(qtui::PictureWorkers::Lane::Header,
+                                                [hang, entered, left] {
+                                                    ++*entered;
+                                                    {
+                                                        qtui::PictureWorkers::SystemCall call;
+                                                        int fd = ::open(hang.c_str(), O_RDONLY);
+                                                        if (fd >= 0) {
+                                                            ::close(fd);
+                                                        }
+                                                    }
+                                                    ++*left;
+                                                });
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *entered == 2; }, 10000));
+
+    form1 = std::make_unique<quadrivo::Form1>(p.platform);
+    form1->start(first);
+    QWidget* top = p.windows.binding(*form1)->topLevel();
+    ShowWatch watch([&] { return view().awaitingFirstPicture(); });
+    top->installEventFilter(&watch);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return top->isVisible(); }, 10000));
+    ASSERT_TRUE(watch.awaitingAtShow.has_value());
+    EXPECT_TRUE(*watch.awaitingAtShow) << "shown after the wait, without its picture";
+    top->removeEventFilter(&watch);
+
+    const int writer = ::open(hang.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *left == 2; }, 10000));
+    ::close(writer);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "qt/browser/browser_widget.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -237,7 +238,23 @@ BrowserWidget::~BrowserWidget() {
     current_.reset();
 }
 
+bool BrowserWidget::inView() const {
+    return isVisibleTo(window());
+}
+
+void BrowserWidget::settleGeometry() {
+    // A widget not shown yet gets its resize event only when shown: until then its
+    // viewport keeps the size it was made with. Pages laid out and decoded for a window
+    // about to appear need the real one.
+    if (testAttribute(Qt::WA_PendingResizeEvent)) {
+        setAttribute(Qt::WA_PendingResizeEvent, false);
+        QResizeEvent event(size(), QSize());
+        QCoreApplication::sendEvent(this, &event);
+    }
+}
+
 void BrowserWidget::navigate(const std::string& address) {
+    pictureNavigation_ = address != "about:blank";
     readyState_ = browserview::kReadyStateLoading;
     quint64 navigation = ++navigation_;
     // A navigation still waiting for its headers is replaced: only the latest completes.
@@ -398,6 +415,9 @@ std::shared_ptr<Page> BrowserWidget::buildPage(const std::string& markup, bool n
 }
 
 void BrowserWidget::setPage(const std::string& markup, bool navigated) {
+    if (inView()) {
+        settleGeometry();
+    }
     markup_ = markup;
     // The link clicked last is no longer part of the page.
     activeLink_.reset();
@@ -407,7 +427,7 @@ void BrowserWidget::setPage(const std::string& markup, bool navigated) {
     // A new picture's page has no size until its header is read: laid out before, the
     // scroll bars would go and come back, repainted each time, while the page on screen
     // stays the same. They follow it once its size is known.
-    if (!isVisible()) {
+    if (!inView()) {
         // Laid out when shown, or when the document is asked what needs it.
         showCurrent();
         return;
@@ -511,6 +531,10 @@ void BrowserWidget::showCurrent() {
     holdTimer_.stop();
     shown_ = current_;
     refresh();
+    if (!firstPictureReady_ && pictureNavigation_ && !shown_->images.empty()) {
+        firstPictureReady_ = true;
+        emit firstPictureReady();
+    }
 }
 
 void BrowserWidget::refresh() {
@@ -741,7 +765,7 @@ void BrowserWidget::scheduleAhead() {
 
 void BrowserWidget::planAhead() {
     aheadScheduled_ = false;
-    if (!pictureShown_ || !isVisible() || !forecast_) {
+    if (!pictureShown_ || !inView() || !forecast_) {
         aheadQueue_.clear();
         aheadWanted_.clear();
         return;

@@ -99,9 +99,16 @@ class BrowserWidget : public QAbstractScrollArea,
     QList<QByteArray> preparedAhead() const;
     QList<QByteArray> drawnKeys() const;
 
+    // Whether the view was sent to a picture and has not had one ready to show yet: its
+    // window waits for it before it first appears, so that it never shows the empty page.
+    bool awaitingFirstPicture() const { return pictureNavigation_ && !firstPictureReady_; }
+
   signals:
     // After a paint of the newest page that drew every picture in view.
     void picturesPainted();
+    // The first page with a picture is ready to be painted (its pixels decoded, or its
+    // placeholder, or the wait for them over).
+    void firstPictureReady();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -225,6 +232,11 @@ class BrowserWidget : public QAbstractScrollArea,
     // Nothing is prepared ahead before the first picture is on screen: until then all
     // the workers are its own.
     bool pictureShown_ = false;
+    bool pictureNavigation_ = false;  // the last navigation was to a picture
+    bool firstPictureReady_ = false;
+    // Shown, or part of a window about to be shown: pages are laid out and decoded.
+    bool inView() const;
+    void settleGeometry();
 };
 
 }  // namespace qtui
