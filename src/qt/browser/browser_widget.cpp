@@ -23,7 +23,7 @@ namespace qtui {
 
 namespace {
 
-constexpr int kMaxDecodesInFlight = 4;
+constexpr int kMaxDecodesInFlight = 6;
 // Requests beyond this are the oldest ones, for places scrolled past; a later paint asks
 // again for what is still in view.
 constexpr std::size_t kMaxQueuedDecodes = 64;
@@ -524,6 +524,8 @@ void BrowserWidget::tryShow() {
     }
     if (probe(*current_, true)) {
         showCurrent();
+    } else if (aheadWaits_) {
+        scheduleAhead();
     }
 }
 
@@ -770,9 +772,12 @@ void BrowserWidget::planAhead() {
         aheadWanted_.clear();
         return;
     }
-    // Planning builds and lays out pages: it waits until the page on screen is the newest
-    // and painted, so that it never delays a step. Decodes already planned go on.
-    if (!settled() || completing_) {
+    // Planning builds and lays out pages: it never runs between a step and its paint.
+    // It waits until the page on screen is the newest and painted, or until the newest
+    // page waits for pixels being decoded (steps faster than the pictures come: the
+    // workers are kept busy with what comes next). Decodes already planned go on.
+    const bool waitsForPixels = current_ != shown_ && !current_->wanted.isEmpty();
+    if (completing_ || probeScheduled_ || !(settled() || waitsForPixels)) {
         aheadWaits_ = true;
         return;
     }

@@ -1,5 +1,7 @@
 #include "qt/browser/picture_store.h"
 
+#include <malloc.h>
+
 #include <QCoreApplication>
 #include <QIODevice>
 #include <QImageReader>
@@ -20,6 +22,10 @@ std::atomic<long long> finishedDecodes{0};
 constexpr std::int64_t kMaxJpegSide = 65500;
 
 constexpr qint64 kMaxBytes = std::numeric_limits<qint64>::max() / 4;
+
+// Blocks this large and above are mapped from the kernel each time and given back when
+// freed.
+constexpr int kLargeBlock = 1024 * 1024;
 
 // a × b, saturated far below overflow, so that sums of such products stay exact enough
 // to compare with the budget.
@@ -485,6 +491,11 @@ PictureJobs& PictureJobs::instance() {
         // One figure for the reader's own limit and the budget: a decode the budget
         // allows is never refused by the reader, and nothing beyond it is allocated.
         QImageReader::setAllocationLimit(int(kPictureBudget / (1024 * 1024)));
+        // Pictures are large blocks made and let go all the time, on several threads. The
+        // C library would soon keep such blocks in its own heaps once freed, and the
+        // process would stay as large as its busiest moment: from the kernel and back to
+        // it, the memory a program at rest holds is the memory its pictures take.
+        mallopt(M_MMAP_THRESHOLD, kLargeBlock);
         return new PictureJobs;
     }();
     return *jobs;

@@ -29,8 +29,10 @@ constexpr auto kSuperviseEvery = std::chrono::milliseconds(200);
 // and new work waits for a worker to come back.
 constexpr int kMaxThreads = 32;
 
+// Pictures decoded ahead keep several in flight at once; a core is left to the
+// user-interface thread.
 int decodeThreads() {
-    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, 4);
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 2, 6);
 }
 
 std::int64_t nowNs() {
