@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -61,7 +62,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Quadrivo"));
     QApplication::setApplicationVersion(QStringLiteral(QUADRIVO_VERSION));
     QGuiApplication::setDesktopFileName(kApplicationId);
-    QApplication::setWindowIcon(applicationIcon());
+    // Looking the icon up in the icon themes takes a while: it is done once events run,
+    // while the first picture decodes, and still before the window first appears.
+    QTimer::singleShot(0, &app, [] { QApplication::setWindowIcon(applicationIcon()); });
     qtui::installQtItalianTranslation();
 
     qtui::QtPlatform platform;
