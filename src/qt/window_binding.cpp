@@ -211,6 +211,12 @@ void WindowBinding::showTopLevel() {
             show();
             return;
         }
+        // Meanwhile the window is made ready to appear, its native window made with its
+        // icon and styled, so that showing it has little left to do but map it.
+        top_->winId();
+        for (QWidget* child : top_->findChildren<QWidget*>()) {
+            child->ensurePolished();
+        }
         for (BrowserWidget* view : top_->findChildren<BrowserWidget*>()) {
             connect(view, &BrowserWidget::firstPictureReady, this, [waiting, show] {
                 if (!waiting()) {

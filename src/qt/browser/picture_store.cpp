@@ -376,6 +376,15 @@ Decoded decodePicture(const DecodeRequest& request, qint64 allowed) {
                 }
                 QImage image;
                 if (reader.read(&image) && !image.isNull()) {
+                    // Kept in the format the screen is painted in, so that drawing it is a
+                    // copy (a grey JPEG or an 8-bit BMP would be converted at every paint).
+                    const bool gif = source.header.format == PictureFormat::Gif;
+                    if (!gif && image.format() != QImage::Format_RGB32 &&
+                        image.format() != QImage::Format_ARGB32_Premultiplied) {
+                        image = image.convertToFormat(image.hasAlphaChannel()
+                                                          ? QImage::Format_ARGB32_Premultiplied
+                                                          : QImage::Format_RGB32);
+                    }
                     out.image = image;
                     out.covers = plan.covers;
                     if (source.header.format == PictureFormat::Gif && plan.clip.isEmpty()) {
