@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mainwindow/form1.h"
+#include "qt/browser/picture_store.h"
 #include "qt/command_line.h"
 #include "qt/guarded.h"
 #include "qt/qt_platform.h"
@@ -66,6 +67,12 @@ int main(int argc, char** argv) {
     // while the first picture decodes, and still before the window first appears.
     QTimer::singleShot(0, &app, [] { QApplication::setWindowIcon(applicationIcon()); });
     qtui::installQtItalianTranslation();
+
+    // The picture named is shown first, in a window at its natural size: its pixels are
+    // read while the window is built.
+    if (command.kind == qtui::CommandLine::PathKind::File) {
+        qtui::decodeFirstPicture(command.path);
+    }
 
     qtui::QtPlatform platform;
     int rc = 0;

@@ -215,6 +215,37 @@ TEST_F(PrefetchViewTest, ThePicturesPreparedStayWithinTheMemoryKeptMostLikelyFir
     EXPECT_EQ(qtui::decodesFinished(), decodes);
 }
 
+TEST_F(PrefetchViewTest, TheFirstPictureDecodedWhileTheWindowIsBuiltIsNotDecodedAgain) {
+    struct Case {
+        const char* what;
+        QSize size;
+        QSize screen;
+        int decodes;
+    };
+    // The view is 640 x 480. A part decoded for a smaller screen than the view does not
+    // cover what it shows: the view decodes its own, and shows the picture all the same.
+    const Case cases[] = {
+        {"large: the part a screen shows", {3000, 2800}, {800, 600}, 1},
+        {"small: whole", {400, 300}, {800, 600}, 1},
+        {"large, on a screen smaller than the view", {3000, 2800}, {300, 200}, 2},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int grey = 60 + 60 * n;
+        const std::string path = writeGrey(dir.filePath(QString("s%1.jpg").arg(n++)), c.size, grey);
+        ASSERT_TRUE(qtui::waitForPictureWorkers());
+        const long long decodes = qtui::decodesFinished();
+        qtui::PictureJobs::instance().decodeFirstPicture(path, 1.0, c.screen);
+        // The navigation comes while that decode is under way, or after it.
+        show(path);
+        ASSERT_TRUE(qtui::waitForPictureWorkers());
+        EXPECT_EQ(qtui::decodesFinished(), decodes + c.decodes);
+        EXPECT_FALSE(qtui::PictureJobs::instance().firstPicturePending(path));
+        EXPECT_NEAR(greyInPicture(shot()), grey, 12);
+    }
+}
+
 // ---- the whole program
 
 struct QtTestPlatform {

@@ -30,8 +30,6 @@ constexpr std::size_t kMaxQueuedDecodes = 64;
 // The longest the previous page stays on screen while the new one's pictures decode.
 constexpr int kHoldMs = 3000;
 constexpr const char* kDefaultBackground = "#ffffff";
-// The grid, in device pixels, to which the decoded part of a large picture is rounded.
-constexpr int kRegionGrid = 256;
 
 const QColor kPlaceholderFill(0xc0, 0xc0, 0xc0);
 const QColor kPlaceholderInk(0x60, 0x60, 0x60);
@@ -220,6 +218,13 @@ BrowserWidget::BrowserWidget(browserview::BrowserView& control, QWidget* parent)
     headerWait_.setInterval(kHeaderWaitMs);
     connect(&headerWait_, &QTimer::timeout, this, [this] { headerWaitOver(); });
     connect(&PictureJobs::instance(), &PictureJobs::roomFreed, this, [this] { dispatchDecodes(); });
+    connect(&PictureJobs::instance(), &PictureJobs::firstPictureDecoded, this, [this] {
+        if (current_ != shown_) {
+            scheduleProbe();
+        } else {
+            refresh();
+        }
+    });
     animationTimer_.setSingleShot(true);
     connect(&animationTimer_, &QTimer::timeout, this, [this] { viewport()->update(); });
     animationClock_.start();
@@ -1071,6 +1076,12 @@ void BrowserWidget::drawPicture(QPainter* painter, const QRectF& rect, QTextDocu
     } else if (QImage cached = PictureCache::instance().find(key); !cached.isNull()) {
         DecodePlan plan = planDecode(source, {info->path, target, region});
         found = Drawn{cached, plan.covers, whole, animations_.value(key).animation};
+    } else if (auto part = region.isEmpty() ? std::nullopt
+                                            : PictureCache::instance().findPart(whole, region)) {
+        // A larger part decoded before covers this one (the first picture, decoded while
+        // the window was built).
+        DecodePlan plan = planDecode(source, {info->path, target, part->second});
+        found = Drawn{part->first, plan.covers, whole, nullptr};
     }
     if (found) {
         found->whole = whole;
@@ -1080,7 +1091,9 @@ void BrowserWidget::drawPicture(QPainter* painter, const QRectF& rect, QTextDocu
         }
         return;
     }
-    if (!probing || probe_->request) {
+    // The first picture may be on its way already: it is waited for, not read twice.
+    const bool coming = PictureJobs::instance().firstPicturePending(info->path);
+    if ((!probing || probe_->request) && !coming) {
         requestDecode(page, key, {info->path, target, region}, info);
     }
     if (probing) {

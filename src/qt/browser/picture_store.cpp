@@ -3,8 +3,10 @@
 #include <malloc.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QIODevice>
 #include <QImageReader>
+#include <QScreen>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -436,17 +438,44 @@ QImage PictureCache::find(const QByteArray& key) {
 }
 
 void PictureCache::insert(const QByteArray& key, const QImage& image) {
+    insertPart(key, image, QByteArray(), QRect());
+}
+
+void PictureCache::insertPart(const QByteArray& key, const QImage& image, const QByteArray& whole,
+                              QRect region) {
     auto it = entries_.find(key);
     if (it != entries_.end()) {
-        used_ -= it->cost;
-        ages_.erase(it->age);
-        entries_.erase(it);
+        erase(it);
     }
     ages_.push_front(key);
-    Entry e{image, image.sizeInBytes(), ages_.begin()};
+    Entry e{image, image.sizeInBytes(), ages_.begin(), whole, region};
     used_ += e.cost;
     entries_.insert(key, e);
+    if (!whole.isEmpty()) {
+        parts_.insert(whole, key);
+    }
     trim(0);
+}
+
+std::optional<std::pair<QImage, QRect>> PictureCache::findPart(const QByteArray& whole,
+                                                               QRect needed) {
+    for (auto it = parts_.find(whole); it != parts_.end() && it.key() == whole; ++it) {
+        auto entry = entries_.find(it.value());
+        if (entry != entries_.end() && entry->region.contains(needed)) {
+            ages_.splice(ages_.begin(), ages_, entry->age);
+            return std::make_pair(entry->image, entry->region);
+        }
+    }
+    return std::nullopt;
+}
+
+void PictureCache::erase(QHash<QByteArray, Entry>::iterator it) {
+    if (!it->whole.isEmpty()) {
+        parts_.remove(it->whole, it.key());
+    }
+    used_ -= it->cost;
+    ages_.erase(it->age);
+    entries_.erase(it);
 }
 
 void PictureCache::trim(qint64 room) {
@@ -467,9 +496,9 @@ void PictureCache::trim(qint64 room) {
             continue;
         }
         kept -= it->cost;
-        used_ -= it->cost;
-        entries_.erase(it);
-        age = ages_.erase(age);
+        auto older = std::next(age);
+        erase(it);
+        age = older;
     }
 }
 
@@ -489,6 +518,7 @@ void PictureCache::release(qint64 bytes) {
 void PictureCache::clear() {
     entries_.clear();
     ages_.clear();
+    parts_.clear();
     used_ = 0;
 }
 
@@ -588,6 +618,85 @@ void PictureJobs::finish(quint64 id, const std::optional<PictureSource>* probed,
     if (w.reserved > 0) {
         emit roomFreed();
     }
+}
+
+void PictureJobs::decodeFirstPicture(const std::string& path, qreal devicePixelRatio,
+                                     QSize screen) {
+    // The most a decode of a part the size of a screen needs, or of a picture up to
+    // kWholePictureBytes whole; a larger plan is not decoded here (the view does it).
+    constexpr qint64 kAllowed = 3 * kWholePictureBytes / 2;
+    if (firstPending_ || !PictureCache::instance().reserve(kAllowed)) {
+        return;
+    }
+    firstPending_ = path;
+    PictureWorkers::instance().submit(
+        PictureWorkers::Lane::Decode,
+        [this, path, devicePixelRatio, screen] {
+            std::optional<PictureSource> source = probePicture(path);
+            QByteArray key, whole;
+            QRect region;
+            Decoded decoded;
+            if (source && source->header.format == PictureFormat::Jpeg) {
+                auto device = [&](int v) {
+                    return int(
+                        std::clamp<qint64>(std::llround(v * devicePixelRatio), 1, kMaxPictureSide));
+                };
+                const QSize target(device(source->shown.width()), device(source->shown.height()));
+                if (4LL * target.width() * target.height() > kWholePictureBytes) {
+                    // As a view rounds out the part it shows, for any view up to the screen.
+                    auto up = [](int v) { return (ceilDiv(v, kRegionGrid) + 1) * kRegionGrid; };
+                    region = QRect(0, 0, int(up(screen.width())), int(up(screen.height())))
+                                 .intersected(QRect(QPoint(), target));
+                }
+                whole = pictureKey(path, source->identity, target, QRect());
+                key = region.isEmpty() ? whole : pictureKey(path, source->identity, target, region);
+                decoded = decodePicture({path, target, region}, kAllowed);
+                if (decoded.source && !(decoded.source->identity == source->identity)) {
+                    decoded.image = QImage();  // changed meanwhile: the view reads it anew
+                }
+            }
+            QMetaObject::invokeMethod(
+                this,
+                [this, key, whole, region, decoded] {
+                    PictureCache::instance().release(kAllowed);
+                    if (!decoded.image.isNull() && decoded.animation == nullptr) {
+                        if (region.isEmpty()) {
+                            PictureCache::instance().insert(key, decoded.image);
+                        } else {
+                            PictureCache::instance().insertPart(key, decoded.image, whole, region);
+                        }
+                    }
+                    firstPending_.reset();
+                    emit firstPictureDecoded();
+                    emit roomFreed();
+                },
+                Qt::QueuedConnection);
+        },
+        [this] {
+            // Stuck in the kernel: the view reads the picture itself, and the room goes
+            // back to the budget.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (firstPending_) {
+                        firstPending_.reset();
+                        PictureCache::instance().release(kAllowed);
+                        emit firstPictureDecoded();
+                        emit roomFreed();
+                    }
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void decodeFirstPicture(const std::string& path) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    const qreal ratio = screen->devicePixelRatio();
+    const QSize size = screen->availableGeometry().size() * ratio;
+    PictureJobs::instance().decodeFirstPicture(path, ratio, size);
 }
 
 long long decodesFinished() {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QImage>
+#include <QMultiHash>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -32,6 +33,9 @@ constexpr qint64 kPictureBudget = 160LL * 1024 * 1024;
 constexpr qint64 kKeptPictures = 64LL * 1024 * 1024;
 // A picture drawn larger than this is decoded only in the part on screen.
 constexpr qint64 kWholePictureBytes = 32LL * 1024 * 1024;
+// The grid, in device pixels, to which the decoded part of a large picture is rounded out,
+// with one cell of margin, so that a small scroll needs nothing new.
+constexpr int kRegionGrid = 256;
 // The longest side any page lays out; a header claiming more names no picture to show.
 constexpr std::int64_t kMaxPictureSide = 1000000;
 
@@ -113,6 +117,12 @@ class PictureCache {
     // Whether the picture is kept, without making it any younger.
     bool contains(const QByteArray& key) const { return entries_.contains(key); }
     void insert(const QByteArray& key, const QImage& image);
+    // A part of a picture, kept under its own key and also found by the key of the whole
+    // picture it belongs to (at the same drawn size): findPart answers a part that covers
+    // `needed`, in the drawn picture's device pixels, with the part's own region.
+    void insertPart(const QByteArray& key, const QImage& image, const QByteArray& whole,
+                    QRect region);
+    std::optional<std::pair<QImage, QRect>> findPart(const QByteArray& whole, QRect needed);
     // Room for a decode about to start; false when it must wait for others to finish.
     // A decode alone always gets its room (its cost never exceeds the budget).
     bool reserve(qint64 bytes);
@@ -124,13 +134,18 @@ class PictureCache {
   private:
     PictureCache() = default;
     void trim(qint64 room);
+    struct Entry;
+    void erase(QHash<QByteArray, Entry>::iterator it);
     struct Entry {
         QImage image;
         qint64 cost = 0;
         std::list<QByteArray>::iterator age;
+        QByteArray whole;  // for a part found by its whole picture
+        QRect region;
     };
     QHash<QByteArray, Entry> entries_;
-    std::list<QByteArray> ages_;  // most recent first
+    QMultiHash<QByteArray, QByteArray> parts_;  // whole picture -> keys of its parts
+    std::list<QByteArray> ages_;                // most recent first
     qint64 used_ = 0;
     qint64 reserved_ = 0;
 };
@@ -152,8 +167,19 @@ class PictureJobs : public QObject {
     bool decode(const DecodeRequest& request, const PictureSource& source, QObject* receiver,
                 std::function<void(const Decoded&)> done);
 
+    // The picture the program is started on, decoded while its window is still being
+    // built: header and pixels in one job, at the picture's natural size (as a window
+    // first shows it), whole, or when that is large the part a view of `screen` device
+    // pixels shows from its top left. The result goes into the cache; a view that needs it
+    // meanwhile waits for it (firstPicturePending) instead of decoding it again.
+    void decodeFirstPicture(const std::string& path, qreal devicePixelRatio, QSize screen);
+    bool firstPicturePending(const std::string& path) const {
+        return firstPending_ && *firstPending_ == path;
+    }
+
   signals:
     void roomFreed();
+    void firstPictureDecoded();
 
   private:
     PictureJobs() = default;
@@ -167,7 +193,11 @@ class PictureJobs : public QObject {
     void giveUpRoom(quint64 id);
     QHash<quint64, Waiting> waiting_;
     quint64 next_ = 0;
+    std::optional<std::string> firstPending_;
 };
+
+// Starts PictureJobs::decodeFirstPicture for the primary screen.
+void decodeFirstPicture(const std::string& path);
 
 // How many decodes have finished since the start (for benchmarks and tests that check
 // the strip decodes only what it shows).
