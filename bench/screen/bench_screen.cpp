@@ -589,6 +589,7 @@ struct Result {
     double wakeups = -1;
     double idleCpuMs = -1;
     std::string flash;
+    std::string bigFlash;  // the same, starting on the large folder
     std::vector<std::string> notes;
 };
 
@@ -710,6 +711,7 @@ void runBig(ScreenProbe& screen, const Viewer& viewer, const Settings& s,
     Launch l = launch(screen, viewer, file, colours[0], colours);
     if (l.firstMs) {
         result.bigFirst.push_back(*l.firstMs);
+        result.bigFlash = l.before.empty() ? "none" : l.before;
     } else {
         result.notes.push_back("the first picture of the large folder never showed");
     }
@@ -817,11 +819,17 @@ void printTable(const std::vector<Viewer>& viewers,
         }
         std::printf("\n");
     }
-    std::printf("\nBefore the first picture (middle of the screen, round by round):\n");
+    std::printf(
+        "\nBefore the first picture (middle of the screen, round by round; then in the "
+        "large folder):\n");
     for (const Viewer& v : viewers) {
         std::printf("  %s:", v.name.c_str());
         for (const Result& r : results.at(v.name)) {
             std::printf(" [%s]", r.flash.empty() ? "–" : r.flash.c_str());
+        }
+        std::printf(";");
+        for (const Result& r : results.at(v.name)) {
+            std::printf(" [%s]", r.bigFlash.empty() ? "–" : r.bigFlash.c_str());
         }
         std::printf("\n");
         for (const Result& r : results.at(v.name)) {

@@ -193,7 +193,8 @@ void WindowBinding::showTopLevel() {
         }
         auto waiting = [this] {
             const QList<BrowserWidget*> views = top_->findChildren<BrowserWidget*>();
-            return std::any_of(views.begin(), views.end(),
+            return PictureJobs::instance().firstPictureExpected() ||
+                   std::any_of(views.begin(), views.end(),
                                [](const BrowserWidget* v) { return v->awaitingFirstPicture(); });
         };
         auto show = [this] {
@@ -217,13 +218,15 @@ void WindowBinding::showTopLevel() {
         for (QWidget* child : top_->findChildren<QWidget*>()) {
             child->ensurePolished();
         }
+        auto check = [waiting, show] {
+            if (!waiting()) {
+                show();
+            }
+        };
         for (BrowserWidget* view : top_->findChildren<BrowserWidget*>()) {
-            connect(view, &BrowserWidget::firstPictureReady, this, [waiting, show] {
-                if (!waiting()) {
-                    show();
-                }
-            });
+            connect(view, &BrowserWidget::firstPictureReady, this, check);
         }
+        connect(&PictureJobs::instance(), &PictureJobs::firstPictureDecoded, this, check);
         // A picture slow to read is not waited for long: the window comes, and the
         // picture follows.
         QTimer::singleShot(kFirstPictureWaitMs, this, show);

@@ -540,6 +540,7 @@ void BrowserWidget::showCurrent() {
     refresh();
     if (!firstPictureReady_ && pictureNavigation_ && !shown_->images.empty()) {
         firstPictureReady_ = true;
+        PictureJobs::instance().firstPictureArrived();
         emit firstPictureReady();
     }
 }

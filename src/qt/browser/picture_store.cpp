@@ -629,6 +629,7 @@ void PictureJobs::decodeFirstPicture(const std::string& path, qreal devicePixelR
         return;
     }
     firstPending_ = path;
+    firstExpected_ = true;
     PictureWorkers::instance().submit(
         PictureWorkers::Lane::Decode,
         [this, path, devicePixelRatio, screen] {
@@ -659,7 +660,9 @@ void PictureJobs::decodeFirstPicture(const std::string& path, qreal devicePixelR
                 this,
                 [this, key, whole, region, decoded] {
                     PictureCache::instance().release(kAllowed);
-                    if (!decoded.image.isNull() && decoded.animation == nullptr) {
+                    if (decoded.image.isNull() || decoded.animation != nullptr) {
+                        firstExpected_ = false;  // nothing ready: no window waits for it
+                    } else {
                         if (region.isEmpty()) {
                             PictureCache::instance().insert(key, decoded.image);
                         } else {
@@ -680,6 +683,7 @@ void PictureJobs::decodeFirstPicture(const std::string& path, qreal devicePixelR
                 [this] {
                     if (firstPending_) {
                         firstPending_.reset();
+                        firstExpected_ = false;
                         PictureCache::instance().release(kAllowed);
                         emit firstPictureDecoded();
                         emit roomFreed();

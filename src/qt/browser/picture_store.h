@@ -176,6 +176,11 @@ class PictureJobs : public QObject {
     bool firstPicturePending(const std::string& path) const {
         return firstPending_ && *firstPending_ == path;
     }
+    // From decodeFirstPicture until a view has that first picture ready to be painted:
+    // a window waits for it before it first appears, even while the program is still
+    // loading the folder and has not sent a view to it yet.
+    bool firstPictureExpected() const { return firstExpected_; }
+    void firstPictureArrived() { firstExpected_ = false; }
 
   signals:
     void roomFreed();
@@ -194,6 +199,7 @@ class PictureJobs : public QObject {
     QHash<quint64, Waiting> waiting_;
     quint64 next_ = 0;
     std::optional<std::string> firstPending_;
+    bool firstExpected_ = false;
 };
 
 // Starts PictureJobs::decodeFirstPicture for the primary screen.
