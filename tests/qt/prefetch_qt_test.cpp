@@ -431,6 +431,30 @@ TEST_F(PrefetchProgramTest, TheWindowFirstAppearsWithItsPictureNeverWithAnEmptyP
     top->removeEventFilter(&watch);
 }
 
+TEST_F(PrefetchProgramTest, TheWindowWaitsForThePictureDecodedWhileItWasBuiltThroughALongLoad) {
+    const std::string first = writeGrey(file("a.jpg"), {3000, 2800}, 150);
+    // As the program starts on a picture: its decode starts before the window is built.
+    qtui::PictureJobs::instance().decodeFirstPicture(first, 1.0, QSize(1920, 1200));
+    form1 = std::make_unique<quadrivo::Form1>(p.platform);
+    form1->start();
+    QWidget* top = p.windows.binding(*form1)->topLevel();
+    ShowWatch watch([&] { return view().awaitingFirstPicture(); });
+    top->installEventFilter(&watch);
+    // The folder is still loading (events run, no view has been sent to the picture yet):
+    // the window does not come with an empty page meanwhile.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(qtui::waitForPictureWorkers());
+    EXPECT_FALSE(top->isVisible());
+    form1->openFromCommandLine(first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return top->isVisible(); }, 10000));
+    ASSERT_TRUE(watch.awaitingAtShow.has_value());
+    EXPECT_FALSE(*watch.awaitingAtShow);
+    EXPECT_FALSE(qtui::PictureJobs::instance().firstPictureExpected());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view().settled(); }, 10000));
+    EXPECT_NEAR(greyInView(), 150, 12);
+    top->removeEventFilter(&watch);
+}
+
 TEST_F(PrefetchProgramTest, AFirstPictureThatDoesNotComeDoesNotKeepTheWindowAway) {
     const std::string first = writeGrey(file("a.jpg"), {300, 200}, 90);
     // Both header workers held in the kernel, as a mount that stopped answering holds
