@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,6 +32,7 @@
 #include "qt/browser/qt_browser_view.h"
 #include "qt/qt_services.h"
 #include "qt/qt_window_system.h"
+#include "qt_test_support.h"
 #include "support/doubles.h"
 
 namespace {
@@ -390,6 +392,40 @@ TEST_F(PrefetchProgramTest, StepsOntoPreparedPicturesCompleteCountAndShowAsEvery
             EXPECT_EQ(qtui::PictureCache::instance().find(prepared).cacheKey(), pixels);
         }
         EXPECT_NEAR(greyInView(), greys[static_cast<std::size_t>(s.to)], 12);
+    }
+}
+
+TEST_F(PrefetchProgramTest, AnAnimatedGifPreparedAheadAnimatesFromItsFirstFrameOnceShown) {
+    const std::string first = writeGrey(file("a.jpg"), {300, 200}, 90);
+    const std::string gif = dir.path() + "/b.gif";
+    const QColor red(255, 0, 0), green(0, 255, 0);
+    std::ofstream(gif, std::ios::binary)
+        << qt_test::animatedGif(120, 90, {red, green}, 10).toStdString();
+    form1 = std::make_unique<quadrivo::Form1>(p.platform);
+    form1->start(first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view().settled(); }, 10000));
+    const QByteArray prepared = preparedAhead(gif);
+    ASSERT_FALSE(prepared.isEmpty());
+
+    key(forms::keys::kEnter, gif);
+    EXPECT_TRUE(view().drawnKeys().contains(prepared));
+    auto showing = [&](const QColor& c) {
+        QImage shot = view().grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int n = 0;
+        for (int y = 0; y < shot.height(); y += 4) {
+            for (int x = 0; x < shot.width(); x += 4) {
+                n += QColor(shot.pixel(x, y)) == c ? 1 : 0;
+            }
+        }
+        return n > 400;  // most of its 120 x 90 at one sample in 4 x 4
+    };
+    // Its first frame (0.1 s long) first, however long ago it was decoded.
+    EXPECT_TRUE(showing(red));
+    auto shows = [&](const QColor& c) { return QTest::qWaitFor([&] { return showing(c); }, 5000); };
+    // Each frame shows, again and again: it was not left still by being decoded ahead.
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_TRUE(shows(red)) << round;
+        EXPECT_TRUE(shows(green)) << round;
     }
 }
 

@@ -239,6 +239,7 @@ BrowserWidget::~BrowserWidget() {
     }
     // The documents refer to the handler, a child destroyed after this body.
     ahead_.clear();
+    arriving_.reset();
     shown_.reset();
     current_.reset();
 }
@@ -260,6 +261,10 @@ void BrowserWidget::settleGeometry() {
 
 void BrowserWidget::navigate(const std::string& address) {
     pictureNavigation_ = address != "about:blank";
+    navigatingTo_ = address;
+    if (arriving_ && arriving_->path != address) {
+        arriving_.reset();
+    }
     readyState_ = browserview::kReadyStateLoading;
     quint64 navigation = ++navigation_;
     // A navigation still waiting for its headers is replaced: only the latest completes.
@@ -538,6 +543,11 @@ void BrowserWidget::showCurrent() {
     holdTimer_.stop();
     shown_ = current_;
     refresh();
+    // The page holds what was prepared for it now.
+    if (arriving_ && std::any_of(arriving_->decodes.begin(), arriving_->decodes.end(),
+                                 [&](const Queued& q) { return shown_->held.contains(q.key); })) {
+        arriving_.reset();
+    }
     if (!firstPictureReady_ && pictureNavigation_ && !shown_->images.empty()) {
         firstPictureReady_ = true;
         PictureJobs::instance().firstPictureArrived();
@@ -754,6 +764,11 @@ void BrowserWidget::prefetch(const browserview::PrefetchHint& hint) {
             Ahead a;
             a.path = path;
             next.push_back(std::move(a));
+        }
+    }
+    for (Ahead& a : ahead_) {
+        if (!a.path.empty() && a.path == navigatingTo_ && !named.count(a.path)) {
+            arriving_ = std::move(a);
         }
     }
     ahead_ = std::move(next);
@@ -1145,6 +1160,11 @@ void BrowserWidget::paintEvent(QPaintEvent* event) {
     QSet<QByteArray> ahead;
     for (const Ahead& a : ahead_) {
         for (const Queued& q : a.decodes) {
+            ahead.insert(q.key);
+        }
+    }
+    if (arriving_) {
+        for (const Queued& q : arriving_->decodes) {
             ahead.insert(q.key);
         }
     }

@@ -224,6 +224,10 @@ class BrowserWidget : public QAbstractScrollArea,
 
     browserview::PageForecast forecast_;
     std::vector<Ahead> ahead_;
+    // The picture ahead that a navigation is going to, until its page is shown: what was
+    // prepared for it (an animated picture's frames) is kept for that page.
+    std::optional<Ahead> arriving_;
+    std::string navigatingTo_;
     std::deque<Queued> aheadQueue_;  // decodes for the pictures ahead, most likely first
     QSet<QByteArray> aheadWanted_;
     bool aheadScheduled_ = false;
