@@ -250,20 +250,7 @@ TEST_F(PrefetchViewTest, TheFirstPictureDecodedWhileTheWindowIsBuiltIsNotDecoded
 
 // ---- the whole program
 
-struct QtTestPlatform {
-    qtui::QtWindowSystem windows;
-    platform::StdFileSystem files;
-    testing_support::NoTrash trash;
-    testing_support::ScriptedFileDialog fileDialog;
-    testing_support::ScriptedMessageBox messages;
-    qtui::QtEventPump events;
-    platform::SteadyClock clock;
-    qtui::QtScheduler scheduler;
-    qtui::QtScreen screen;
-    qtui::QtLocale locale;
-    platform::Platform platform{files, trash,     fileDialog, messages, events,
-                                clock, scheduler, screen,     locale,   windows};
-};
+using QtTestPlatform = qt_test::ProgramPlatform<>;
 
 class PrefetchProgramTest : public ::testing::Test {
   protected:
