@@ -165,6 +165,16 @@ TEST_F(MouseQt, TheWheelWithCtrlZoomsAsPlusAndMinusDoOneStepPerNotch) {
     wheel(vp, QPoint(0, 240), Qt::ControlModifier);
     EXPECT_EQ(form1->imageView.CurW, 532);
     EXPECT_EQ(form1->imageView.CurH, 399);
+
+    // A device that reports a wild turn in one event makes a few steps, not a hang.
+    QTest::keyClick(&mainWindow(), Qt::Key_0);
+    wheel(vp, QPoint(0, 120 * 100000), Qt::ControlModifier);
+    const std::string wild = markup();
+    QTest::keyClick(&mainWindow(), Qt::Key_0);
+    for (int i = 0; i < 10; ++i) {
+        QTest::keyClick(&mainWindow(), Qt::Key_Plus);
+    }
+    EXPECT_EQ(wild, markup());
 }
 
 TEST_F(MouseQt, TheWheelWithShiftScrollsSideways) {

@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <set>
 
@@ -1331,10 +1332,10 @@ void BrowserWidget::wheelEvent(QWheelEvent* event) {
 }
 
 void BrowserWidget::zoomByWheel(const QWheelEvent& event) {
-    // A step per notch of 120, however finely a touchpad or a free-spinning wheel divides
-    // it; the zoom follows the wheel itself, not the desktop's choice of scrolling
-    // direction.
-    int turn = event.angleDelta().y();
+    // One step per notch (120), whether the turn comes in one event or, from a touchpad,
+    // in many small ones. The zoom follows the wheel itself, not the desktop's choice of
+    // scrolling direction.
+    long long turn = event.angleDelta().y();
     if (event.inverted()) {
         turn = -turn;
     }
@@ -1347,8 +1348,8 @@ void BrowserWidget::zoomByWheel(const QWheelEvent& event) {
     }
     constexpr int kNotch = 120;
     // However large a turn one event reports, it makes a few steps, not thousands.
-    constexpr int kMostSteps = 10;
-    zoomTurn_ = std::clamp(zoomTurn_ + turn, -kMostSteps * kNotch, kMostSteps * kNotch);
+    constexpr long long kMostTurn = 10LL * kNotch;
+    zoomTurn_ = int(std::clamp(zoomTurn_ + turn, -kMostTurn, kMostTurn));
     const int steps = zoomTurn_ / kNotch;
     zoomTurn_ -= steps * kNotch;
     if (steps == 0) {
@@ -1365,7 +1366,7 @@ void BrowserWidget::scrollSideways(QWheelEvent& event) {
     // The wheel's turn goes to the horizontal scroll bar, without the Shift that would
     // make it scroll a page at a time; a wheel that already turns sideways stays so.
     const QPoint angle = event.angleDelta();
-    const bool turnsSideways = std::abs(angle.x()) > std::abs(angle.y());
+    const bool turnsSideways = std::llabs(angle.x()) > std::llabs(angle.y());
     auto along = [turnsSideways](QPoint p) {
         return turnsSideways ? QPoint(p.x(), 0) : QPoint(0, p.y());
     };
