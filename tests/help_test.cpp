@@ -168,7 +168,8 @@ TEST(InstructionsPage, SpeaksOfThisProgramAndHasNoStrayMarkup) {
         EXPECT_EQ(page.find(word), std::string::npos) << word;
     }
     for (const char* word : {"Cestino del desktop", "F2", "F3", "Esc", "Invio", "Backspace",
-                             "Mantien", "Scegli e carica File immagine", "Mostra Anteprime"}) {
+                             "Mantien", "Scegli e carica File immagine", "Mostra Anteprime",
+                             "Ctrl, la rotellina", "Maiusc", "Trascinare l'immagine"}) {
         EXPECT_NE(page.find(word), std::string::npos) << word;
     }
     // Only the tags of the page's conventions; every other "<" or ">" is an entity.

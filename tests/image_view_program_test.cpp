@@ -1,5 +1,6 @@
 // Full-screen mode on the whole program: the mode's layout, which the window's own
-// layout completes, the fit into the full-screen area, and the way back.
+// layout completes, the fit into the full-screen area, and the way back; the zoom the
+// image view asks for (the wheel with Ctrl).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -120,6 +121,28 @@ TEST_F(ImageViewProgram, LeavingFullScreenWithTheStripOnPutsTheStripBack) {
     EXPECT_EQ(form->WebBrwT.top(), 40);
     EXPECT_EQ(form->Risoluzione.left(), 111);
     EXPECT_EQ(form->Risoluzione.top(), 42);
+}
+
+TEST_F(ImageViewProgram, AZoomTheImageViewAsksForIsPlusOrMinusOncePerStep) {
+    const std::string path = show("a.jpg", 400, 300);
+    form->TempoSlide.setTimerEnabled(true);
+    form->Slab[3].setCaption("");
+    struct Case {
+        int steps;
+        int w, h;
+    };
+    // 400 x 300 enlarged twice, then reduced once: the products of + and - as the keys
+    // give them, rounded at each step.
+    for (const Case c : {Case{2, 484, 363}, Case{-1, 436, 327}}) {
+        form->WebBrwI.raiseZoom(c.steps);
+        EXPECT_EQ(form->imageView.CurW, c.w) << c.steps;
+        EXPECT_EQ(form->imageView.CurH, c.h) << c.steps;
+        EXPECT_EQ(imageView().body,
+                  drawn(quadrivo::padHtml(form->WebBrwI.height(), c.h), path, c.w, c.h));
+    }
+    // Zooming pauses the show, as the keys do.
+    EXPECT_FALSE(form->TempoSlide.timerEnabled());
+    EXPECT_EQ(form->Slab[3].caption(), "Pausa");
 }
 
 }  // namespace

@@ -38,4 +38,10 @@ void BrowserView::raiseDocumentComplete(const std::string& url) {
     }
 }
 
+void BrowserView::raiseZoom(int steps) {
+    if (onZoom && steps != 0) {
+        onZoom(steps);
+    }
+}
+
 }  // namespace browserview

@@ -101,9 +101,23 @@ class BrowserView : public forms::Control {
     std::function<void(const std::string& url)> onDocumentComplete;
     void raiseDocumentComplete(const std::string& url);
 
+    // Raised when the user asks the view to zoom its page (the mouse wheel turned with
+    // Ctrl held), in whole steps: more than 0 to enlarge, less than 0 to reduce, one per
+    // notch of the wheel. The view never zooms by itself; without a handler, the wheel
+    // with Ctrl scrolls the page.
+    std::function<void(int steps)> onZoom;
+    void raiseZoom(int steps);
+
+    // Whether a drag on a page larger than the view scrolls the page with the pointer.
+    // Such a drag is no click: onclick is raised only for a press and release that stay
+    // in place. Off, every press and release is a click wherever it moved in between.
+    bool pansByDrag() const { return pansByDrag_; }
+    void setPansByDrag(bool on) { pansByDrag_ = on; }
+
   private:
     Engine& requireEngine();
     Engine* engine_ = nullptr;
+    bool pansByDrag_ = false;
 };
 
 }  // namespace browserview

@@ -54,6 +54,7 @@ const std::vector<std::string>& pageLines() {
 
         heading("PAUSA"),
         "Un clic sull'immagine mette o toglie la pausa, che ferma l'avanzamento automatico.<br>",
+        "Trascinare l'immagine con il mouse non è un clic: la pausa resta com'era.<br>",
         "Alcune azioni mettono in pausa d'autorità: Backspace, la chiamata di queste "
         "istruzioni, l'apertura della lista delle immagini accantonate, l'accantonamento e la "
         "cancellazione di un'immagine e altre ancora. Invio toglie la pausa.",
@@ -64,6 +65,11 @@ const std::vector<std::string>& pageLines() {
         "naturali.<br>",
         "Valgono i tasti + e - sia della tastiera principale sia del tastierino numerico; lo 0 "
         "è quello della tastiera principale.",
+        "<br>Tenendo premuto Ctrl, la rotellina del mouse fa lo stesso: ogni scatto in avanti "
+        "ingrandisce come +, ogni scatto all'indietro riduce come -.",
+        "<br>Un'immagine più grande della finestra si sposta trascinandola con il mouse, mentre il "
+        "puntatore mostra una mano; la rotellina la fa scorrere in verticale e, tenendo premuto "
+        "Maiusc, in orizzontale.",
 
         heading("IMMAGINE A TUTTO SCHERMO"),
         "La modalità a tutto schermo ingrandisce o riduce automaticamente ogni immagine per "

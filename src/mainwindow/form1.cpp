@@ -1,6 +1,7 @@
 #include "mainwindow/form1.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 #include "forms/failure.h"
@@ -147,6 +148,8 @@ void Form1::designProperties() {
     TempoSlide.setInterval(5000);
 
     WebBrwI.setGeometry(8, 40, 609, 345);
+    // A picture larger than the view is dragged into view; the strip's presses stay clicks.
+    WebBrwI.setPansByDrag(true);
 
     Tastiera.setGeometry(16, 104, 17, 13);
     Tastiera.setBorder(false);
@@ -177,6 +180,7 @@ void Form1::wireHandlers() {
     menuSPiu.onClick = [this] { menuSPiu_Click(); };
     menuSMeno.onClick = [this] { menuSMeno_Click(); };
     menuSNormale.onClick = [this] { menuSNormale_Click(); };
+    WebBrwI.onZoom = [this](int steps) { WebBrwI_Zoom(steps); };
     menuFit.onClick = [this] { menuFit_Click(); };
     menuFitG.onClick = [this] { menuFitG_Click(); };
     menuFitP.onClick = [this] { menuFitP_Click(); };
@@ -208,6 +212,12 @@ void Form1::start(const std::optional<std::string>& file) {
     Tastiera.setFocus();
     if (file) {
         openFromCommandLine(*file);
+    }
+}
+
+void Form1::WebBrwI_Zoom(int Steps) {
+    for (int i = 0; i < std::abs(Steps); ++i) {
+        forms::resumeNext([&] { Steps > 0 ? menuSPiu_Click() : menuSMeno_Click(); });
     }
 }
 

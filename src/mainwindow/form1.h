@@ -193,6 +193,8 @@ class Form1 : public forms::Window,
     void menuSPiu_Click() { imageView.menuSPiu_Click(); }
     void menuSMeno_Click() { imageView.menuSMeno_Click(); }
     void menuSNormale_Click() { imageView.menuSNormale_Click(); }
+    // The wheel turned with Ctrl over the picture: each notch is a press of + or -.
+    void WebBrwI_Zoom(int Steps);
     void menuFit_Click() { imageView.menuFit_Click(); }
     void menuFitG_Click() { imageView.menuFitG_Click(); }
     void menuFitP_Click() { imageView.menuFitP_Click(); }

@@ -117,6 +117,23 @@ class BrowserWidget : public QAbstractScrollArea,
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+  private:
+    // The mouse: a press that moves farther than the desktop's drag distance is a drag,
+    // which pans the page in a view that pans by drag, and is no click.
+    bool pannable() const;
+    void updateHandCursor();
+    void zoomByWheel(const QWheelEvent& event);
+    void scrollSideways(QWheelEvent& event);
+    bool dragging_ = false;
+    QPoint pressAt_;  // where the press was, in the viewport
+    QPoint dragAt_;   // where the drag last moved the page to
+    // The wheel's turn with Ctrl not yet made into a zoom step (120 is one notch).
+    int zoomTurn_ = 0;
+    enum class HandCursor { None, Open, Closed };
+    HandCursor handCursor_ = HandCursor::None;
 
   private:
     friend class ImageObjectHandler;
