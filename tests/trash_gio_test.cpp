@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -125,7 +126,6 @@ TEST_F(FreshHome, FilesLandInTheHomeTrashWithTheirRecords) {
                       for (const std::string& p : paths) {
                           trash.recycle(p);
                       }
-                      trash.waitIdle();
                       return 0;
                   },
                   dataHome),
@@ -161,59 +161,43 @@ TEST_F(FreshHome, FilesLandInTheHomeTrashWithTheirRecords) {
 
 TEST_F(FreshHome, WithoutXdgDataHomeTheTrashIsUnderTheHome) {
     const std::string path = picture("mare.jpg");
-    ASSERT_EQ(inChild([&] { return qtui::GioTrash::trashNow(path) ? 0 : 1; }, ""), 0);
+    ASSERT_EQ(inChild([&] { return qtui::GioTrash::trashNow(path).trashed ? 0 : 1; }, ""), 0);
     EXPECT_FALSE(fs::exists(path));
     EXPECT_TRUE(fs::exists(home + "/.local/share/Trash/files/mare.jpg"));
     EXPECT_TRUE(fs::exists(home + "/.local/share/Trash/info/mare.jpg.trashinfo"));
     EXPECT_TRUE(entriesOf(cwd).empty());
 }
 
-TEST_F(FreshHome, AFileThatCannotBeTrashedStaysWhereItIs) {
+TEST_F(FreshHome, AFileThatCannotBeTrashedStaysAndTheRefusalSaysWhy) {
     // A trash that cannot be made (its parent is a file) and a file that is not there:
-    // neither is an error for the caller, and nothing is deleted instead.
+    // each fails towards the caller, and nothing is deleted instead.
     const std::string blocker = root.path() + "/not-a-folder";
     writeFile(blocker, "x");
     const std::string kept = picture("kept.jpg", "still here");
     const std::string missing = pictures + "/missing.jpg";
-    ASSERT_EQ(inChild(
-                  [&] {
-                      if (qtui::GioTrash::trashNow(kept) || qtui::GioTrash::trashNow(missing)) {
-                          return 1;
-                      }
-                      qtui::GioTrash trash;
-                      trash.recycle(kept);
-                      trash.recycle(missing);
-                      trash.recycle("");
-                      trash.waitIdle();
-                      return 0;
-                  },
-                  blocker + "/share"),
-              0);
+    ASSERT_EQ(
+        inChild(
+            [&] {
+                qtui::GioTrash trash;
+                int refused = 0;
+                for (const std::string& p : {kept, missing, std::string()}) {
+                    try {
+                        trash.recycle(p);
+                    } catch (const platform::RemovalFailure& failure) {
+                        ++refused;
+                        if (p == missing && failure.reason() != platform::RemovalRefusal::Missing) {
+                            return 2;
+                        }
+                    }
+                }
+                return refused == 3 ? 0 : 1;
+            },
+            blocker + "/share"),
+        0);
     EXPECT_EQ(readFile(kept), "still here");
     EXPECT_EQ(readFile(blocker), "x");
     EXPECT_TRUE(entriesOf(cwd).empty());
     EXPECT_FALSE(fs::exists(home + "/.local"));
-}
-
-TEST_F(FreshHome, GoingAwayFinishesTheFilesAskedFor) {
-    std::vector<std::string> paths;
-    for (int i = 0; i < 50; ++i) {
-        paths.push_back(picture("p" + std::to_string(i) + ".jpg"));
-    }
-    ASSERT_EQ(inChild(
-                  [&] {
-                      qtui::GioTrash trash;
-                      for (const std::string& p : paths) {
-                          trash.recycle(p);
-                      }
-                      return 0;  // no wait: the destructor finishes the queue
-                  },
-                  dataHome),
-              0);
-    for (const std::string& p : paths) {
-        EXPECT_FALSE(fs::exists(p)) << p;
-    }
-    EXPECT_EQ(entriesOf(dataHome + "/Trash/files").size(), paths.size());
 }
 
 TEST_F(FreshHome, ZUnderTheTrashRuleTrashesTheCurrentPictureOfTheProgram) {
@@ -236,7 +220,6 @@ TEST_F(FreshHome, ZUnderTheTrashRuleTrashesTheCurrentPictureOfTheProgram) {
                           return 3;
                       }
                       form.hostKeyDown('Z', 0);
-                      trash.waitIdle();
                       const bool asked = !tp.messages.shown.empty();
                       return form.showList.ShowTot == 1 && form.DoveShow.text() == second && !asked
                                  ? 0
@@ -253,6 +236,97 @@ TEST_F(FreshHome, ZUnderTheTrashRuleTrashesTheCurrentPictureOfTheProgram) {
     // The program stood in the pictures' folder: nothing was made there either.
     EXPECT_EQ(entriesOf(pictures), std::vector<std::string>{"bosco.jpg"});
     EXPECT_NE(trashList().find(" " + first + "\n"), std::string::npos);
+}
+
+// Places where GIO refuses to trash, tried with Z from a show of the program: the refusal
+// is told, naming the file and why, and the picture stays in the show at its place.
+TEST_F(FreshHome, ZOnAPictureTheTrashRefusesTellsWhyAndKeepsIt) {
+    struct Place {
+        std::string what;
+        std::string folder;
+        std::string name;
+        std::string reason;
+        bool immutable = false;
+    };
+    std::vector<Place> places;
+    // A tmpfs of the system: GIO has no trash there.
+    if (fs::is_directory("/dev/shm")) {
+        places.push_back({"tmpfs", "", "al mare.jpg",
+                          "questo posto non ha un Cestino, o il Cestino lo rifiuta"});
+    }
+    // A name of 255 bytes: its trash record's name would be longer than any name can be.
+    places.push_back({"255-byte name", pictures + "/lungo", std::string(251, 'n') + ".jpg",
+                      "il nome è troppo lungo"});
+    // A folder made immutable: not even the super-user may take a file out of it.
+    places.push_back({"immutable folder", pictures + "/fisso", "al mare.jpg",
+                      "non si possono modificare", true});
+
+    for (Place& place : places) {
+        SCOPED_TRACE(place.what);
+        std::unique_ptr<testing_support::TempDir> shm;
+        if (place.folder.empty()) {
+            char pattern[] = "/dev/shm/quadrivo-test-XXXXXX";
+            ASSERT_NE(::mkdtemp(pattern), nullptr);
+            place.folder = std::string(pattern) + "/cartella";
+        }
+        fs::create_directories(place.folder);
+        const std::string first = place.folder + "/" + place.name;
+        const std::string second = place.folder + "/zz.jpg";
+        writeFile(first, "the picture");
+        writeFile(second, "the next one");
+        if (place.immutable &&
+            std::system(("chattr +i '" + place.folder + "' 2>/dev/null").c_str()) != 0) {
+            std::cout << "chattr +i is not available here: the immutable folder is left out\n";
+            continue;
+        }
+        const int rc = inChild(
+            [&] {
+                testing_support::TestPlatform tp;
+                qtui::GioTrash trash;
+                platform::Platform desktop{tp.files,  trash,     tp.fileDialog, tp.messages,
+                                           tp.loop,   tp.clock,  tp.scheduler,  tp.screen,
+                                           tp.locale, tp.windows};
+                quadrivo::Form1 form(desktop);
+                form.start();
+                tp.loop.runAll();
+                tp.fileDialog.willChoose(first, 1);
+                form.menuFileScegli_Click();
+                tp.loop.runAll();
+                if (form.showList.ShowTot != 2 || form.DoveShow.text() != first) {
+                    return 3;
+                }
+                form.hostKeyDown('Z', 0);
+                tp.loop.runAll();
+                if (tp.messages.shown.size() != 1) {
+                    return 4;
+                }
+                const platform::MessageRequest& box = tp.messages.shown[0];
+                if (box.title != "Errore" ||
+                    box.text.rfind("Impossibile mettere nel Cestino il file\n" + first + "\n", 0) !=
+                        0 ||
+                    box.text.find(place.reason) == std::string::npos) {
+                    return 5;
+                }
+                const bool kept = form.showList.ShowTot == 2 && form.showList.ShowAtt == 1 &&
+                                  form.DoveShow.text() == first && form.DoveShow.list(0) == first &&
+                                  form.form2().ListSI.list(0) == place.name &&
+                                  !form.TempoSlide.timerEnabled();
+                return kept ? 0 : 6;
+            },
+            dataHome);
+        if (place.immutable) {
+            std::system(("chattr -i '" + place.folder + "'").c_str());
+        }
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(readFile(first), "the picture");
+        EXPECT_EQ(readFile(second), "the next one");
+        EXPECT_EQ(entriesOf(place.folder).size(), 2u);
+        const std::string trashFiles = dataHome + "/Trash/files";
+        EXPECT_TRUE(!fs::exists(trashFiles) || fs::is_empty(trashFiles));
+        if (place.folder.rfind("/dev/shm/", 0) == 0) {
+            fs::remove_all(fs::path(place.folder).parent_path());
+        }
+    }
 }
 
 }  // namespace

@@ -82,6 +82,10 @@ const std::vector<std::string>& pageLines() {
         "\"Regole per le Cancellazioni...\". Il tasto a invece la mette soltanto da parte "
         "(la accantona): non viene più mostrata in questo giro dello show, ma il file resta "
         "dov'è.<br>",
+        "Se il file non si può togliere (in quel posto non c'è un Cestino o il Cestino lo "
+        "rifiuta, la cartella è protetta, il nome è troppo lungo), un messaggio dice quale file "
+        "e perché, e l'immagine resta nello show al suo posto: nulla viene cancellato al posto "
+        "del Cestino.<br>",
         "F3 mostra la lista delle immagini accantonate accanto a quella delle immagini "
         "correnti, con un'anteprima del nome su cui si fa clic: con \"&lt;-\" un'immagine "
         "accantonata torna nello show, con \"-&gt;\" se ne accantonano altre. Mentre la "

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "forms/failure.h"
+
 namespace forms {
 class Timer;
 class Window;
@@ -36,14 +38,37 @@ class FileSystem {
     // out; "*.*" matches every name. A missing folder gives an empty enumeration.
     virtual std::unique_ptr<DirEnumeration> enumerate(const std::string& spec) = 0;
     virtual bool isRegularFile(const std::string& path) = 0;
-    // Removes the file at once; fails when the system refuses.
+    // Removes the file at once; fails (RemovalFailure) when the system refuses.
     virtual void deleteFile(const std::string& path) = 0;
 };
 
-// Moves a file to the desktop trash. Never reports failure to its caller.
+// Why a file could not be removed, so the user can be told in the program's words.
+enum class RemovalRefusal {
+    NoTrash,      // this place has no trash, or its trash refuses the file
+    NotAllowed,   // the folder or the file may not be changed (permissions, immutable)
+    Missing,      // the file is no longer there
+    NameTooLong,  // the name is too long for where it would have to go
+    NoAnswer,     // the file system did not answer in time
+    Other,
+};
+
+// A removal the system refused: the file stays where it was.
+class RemovalFailure : public forms::Failure {
+  public:
+    RemovalFailure(RemovalRefusal reason, const std::string& what)
+        : forms::Failure(what), reason_(reason) {}
+    RemovalRefusal reason() const { return reason_; }
+
+  private:
+    RemovalRefusal reason_;
+};
+
+// Moves a file to the desktop trash.
 class Trash {
   public:
     virtual ~Trash() = default;
+    // Returns once the file is in the trash; fails (RemovalFailure) when it did not get
+    // there, and then the file stays where it was: nothing is ever deleted instead.
     virtual void recycle(const std::string& path) = 0;
 };
 

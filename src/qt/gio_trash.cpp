@@ -2,69 +2,74 @@
 
 #include <gio/gio.h>
 
+#include <future>
+#include <memory>
+#include <thread>
+
 namespace qtui {
 
-GioTrash::~GioTrash() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
-    if (worker_.joinable()) {
-        worker_.join();
-    }
-}
+namespace {
 
-void GioTrash::recycle(const std::string& path) {
-    {
-        std::lock_guard lock(mutex_);
-        queue_.push_back(path);
-        // The thread starts with the first file: a run that trashes nothing has none.
-        if (!worker_.joinable()) {
-            worker_ = std::thread([this] { work(); });
-        }
+platform::RemovalRefusal refusalOf(const GError* error) {
+    using platform::RemovalRefusal;
+    if (error == nullptr || error->domain != G_IO_ERROR) {
+        return RemovalRefusal::Other;
     }
-    wake_.notify_one();
-}
-
-void GioTrash::waitIdle() {
-    std::unique_lock lock(mutex_);
-    idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
-}
-
-void GioTrash::work() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-        if (queue_.empty()) {
-            return;  // stopping, and nothing left to do
-        }
-        std::string path = std::move(queue_.front());
-        queue_.pop_front();
-        busy_ = true;
-        lock.unlock();
-        (void)trashNow(path);
-        lock.lock();
-        busy_ = false;
-        if (queue_.empty()) {
-            idle_.notify_all();
-        }
+    switch (error->code) {
+        case G_IO_ERROR_NOT_SUPPORTED:
+            // No trash on this mount (a tmpfs, a system mount) or none could be made.
+            return RemovalRefusal::NoTrash;
+        case G_IO_ERROR_PERMISSION_DENIED:
+        case G_IO_ERROR_READ_ONLY:
+        case G_IO_ERROR_BUSY:
+            return RemovalRefusal::NotAllowed;
+        case G_IO_ERROR_NOT_FOUND:
+        case G_IO_ERROR_IS_DIRECTORY:
+            return RemovalRefusal::Missing;
+        case G_IO_ERROR_FILENAME_TOO_LONG:
+        case G_IO_ERROR_INVALID_FILENAME:
+            return RemovalRefusal::NameTooLong;
+        default:
+            return RemovalRefusal::Other;
     }
 }
 
-bool GioTrash::trashNow(const std::string& path) {
+}  // namespace
+
+GioTrash::Outcome GioTrash::trashNow(const std::string& path) {
+    Outcome outcome;
     if (path.empty()) {
-        return false;
+        outcome.reason = platform::RemovalRefusal::Missing;
+        return outcome;
     }
     // The path's bytes as the file system has them, UTF-8 or not.
     GFile* file = g_file_new_for_path(path.c_str());
     GError* error = nullptr;
-    const bool trashed = g_file_trash(file, nullptr, &error) != FALSE;
+    outcome.trashed = g_file_trash(file, nullptr, &error) != FALSE;
     if (error != nullptr) {
+        outcome.reason = refusalOf(error);
+        outcome.message = error->message != nullptr ? error->message : "";
         g_error_free(error);
     }
     g_object_unref(file);
-    return trashed;
+    return outcome;
+}
+
+void GioTrash::recycle(const std::string& path) {
+    auto task = std::make_shared<std::packaged_task<Outcome()>>([path] { return trashNow(path); });
+    std::future<Outcome> done = task->get_future();
+    // Detached: a file stuck on a hung mount must not hold up the window or the end of
+    // the program; the task owns everything it touches.
+    std::thread([task] { (*task)(); }).detach();
+    if (done.wait_for(patience_) != std::future_status::ready) {
+        throw platform::RemovalFailure(platform::RemovalRefusal::NoAnswer,
+                                       "the file system did not answer: " + path);
+    }
+    const Outcome outcome = done.get();
+    if (!outcome.trashed) {
+        throw platform::RemovalFailure(outcome.reason,
+                                       "cannot trash " + path + ": " + outcome.message);
+    }
 }
 
 }  // namespace qtui

@@ -20,7 +20,8 @@ void PatientDeletion::deleteFile(const std::string& path) {
     // of the program; the task owns everything it touches.
     std::thread([task] { (*task)(); }).detach();
     if (done.wait_for(patience_) != std::future_status::ready) {
-        throw forms::Failure("the file system did not answer: " + path);
+        throw platform::RemovalFailure(platform::RemovalRefusal::NoAnswer,
+                                       "the file system did not answer: " + path);
     }
     done.get();  // a refusal fails here, as it would have on this thread
 }

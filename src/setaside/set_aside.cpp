@@ -105,9 +105,9 @@ void SetAside::sposta(int aaa) {
         putAside(nameLength > 0 ? current.substr(current.size() - nameLength) : std::string());
     } else if (aaa == kDeleteKey) {
         slideshow_.pause();
-        if (menuBin.checked()) {
-            RecycleFile(current);
-        } else {
+        const bool toTrash = menuBin.checked();
+        bool remove = toTrash;
+        if (!toTrash) {
             platform::MessageRequest question;
             question.owner = &window_;
             question.text = "Sei sicuro ?";
@@ -115,15 +115,19 @@ void SetAside::sposta(int aaa) {
             question.buttons = platform::MessageButtons::YesNo;
             question.icon = platform::MessageIcon::None;
             question.defaultButton = platform::MessageAnswer::Yes;
-            if (platform_.messages.show(question) == platform::MessageAnswer::Yes) {
-                // A refusal (gone, read-only folder, in use) fails here: the picture
-                // stays current and in the show.
-                platform_.files.deleteFile(current);
-            } else {
-                // Kept: the forward step below lands on the same picture and shows it anew.
-                --ShowAtt;
-                leaves = false;
+            remove = platform_.messages.show(question) == platform::MessageAnswer::Yes;
+        }
+        if (remove) {
+            if (std::optional<Refusal> refusal = removeFile(current, toTrash)) {
+                // The file is still there, so the picture stays current and in the show,
+                // and the user learns why.
+                reportRefusals({*refusal}, toTrash);
+                return;
             }
+        } else {
+            // Kept: the forward step below lands on the same picture and shows it anew.
+            --ShowAtt;
+            leaves = false;
         }
     }
 
@@ -159,6 +163,79 @@ void SetAside::SwapDeleteRule() {
 
 void SetAside::RecycleFile(const std::string& path) {
     platform_.trash.recycle(path);
+}
+
+std::optional<SetAside::Refusal> SetAside::removeFile(const std::string& path, bool toTrash) {
+    try {
+        if (toTrash) {
+            RecycleFile(path);
+        } else {
+            platform_.files.deleteFile(path);
+        }
+        return std::nullopt;
+    } catch (const platform::RemovalFailure& failure) {
+        return Refusal{path, failure.reason()};
+    } catch (const forms::Failure&) {
+        return Refusal{path, platform::RemovalRefusal::Other};
+    }
+}
+
+namespace {
+
+std::string reasonText(platform::RemovalRefusal reason, bool toTrash) {
+    using platform::RemovalRefusal;
+    switch (reason) {
+        case RemovalRefusal::NoTrash:
+            return "questo posto non ha un Cestino, o il Cestino lo rifiuta";
+        case RemovalRefusal::NotAllowed:
+            return toTrash
+                       ? "il Cestino lo rifiuta: la cartella o il file non si possono modificare"
+                       : "la cartella o il file non si possono modificare";
+        case RemovalRefusal::Missing:
+            return "il file non c'è più";
+        case RemovalRefusal::NameTooLong:
+            return toTrash ? "il Cestino lo rifiuta: il nome è troppo lungo"
+                           : "il nome è troppo lungo";
+        case RemovalRefusal::NoAnswer:
+            return "il disco non ha risposto in tempo";
+        case RemovalRefusal::Other:
+            break;
+    }
+    return toTrash ? "il Cestino lo rifiuta" : "il sistema lo rifiuta";
+}
+
+}  // namespace
+
+void SetAside::reportRefusals(const std::vector<Refusal>& refusals, bool toTrash) {
+    if (refusals.empty()) {
+        return;
+    }
+    // A long list of refusals (a whole unreachable folder at closing) stays one readable box.
+    constexpr std::size_t kListed = 10;
+    std::string text;
+    if (refusals.size() == 1) {
+        text = std::string(toTrash ? "Impossibile mettere nel Cestino il file\n"
+                                   : "Impossibile cancellare il file\n") +
+               refusals[0].path + "\n\nMotivo: " + reasonText(refusals[0].reason, toTrash) +
+               ".\nIl file resta dov'è.";
+    } else {
+        text = toTrash ? "Impossibile mettere nel Cestino questi file, che restano dove sono:\n"
+                       : "Impossibile cancellare questi file, che restano dove sono:\n";
+        for (std::size_t i = 0; i < refusals.size() && i < kListed; ++i) {
+            text += "\n" + refusals[i].path + " (" + reasonText(refusals[i].reason, toTrash) + ")";
+        }
+        if (refusals.size() > kListed) {
+            text += "\n... e altri " + std::to_string(refusals.size() - kListed) + ".";
+        }
+    }
+    platform::MessageRequest box;
+    box.owner = &window_;
+    box.text = text;
+    box.title = "Errore";
+    box.buttons = platform::MessageButtons::Ok;
+    box.icon = platform::MessageIcon::Critical;
+    box.defaultButton = platform::MessageAnswer::Ok;
+    platform_.messages.show(box);
 }
 
 }  // namespace quadrivo

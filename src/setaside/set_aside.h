@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "browserview/browser_view.h"
 #include "forms/control_array.h"
@@ -62,14 +63,15 @@ class SetAside {
     // Takes the current picture out of the show: keyCode 65 sets it aside (its name goes
     // to the set-aside list, the file stays), 90 deletes its file by the deletion rule.
     // Acts only on the picture the show stands on, named alike in the path box; without
-    // one it only pauses. A deletion the system refuses fails here and leaves the show
-    // as it was.
+    // one it only pauses. A removal the system refuses (to the trash or at once) is told
+    // to the user and leaves the show as it was, paused.
     void sposta(int keyCode);
     // The deletion rule: either item moves the check mark to the other one.
     void menuBin_Click() { SwapDeleteRule(); }
     void menuNobin_Click() { SwapDeleteRule(); }
     void SwapDeleteRule();
-    // Moves the file to the desktop trash; whatever happens, the caller goes on.
+    // Moves the file to the desktop trash; fails (platform::RemovalFailure) when it did
+    // not get there.
     void RecycleFile(const std::string& path);
 
     // ---- the manager window (F3)
@@ -99,6 +101,15 @@ class SetAside {
     void release();
 
   private:
+    struct Refusal {
+        std::string path;
+        platform::RemovalRefusal reason;
+    };
+    // Removes the file by the rule given; says why when it is still there.
+    std::optional<Refusal> removeFile(const std::string& path, bool toTrash);
+    // One message box naming each file that could not be removed and why.
+    void reportRefusals(const std::vector<Refusal>& refusals, bool toTrash);
+
     // The picture the show stands on, when there is one and the path box names it.
     bool hasCurrentPicture();
     void wireManager(Form2& f2);

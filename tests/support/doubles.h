@@ -105,10 +105,21 @@ class FakeLocale : public platform::Locale {
     std::string separator = ",";
 };
 
+// A trash that records what it was given and moves nothing; files named in `refuse` are
+// refused with the reason given there, and stay.
 class NoTrash : public platform::Trash {
   public:
-    void recycle(const std::string& path) override { recycled.push_back(path); }
+    void recycle(const std::string& path) override {
+        auto it = refuse.find(path);
+        if (it != refuse.end()) {
+            refused.push_back(path);
+            throw platform::RemovalFailure(it->second, "refused: " + path);
+        }
+        recycled.push_back(path);
+    }
     std::vector<std::string> recycled;
+    std::vector<std::string> refused;
+    std::map<std::string, platform::RemovalRefusal> refuse;
 };
 
 // A browser view double: records every navigation, holds the markup as written, reports
