@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -327,6 +328,178 @@ TEST_F(FreshHome, ZOnAPictureTheTrashRefusesTellsWhyAndKeepsIt) {
             fs::remove_all(fs::path(place.folder).parent_path());
         }
     }
+}
+
+// The program of a test's child on the real trash and file system, with the doubles'
+// dialogs and message boxes.
+struct DesktopProgram {
+    testing_support::TestPlatform tp;
+    qtui::GioTrash trash;
+    platform::Platform desktop{tp.files, trash,        tp.fileDialog, tp.messages, tp.loop,
+                               tp.clock, tp.scheduler, tp.screen,     tp.locale,   tp.windows};
+    quadrivo::Form1 form{desktop};
+
+    explicit DesktopProgram(const std::string& chosen) {
+        form.start();
+        tp.loop.runAll();
+        tp.fileDialog.willChoose(chosen, 1);
+        form.menuFileScegli_Click();
+        tp.loop.runAll();
+    }
+    void key(char k) {
+        form.hostKeyDown(k, 0);
+        tp.loop.runAll();
+    }
+    void undo() {
+        form.menuAnnulla.userClick();
+        tp.loop.runAll();
+    }
+    std::vector<std::string> show() const { return form.DoveShow.items().items(); }
+    std::vector<std::string> names() { return form.form2().ListSI.items().items(); }
+};
+
+// Bytes no text file would hold, so "byte for byte" means it.
+std::string pictureBytes(const std::string& tag) {
+    std::string bytes = "\xff\xd8\xff\xe0";
+    bytes += std::string("\0\r\n\x80", 4) + tag;
+    return bytes;
+}
+
+TEST_F(FreshHome, UndoBringsTheLastTrashedPictureBackToItsPathAndItsPlace) {
+    const std::vector<std::string> names = {"a.jpg", "al mare.jpg", "c.jpg", "d.jpg"};
+    std::vector<std::string> paths;
+    for (const std::string& n : names) {
+        paths.push_back(picture(n, pictureBytes(n)));
+    }
+    // A file of the same name from another folder is in the trash already: the picture's
+    // entry gets another name there, and undo must take the picture's own.
+    const std::string other = picture("altra/al mare.jpg", "the other one");
+    ASSERT_EQ(inChild([&] { return qtui::GioTrash::trashNow(other).trashed ? 0 : 1; }, dataHome),
+              0);
+
+    ASSERT_EQ(inChild(
+                  [&] {
+                      DesktopProgram p(paths[1]);
+                      if (p.form.menuAnnulla.enabled() || p.show() != paths) {
+                          return 2;
+                      }
+                      p.key('Z');  // "al mare.jpg" goes, c.jpg is shown
+                      p.key('Z');  // c.jpg goes, d.jpg is shown
+                      if (p.form.DoveShow.text() != paths[3] || !p.form.menuAnnulla.enabled()) {
+                          return 3;
+                      }
+                      // Last first: c.jpg comes back, before the current picture.
+                      p.undo();
+                      if (p.show() != std::vector<std::string>{paths[0], paths[2], paths[3]} ||
+                          p.form.showList.ShowAtt != 3 || p.form.DoveShow.text() != paths[3] ||
+                          !p.form.menuAnnulla.enabled()) {
+                          return 4;
+                      }
+                      p.undo();
+                      const bool atPlace =
+                          p.show() == paths && p.names() == names && p.form.showList.ShowTot == 4 &&
+                          p.form.showList.ShowAtt == 4 && p.form.Slab[1].caption() == "Tot=4" &&
+                          p.form.DoveShow.text() == paths[3];
+                      // The strip lists it again.
+                      const bool inStrip =
+                          p.form.ThumbsList.text().find("\"" + paths[1] + "\"") != std::string::npos;
+                      if (!atPlace || !inStrip) {
+                          return 5;
+                      }
+                      // Nothing more to undo: the item says so.
+                      return !p.form.menuAnnulla.enabled() && p.tp.messages.shown.empty() ? 0 : 6;
+                  },
+                  dataHome),
+              0);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(readFile(paths[i]), pictureBytes(names[i])) << names[i];
+    }
+    // Only the other folder's file is still in the trash, with its record.
+    const std::string trash = dataHome + "/Trash";
+    EXPECT_EQ(entriesOf(trash + "/files"), std::vector<std::string>{"al mare.jpg"});
+    EXPECT_EQ(readFile(trash + "/files/al mare.jpg"), "the other one");
+    EXPECT_EQ(entriesOf(trash + "/info"), std::vector<std::string>{"al mare.jpg.trashinfo"});
+    EXPECT_FALSE(fs::exists(other));
+}
+
+TEST_F(FreshHome, UndoNeverPutsAPictureBackOverAFileThatTookItsName) {
+    const std::string first = picture("a.jpg", pictureBytes("a"));
+    const std::string second = picture("b.jpg", pictureBytes("b"));
+    ASSERT_EQ(inChild(
+                  [&] {
+                      DesktopProgram p(first);
+                      p.key('Z');
+                      writeFile(first, "a newcomer");
+                      p.undo();
+                      if (p.tp.messages.shown.size() != 1) {
+                          return 2;
+                      }
+                      const platform::MessageRequest& box = p.tp.messages.shown[0];
+                      const bool told =
+                          box.title == "Errore" && box.icon == platform::MessageIcon::Critical &&
+                          box.text == "Impossibile rimettere al suo posto il file\n" + first +
+                                          "\n\nMotivo: al suo posto c'è già un file con lo "
+                                          "stesso nome.\nIl file resta nel Cestino.";
+                      // The show does not take the newcomer for the picture; the undo is spent.
+                      const bool showAsBefore = p.show() == std::vector<std::string>{second} &&
+                                                p.form.showList.ShowTot == 1 &&
+                                                !p.form.menuAnnulla.enabled();
+                      return told && showAsBefore ? 0 : 3;
+                  },
+                  dataHome),
+              0);
+    EXPECT_EQ(readFile(first), "a newcomer");
+    EXPECT_EQ(readFile(dataHome + "/Trash/files/a.jpg"), pictureBytes("a"));
+    EXPECT_TRUE(fs::exists(dataHome + "/Trash/info/a.jpg.trashinfo"));
+}
+
+TEST_F(FreshHome, TwinsGoToTheTrashAsEntriesOfTheirOwnAndComeBackTogether) {
+    const std::vector<std::string> twins = {"IMG_0001.CR2", "IMG_0001.JPG.xmp", "IMG_0001.dng",
+                                            "IMG_0001.xmp"};
+    // Near misses: another stem, another extension, a longer one.
+    const std::vector<std::string> others = {"IMG_0001B.CR2", "IMG_0002.CR2", "IMG_0001.txt",
+                                             "IMG_0001.cr2.bak", "IMG_0002.JPG"};
+    const std::string jpeg = picture("IMG_0001.JPG", pictureBytes("jpeg"));
+    for (const std::string& n : twins) {
+        picture(n, pictureBytes(n));
+    }
+    for (const std::string& n : others) {
+        picture(n, "other " + n);
+    }
+    std::vector<std::string> trashedAfterZ;
+    ASSERT_EQ(inChild(
+                  [&] {
+                      DesktopProgram p(jpeg);
+                      p.form.menuGemelli.userClick();
+                      if (!p.form.menuGemelli.checked()) {
+                          return 2;
+                      }
+                      p.key('Z');
+                      std::vector<std::string> inTrash = entriesOf(dataHome + "/Trash/files");
+                      std::sort(inTrash.begin(), inTrash.end());
+                      std::vector<std::string> expected = twins;
+                      expected.push_back("IMG_0001.JPG");
+                      std::sort(expected.begin(), expected.end());
+                      if (inTrash != expected || entriesOf(dataHome + "/Trash/info").size() != 5) {
+                          return 3;
+                      }
+                      p.undo();
+                      return p.show() == std::vector<std::string>{jpeg, pictures + "/IMG_0002.JPG"}
+                                 ? 0
+                                 : 4;
+                  },
+                  dataHome),
+              0);
+    EXPECT_EQ(readFile(jpeg), pictureBytes("jpeg"));
+    for (const std::string& n : twins) {
+        EXPECT_EQ(readFile(pictures + "/" + n), pictureBytes(n)) << n;
+    }
+    for (const std::string& n : others) {
+        EXPECT_EQ(readFile(pictures + "/" + n), "other " + n) << n;
+    }
+    EXPECT_EQ(entriesOf(pictures).size(), 1 + twins.size() + others.size());
+    EXPECT_TRUE(entriesOf(dataHome + "/Trash/files").empty());
+    EXPECT_TRUE(entriesOf(dataHome + "/Trash/info").empty());
 }
 
 }  // namespace

@@ -72,6 +72,19 @@ void SetAside::disposeOfSetAside() {
             }
             if (std::optional<Refusal> refusal = removeFile(path, toTrash)) {
                 refusals.push_back(*refusal);
+                return;  // its twins stay with it
+            }
+            if (!menuGemelli.checked()) {
+                return;
+            }
+            for (const std::string& twin : setAsideTwins(name)) {
+                const std::string twinPath = *folder + showList_.PathSep + twin;
+                if (!platform_.files.isRegularFile(twinPath)) {
+                    continue;
+                }
+                if (std::optional<Refusal> refusal = removeFile(twinPath, toTrash)) {
+                    refusals.push_back(*refusal);
+                }
             }
         });
     }

@@ -20,9 +20,14 @@ SetAside::SetAside(platform::Platform& platform, const Controls& c, ShowList& sh
       menuBin(c.menuBin),
       menuNobin(c.menuNobin),
       WebBrwT(c.WebBrwT),
+      menuGemelli(c.menuGemelli),
+      menuAnnulla(c.menuAnnulla),
       showList_(showList),
       slideshow_(slideshow),
-      thumbStrip_(thumbStrip) {}
+      thumbStrip_(thumbStrip) {
+    // Nothing can be undone before a picture has gone to the trash.
+    menuAnnulla.setEnabled(false);
+}
 
 SetAside::~SetAside() {
     release();
@@ -39,6 +44,14 @@ Form2& SetAside::form2() {
     if (!form2_) {
         form2_ = std::make_unique<Form2>();
         wireManager(*form2_);
+        // A set-aside name says how many twins go with it; the item stays the bare name.
+        form2_->ListNO.rowText = [this](const std::string& name) {
+            auto it = setAsideFrom_.find(name);
+            if (it == setAsideFrom_.end() || it->second.twins.empty()) {
+                return name;
+            }
+            return name + " (+" + std::to_string(it->second.twins.size()) + ")";
+        };
         platform_.windows.attach(*form2_);
         attached_ = true;
         form2_->Form_Load();
@@ -63,8 +76,12 @@ void SetAside::showTotals() {
 }
 
 void SetAside::putAside(const std::string& name) {
+    SetAsideName entry{showList_.FolderPath, {}};
+    // Known before the name shows in the list, which shows their count. A folder that
+    // does not answer leaves the name without twins: its file is not touched here.
+    forms::resumeNext([&] { entry.twins = twinsOf(entry.folder, name); });
+    setAsideFrom_[name] = std::move(entry);
     form2().ListNO.addItem(name);
-    setAsideFrom_[name] = showList_.FolderPath;
 }
 
 std::optional<std::string> SetAside::setAsideFolder(const std::string& name) const {
@@ -72,7 +89,12 @@ std::optional<std::string> SetAside::setAsideFolder(const std::string& name) con
     if (it == setAsideFrom_.end()) {
         return std::nullopt;
     }
-    return it->second;
+    return it->second.folder;
+}
+
+std::vector<std::string> SetAside::setAsideTwins(const std::string& name) const {
+    auto it = setAsideFrom_.find(name);
+    return it == setAsideFrom_.end() ? std::vector<std::string>() : it->second.twins;
 }
 
 bool SetAside::hasCurrentPicture() {
@@ -118,10 +140,9 @@ void SetAside::sposta(int aaa) {
             remove = platform_.messages.show(question) == platform::MessageAnswer::Yes;
         }
         if (remove) {
-            if (std::optional<Refusal> refusal = removeFile(current, toTrash)) {
-                // The file is still there, so the picture stays current and in the show,
-                // and the user learns why.
-                reportRefusals({*refusal}, toTrash);
+            // The file is still there after a refusal, so the picture stays current and in
+            // the show, and the user learns why.
+            if (!removeWithTwins(current, toTrash)) {
                 return;
             }
         } else {
@@ -161,14 +182,18 @@ void SetAside::SwapDeleteRule() {
     menuNobin.setChecked(!toBin);
 }
 
-void SetAside::RecycleFile(const std::string& path) {
-    platform_.trash.recycle(path);
+platform::TrashedFile SetAside::RecycleFile(const std::string& path) {
+    return platform_.trash.recycle(path);
 }
 
-std::optional<SetAside::Refusal> SetAside::removeFile(const std::string& path, bool toTrash) {
+std::optional<SetAside::Refusal> SetAside::removeFile(const std::string& path, bool toTrash,
+                                                      platform::TrashedFile* trashed) {
     try {
         if (toTrash) {
-            RecycleFile(path);
+            platform::TrashedFile where = RecycleFile(path);
+            if (trashed != nullptr) {
+                *trashed = std::move(where);
+            }
         } else {
             platform_.files.deleteFile(path);
         }
