@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "browserview/file_url.h"
-#include "qt/browser/picture_file.h"
 
 namespace qtui {
 
@@ -232,26 +231,17 @@ RenderMarkup prepareMarkup(const std::string& m) {
 }
 
 std::optional<std::string> localPathOfSource(const std::string& source) {
-    std::string path;
     if (startsWithNoCase(source, "file://")) {
         std::string rest = source.substr(7);
         if (startsWithNoCase(rest, "localhost/")) {
             rest = rest.substr(9);
         }
-        // An escaped "/" would join two names into one, an escaped NUL cut the path
-        // short: neither names the file the address shows, so neither is opened.
-        std::string escapes = lower(rest);
-        if (escapes.find("%2f") != std::string::npos || escapes.find("%00") != std::string::npos) {
-            return std::nullopt;
-        }
-        path = browserview::pathFromFileUrl("file://" + rest);
-    } else {
-        path = source;
+        return browserview::nameablePath(rest);
     }
-    if (!plausiblePath(path)) {
+    if (!browserview::plausiblePath(source)) {
         return std::nullopt;
     }
-    return path;
+    return source;
 }
 
 std::string linkAddress(const std::string& href) {
