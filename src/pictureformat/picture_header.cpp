@@ -240,19 +240,17 @@ std::optional<PictureHeader> readGif(Cursor& in) {
     header.format = PictureFormat::Gif;
     header.width = le16(b + 6);
     header.height = le16(b + 8);
-    // The decoder disbelieves a logical screen of no size, or ten times larger than both
-    // the first frame and 16384, and takes the first frame's extent instead; so does this.
-    constexpr std::int64_t kBelieved = 16384;
-    if (header.width == 0 || header.height == 0 || header.width / 10 > kBelieved ||
-        header.height / 10 > kBelieved) {
+    // A logical screen of no size: the decoder takes the first frame's extent instead,
+    // and so does this.
+    if (header.width == 0 || header.height == 0) {
         std::optional<GifFrame> frame = firstGifFrame(in, b[10]);
         if (!frame) {
             return std::nullopt;
         }
-        if (header.width / 10 > std::max(frame->width, kBelieved) || header.width == 0) {
+        if (header.width == 0) {
             header.width = frame->left + frame->width;
         }
-        if (header.height / 10 > std::max(frame->height, kBelieved) || header.height == 0) {
+        if (header.height == 0) {
             header.height = frame->top + frame->height;
         }
     }

@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "qt/browser/markup_scan.h"
+
 namespace qtui {
 
 namespace {
@@ -34,24 +36,6 @@ bool isBlock(const std::string& name) {
     return isOneOf(name,
                    {"p",  "div",   "center",     "h1",  "h2", "h3", "h4", "h5", "h6", "ul", "ol",
                     "li", "table", "blockquote", "pre", "hr", "dl", "dt", "dd", "tr", "td", "th"});
-}
-
-// Position of the ">" closing the tag that starts at `from`, skipping quoted values.
-std::size_t tagEnd(const std::string& m, std::size_t from) {
-    char quote = 0;
-    for (std::size_t k = from; k < m.size(); ++k) {
-        const char c = m[k];
-        if (quote != 0) {
-            if (c == quote) {
-                quote = 0;
-            }
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            return k;
-        }
-    }
-    return std::string::npos;
 }
 
 // Where the body's content starts and ends; the whole text when there is no BODY tag.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "browserview/file_url.h"
+#include "qt/browser/markup_scan.h"
 
 namespace qtui {
 
@@ -27,24 +28,6 @@ std::string lower(std::string s) {
 
 bool startsWithNoCase(const std::string& s, const std::string& prefix) {
     return s.size() >= prefix.size() && lower(s.substr(0, prefix.size())) == prefix;
-}
-
-// Position of the ">" closing the tag that starts at `from`, skipping quoted values.
-std::size_t tagEnd(const std::string& m, std::size_t from) {
-    char quote = 0;
-    for (std::size_t k = from; k < m.size(); ++k) {
-        char c = m[k];
-        if (quote != 0) {
-            if (c == quote) {
-                quote = 0;
-            }
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            return k;
-        }
-    }
-    return std::string::npos;
 }
 
 using Attributes = std::vector<std::pair<std::string, std::string>>;
