@@ -69,8 +69,9 @@ TEST(PictureFormat, JpegOrientationFollowsTheExifRules) {
             {"value 9", segment(0xE1, exifBody({orientationTag(9)})), 1},
             {"value 0", segment(0xE1, exifBody({orientationTag(0)})), 1},
             // The segment ends inside the entry: it states nothing.
-            {"entry cut short", segment(0xE1, exifBody({orientationTag(6)}, {}, true, 7)), 1},
-            {"IFD beyond the segment", segment(0xE1, exifBody({}, {}, true, 6)), 1},
+            {"entry cut short", segment(0xE1, exifBody({orientationTag(6)}, {}, true, 6)), 1},
+            {"IFD beyond the segment", segment(0xE1, exifBody({orientationTag(6)}, {}, true, 18)),
+             1},
         });
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.orientation));
