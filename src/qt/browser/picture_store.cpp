@@ -8,6 +8,7 @@
 #include <QIODevice>
 #include <QImageReader>
 #include <QScreen>
+#include <QTransform>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -76,25 +77,19 @@ QImage oriented(QImage stored, int orientation) {
         stored = stored.convertToFormat(
             stored.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     }
-    QImage shown(int(toShown.width()), int(toShown.height()), stored.format());
-    if (shown.isNull()) {
-        return QImage();
-    }
-    shown.setColorSpace(stored.colorSpace());
-    // Each shown row walks the stored picture along a row or a column.
-    const PlaneMap back = toShown.inverse();
-    const auto* bits = reinterpret_cast<const quint32*>(stored.constBits());
-    const qsizetype stride = stored.bytesPerLine() / 4;
-    const qsizetype step = back.xx() + back.yx() * stride;
-    for (int y = 0; y < shown.height(); ++y) {
-        const Pixel first = back.map(Pixel{0, y});
-        const quint32* from = bits + first.y * stride + first.x;
-        auto* to = reinterpret_cast<quint32*>(shown.scanLine(y));
-        for (int x = 0; x < shown.width(); ++x, from += step) {
-            to[x] = *from;
+    // The map is a quarter turn clockwise, or none, followed by mirrors: read off its
+    // coefficients, so that the pixels move exactly as the map says (x' = xx x + xy y,
+    // and a clockwise quarter turn is xy = -1, yx = 1).
+    if (toShown.swaps()) {
+        stored = stored.transformed(QTransform(0, 1, -1, 0, 0, 0));
+        if (stored.isNull()) {
+            return QImage();
         }
+        stored.mirror(toShown.xy() > 0, toShown.yx() < 0);
+    } else {
+        stored.mirror(toShown.xx() < 0, toShown.yy() < 0);
     }
-    return shown;
+    return stored;
 }
 
 // Grows r to multiples of 8 inside bounds: the JPEG decoder scales a clip exactly only
