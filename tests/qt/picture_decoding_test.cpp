@@ -5,16 +5,21 @@
 #include <sys/stat.h>
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
 
 #include "qt/browser/picture_file.h"
+// After <cstdio>: the library's header needs FILE declared.
+#include <jpeglib.h>
+
 #include "qt/browser/picture_store.h"
 #include "qt_test_support.h"
 #include "support/picture_bytes.h"
@@ -418,6 +423,120 @@ TEST_F(PictureDecodingTest, ParserAndDecoderAgreeOnSizeAndOrientation) {
         }
     }
     std::printf("%d of %zu variants read otherwise by Qt on its own\n", qtDiffers, cases.size());
+}
+
+TEST_F(PictureDecodingTest, TaggedPicturesAreShownInSrgbAndUntaggedOnesAsTheyAre) {
+    QImage picture(64, 32, QImage::Format_RGB32);
+    picture.fill(QColor(40, 180, 60));
+    QPainter(&picture).fillRect(32, 0, 32, 32, QColor(200, 60, 150));
+    const QByteArray jpeg = encode(picture, "JPG");
+    // The profile in an APP2 segment, as cameras and editors write it.
+    auto tagged = [&](const QColorSpace& space) {
+        QByteArray app2 = QByteArray("ICC_PROFILE\0\x01\x01", 14) + space.iccProfile();
+        QByteArray segment("\xFF\xE2", 2);
+        segment += char((app2.size() + 2) >> 8);
+        segment += char((app2.size() + 2) & 0xFF);
+        return jpeg.left(2) + segment + app2 + jpeg.mid(2);
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool converted;
+    } cases[] = {
+        {"adobe.jpg", tagged(QColorSpace(QColorSpace::AdobeRgb)), true},
+        {"p3.jpg", tagged(QColorSpace(QColorSpace::DisplayP3)), true},
+        {"srgb.jpg", tagged(QColorSpace(QColorSpace::SRgb)), false},
+        {"untagged.jpg", jpeg, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = write(c.name, c.bytes);
+        const QImage stored =
+            QImageReader(QString::fromStdString(path)).read().convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(stored.isNull());
+        // What a colour-managed converter gives: Qt's own conversion to sRGB.
+        QImage reference = stored;
+        if (reference.colorSpace().isValid()) {
+            reference.convertToColorSpace(QColorSpace::SRgb);
+        }
+        const QImage shown = qtui::decodePicture({path, QSize(64, 32), {}})
+                                 .image.convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), QSize(64, 32));
+        for (QPoint at : {QPoint(16, 16), QPoint(48, 16)}) {
+            const QRgb got = shown.pixel(at), want = reference.pixel(at), raw = stored.pixel(at);
+            EXPECT_NEAR(qRed(got), qRed(want), 2) << at.x();
+            EXPECT_NEAR(qGreen(got), qGreen(want), 2) << at.x();
+            EXPECT_NEAR(qBlue(got), qBlue(want), 2) << at.x();
+            const int moved = std::abs(qRed(got) - qRed(raw)) +
+                              std::abs(qGreen(got) - qGreen(raw)) +
+                              std::abs(qBlue(got) - qBlue(raw));
+            if (c.converted) {
+                EXPECT_GT(moved, 12) << at.x();
+            } else {
+                EXPECT_LE(moved, 3) << at.x();
+            }
+        }
+    }
+}
+
+// A CMYK JPEG of w x h in one ink mix, as Photoshop writes them: an Adobe segment and
+// the inks stored inverted (255 is no ink).
+QByteArray adobeCmykJpeg(int w, int h, int c, int m, int y, int k) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(w);
+    info.image_height = JDIMENSION(h);
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    info.write_Adobe_marker = TRUE;
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(std::size_t(w) * 4);
+    for (int x = 0; x < w; ++x) {
+        row[std::size_t(x) * 4 + 0] = static_cast<unsigned char>(255 - c);
+        row[std::size_t(x) * 4 + 1] = static_cast<unsigned char>(255 - m);
+        row[std::size_t(x) * 4 + 2] = static_cast<unsigned char>(255 - y);
+        row[std::size_t(x) * 4 + 3] = static_cast<unsigned char>(255 - k);
+    }
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    QByteArray out(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return out;
+}
+
+TEST_F(PictureDecodingTest, AdobeCmykJpegsShowTheirInks) {
+    struct Case {
+        const char* name;
+        int c, m, y, k;
+        QColor colour;  // without a profile: ink on white, each ink taking its light away
+    } cases[] = {
+        {"rosso.jpg", 0, 255, 255, 0, QColor(255, 0, 0)},
+        {"ciano.jpg", 255, 0, 0, 0, QColor(0, 255, 255)},
+        {"grigio.jpg", 0, 0, 0, 128, QColor(127, 127, 127)},
+        {"bianco.jpg", 0, 0, 0, 0, QColor(255, 255, 255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = write(c.name, adobeCmykJpeg(32, 16, c.c, c.m, c.y, c.k));
+        auto source = qtui::probePicture(path);
+        ASSERT_TRUE(source.has_value());
+        EXPECT_EQ(source->header.components.size(), 4u);
+        const QImage shown = qtui::decodePicture({path, QSize(32, 16), {}}).image;
+        ASSERT_EQ(shown.size(), QSize(32, 16));
+        EXPECT_TRUE(qt_test::near(shown.pixel(16, 8), c.colour, 6))
+            << std::hex << shown.pixel(16, 8);
+    }
 }
 
 }  // namespace

@@ -390,6 +390,13 @@ Decoded decodePicture(const DecodeRequest& request, qint64 allowed) {
                                                           ? QImage::Format_ARGB32_Premultiplied
                                                           : QImage::Format_RGB32);
                     }
+                    // A picture tagged with a profile of its own is shown in sRGB, as the
+                    // screen is taken to be; an untagged one is sRGB already. In place, at
+                    // the size drawn, on this worker.
+                    const QColorSpace space = image.colorSpace();
+                    if (space.isValid() && space != QColorSpace(QColorSpace::SRgb)) {
+                        image.convertToColorSpace(QColorSpace::SRgb);
+                    }
                     image = oriented(std::move(image), source.header.orientation);
                     if (image.isNull()) {
                         throw std::bad_alloc();
