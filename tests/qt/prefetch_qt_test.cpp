@@ -479,28 +479,21 @@ TEST_F(PrefetchProgramTest, TheWindowWaitsForThePictureDecodedWhileItWasBuiltThr
 }
 
 TEST_F(PrefetchProgramTest, AFirstPictureThatDoesNotComeDoesNotKeepTheWindowAway) {
-    const std::string first = writeGrey(file("a.jpg"), {300, 200}, 90);
-    // Both header workers held in the kernel, as a mount that stopped answering holds
-    // them: the picture's header cannot be read for now.
-    const std::string hang = toPath(file("hang"));
-    ASSERT_EQ(::mkfifo(hang.c_str(), 0600), 0);
+    const std::string first = writeGrey(file("hang.jpg"), {300, 200}, 90);
+    // Its file does not answer, as on a mount that stopped answering: the stand-in holds
+    // each worker that opens it in the kernel, on a fifo, until the test writes to it.
+    const std::string fifo = toPath(file("stuck.fifo"));
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     auto entered = std::make_shared<std::atomic<int>>(0);
-    auto left = std::make_shared<std::atomic<int>>(0);
-    for (int i = 0; i < 2; ++i) {
-        qtui::PictureWorkers::instance().submit(qtui::PictureWorkers::Lane::Header,
-                                                [hang, entered, left] {
-                                                    ++*entered;
-                                                    {
-                                                        qtui::PictureWorkers::SystemCall call;
-                                                        int fd = ::open(hang.c_str(), O_RDONLY);
-                                                        if (fd >= 0) {
-                                                            ::close(fd);
-                                                        }
-                                                    }
-                                                    ++*left;
-                                                });
-    }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *entered == 2; }, 10000));
+    qtui::PictureWorkers::setFileSystemStandIn([fifo, entered](const std::string& path) {
+        if (path.find("hang") != std::string::npos) {
+            ++*entered;
+            const int fd = ::open(fifo.c_str(), O_RDONLY);
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    });
 
     form1 = std::make_unique<quadrivo::Form1>(p.platform);
     form1->start(first);
@@ -510,12 +503,23 @@ TEST_F(PrefetchProgramTest, AFirstPictureThatDoesNotComeDoesNotKeepTheWindowAway
     ASSERT_TRUE(QTest::qWaitFor([&] { return top->isVisible(); }, 10000));
     ASSERT_TRUE(watch.awaitingAtShow.has_value());
     EXPECT_TRUE(*watch.awaitingAtShow) << "shown after the wait, without its picture";
+    EXPECT_GE(*entered, 1);
     top->removeEventFilter(&watch);
 
-    const int writer = ::open(hang.c_str(), O_WRONLY | O_NONBLOCK);
-    ASSERT_GE(writer, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *left == 2; }, 10000));
-    ::close(writer);
+    qtui::PictureWorkers::setFileSystemStandIn(nullptr);
+    int writer = -1;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (writer < 0) {
+                writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            }
+            return writer >= 0 && qtui::waitForPictureWorkers(100) &&
+                   qtui::PictureWorkers::instance().stuck() == 0;
+        },
+        10000));
+    if (writer >= 0) {
+        ::close(writer);
+    }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "qt/browser/picture_file.h"
+#include "qt/browser/picture_workers.h"
 
 namespace qtui {
 
@@ -160,12 +161,20 @@ class PictureJobs : public QObject {
   public:
     static PictureJobs& instance();
 
+    // The picture on screen (the image view's) goes before thumbnails and pictures ahead.
+    using Priority = PictureWorkers::Priority;
+
+    // A file whose file system does not answer is answered as one that names no picture
+    // (nothing, and a Decoded without source), once its worker is given up.
+    // A probe whose `wanted` token has expired by the time a worker takes it is not read
+    // (nor answered): no one needs it any more.
     void probe(const std::string& path, QObject* receiver,
-               std::function<void(const std::optional<PictureSource>&)> done);
+               std::function<void(const std::optional<PictureSource>&)> done,
+               Priority priority = Priority::Other, std::weak_ptr<const void> wanted = {});
     // Starts the decode when its room can be reserved, and answers false otherwise;
     // roomFreed tells when to try again.
     bool decode(const DecodeRequest& request, const PictureSource& source, QObject* receiver,
-                std::function<void(const Decoded&)> done);
+                std::function<void(const Decoded&)> done, Priority priority = Priority::Other);
 
     // The picture the program is started on, decoded while its window is still being
     // built: header and pixels in one job, at the picture's natural size (as a window
@@ -195,7 +204,7 @@ class PictureJobs : public QObject {
         qint64 reserved = 0;
     };
     void finish(quint64 id, const std::optional<PictureSource>* probed, const Decoded* decoded);
-    void giveUpRoom(quint64 id);
+    void givenUp(quint64 id);
     QHash<quint64, Waiting> waiting_;
     quint64 next_ = 0;
     std::optional<std::string> firstPending_;
