@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -543,6 +544,66 @@ TEST(ViewReliability, ProgramStepsOverAPictureSwappedForAFifo) {
     EXPECT_EQ(form1->Slab[2].caption(), "FINE");
     EXPECT_TRUE(holds(c, {48, 36}));
 
+    p.windows.detachAll();
+    p.scheduler.detachAll();
+}
+
+TEST(ViewReliability, AfterAAndZInALargeFolderWithTheStripTheNextPictureIsDrawn) {
+    // Enough pictures that the strip's page takes the user-interface thread for a good
+    // while each time A or Z rebuilds it.
+    testing_support::TempDir dir;
+    QImage image(32, 24, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    const QByteArray bytes = jpegBytes(image);
+    auto name = [&](int i) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "/p%05d.jpg", i);
+        return dir.path() + buf;
+    };
+    for (int i = 0; i < 10000; ++i) {
+        QFile file(QString::fromStdString(name(i)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    qt_test::ProgramPlatform<> p;
+    auto form1 = std::make_unique<quadrivo::Form1>(p.platform);
+    form1->start(name(100));
+    ASSERT_TRUE(qt_test::viewShows(*form1, name(100), {32, 24}, 20000));
+    form1->menuThumb_Click();
+    auto* strip = dynamic_cast<qtui::BrowserWidget*>(form1->WebBrwT.engine());
+    auto* view = dynamic_cast<qtui::BrowserWidget*>(form1->WebBrwI.engine());
+    ASSERT_TRUE(strip != nullptr && view != nullptr);
+    ASSERT_TRUE(waitUntil([&] { return strip->settled(); }));
+
+    // When the picture is painted: the strip's page laid out afterwards keeps the test
+    // from looking until then.
+    std::string next;
+    QElapsedTimer clock;
+    std::optional<qint64> paintedAfter;
+    QObject::connect(view, &qtui::BrowserWidget::picturesPainted, view, [&] {
+        if (!paintedAfter && !next.empty() &&
+            form1->WebBrwI.ReadyState() == browserview::kReadyStateComplete &&
+            form1->WebBrwI.GetDocument().activeElement().innerHTML().find(
+                browserview::fileUrl(next) + "\"WIDTH=") != std::string::npos) {
+            paintedAfter = clock.elapsed();
+        }
+    });
+    for (int key : {65, 65, 65, 90, 90}) {
+        SCOPED_TRACE(key == 65 ? "A" : "Z");
+        next.clear();
+        paintedAfter.reset();
+        clock.start();
+        form1->hostKeyDown(key, 0);
+        next = form1->DoveShow.text();
+        // The picture, at its size, drawn: never the placeholder.
+        ASSERT_TRUE(qt_test::viewShows(*form1, next, {32, 24}, 20000)) << next;
+        ASSERT_TRUE(waitUntil([&] { return view->settled() && paintedAfter.has_value(); }));
+        const QImage shot = view->grab().toImage();
+        EXPECT_EQ(colourBox(shot, Qt::darkGreen).size(), QSize(32, 24)) << next;
+        std::printf("[ drawn ] %s %lld ms after the key\n", next.c_str(),
+                    static_cast<long long>(*paintedAfter));
+        ASSERT_TRUE(waitUntil([&] { return strip->settled(); }));
+    }
     p.windows.detachAll();
     p.scheduler.detachAll();
 }
