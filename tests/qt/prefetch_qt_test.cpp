@@ -248,6 +248,33 @@ TEST_F(PrefetchViewTest, TheFirstPictureDecodedWhileTheWindowIsBuiltIsNotDecoded
     }
 }
 
+TEST_F(PrefetchViewTest, TheFramesOfAnAnimationCountAgainstTheBudgetWhileHeld) {
+    const QString gif = dir.filePath("moving.gif");
+    QFile out(gif);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    const std::vector<QColor> colours = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan};
+    out.write(qt_test::animatedGif(200, 150, colours, 50));
+    out.close();
+    const std::string still = writeGrey(dir.filePath("still.jpg"), {200, 150}, 100);
+    const qint64 frame = 4LL * 200 * 150;
+    const qint64 further = frame * qint64(colours.size() - 1);
+
+    show(still);
+    ASSERT_TRUE(qtui::waitForPictureWorkers());
+    const qint64 before = qtui::PictureCache::instance().used();
+    show(toPath(gif));
+    ASSERT_TRUE(qtui::waitForPictureWorkers());
+    // The first frame as the picture kept, and the others as held by the page.
+    EXPECT_GE(qtui::PictureCache::instance().used(), before + frame + further);
+
+    // Let go once no page holds it.
+    show(still);
+    ASSERT_TRUE(qtui::waitForPictureWorkers());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return qtui::PictureCache::instance().used() < before + frame + further; }, 5000));
+    EXPECT_LE(qtui::PictureCache::instance().used(), before + frame);
+}
+
 // ---- the whole program
 
 using QtTestPlatform = qt_test::ProgramPlatform<>;

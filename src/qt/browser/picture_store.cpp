@@ -489,7 +489,7 @@ void PictureCache::trim(qint64 room) {
         }
     }
     for (auto age = ages_.end(); age != ages_.begin();) {
-        if (kept <= kKeptPictures && used_ + reserved_ + room <= kPictureBudget) {
+        if (kept <= kKeptPictures && used() + reserved_ + room <= kPictureBudget) {
             break;
         }
         --age;
@@ -506,11 +506,29 @@ void PictureCache::trim(qint64 room) {
 
 bool PictureCache::reserve(qint64 bytes) {
     trim(bytes);
-    if (reserved_ > 0 && used_ + reserved_ + bytes > kPictureBudget) {
+    if (reserved_ > 0 && used() + reserved_ + bytes > kPictureBudget) {
         return false;
     }
     reserved_ += bytes;
     return true;
+}
+
+std::shared_ptr<const Animation> PictureCache::counted(std::shared_ptr<const Animation> animation) {
+    if (!animation) {
+        return animation;
+    }
+    qint64 bytes = 0;
+    for (std::size_t i = 1; i < animation->frames.size(); ++i) {
+        bytes += animation->frames[i].sizeInBytes();
+    }
+    *animationBytes_ += bytes;
+    const Animation* frames = animation.get();
+    std::shared_ptr<std::atomic<qint64>> total = animationBytes_;
+    return std::shared_ptr<const Animation>(
+        frames, [animation = std::move(animation), total, bytes](const Animation*) mutable {
+            animation.reset();
+            *total -= bytes;
+        });
 }
 
 void PictureCache::release(qint64 bytes) {
@@ -636,7 +654,10 @@ void PictureJobs::finish(quint64 id, const std::optional<PictureSource>* probed,
             if (probed != nullptr && w.probed) {
                 w.probed(*probed);
             } else if (decoded != nullptr && w.decoded) {
-                w.decoded(*decoded);
+                // Its room is given back above: from here the frames count as held.
+                Decoded held = *decoded;
+                held.animation = PictureCache::instance().counted(held.animation);
+                w.decoded(held);
             }
         }
     } catch (...) {

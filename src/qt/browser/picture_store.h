@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QSize>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -128,8 +129,12 @@ class PictureCache {
     // A decode alone always gets its room (its cost never exceeds the budget).
     bool reserve(qint64 bytes);
     void release(qint64 bytes);
-    qint64 used() const { return used_; }
+    // What the cache keeps plus the further frames of every animation still held.
+    qint64 used() const { return used_ + animationBytes_->load(); }
     qint64 reserved() const { return reserved_; }
+    // The animation, counted against the budget until its last holder lets it go (its
+    // first frame is the picture itself, counted as it is kept).
+    std::shared_ptr<const Animation> counted(std::shared_ptr<const Animation> animation);
     void clear();
 
   private:
@@ -149,6 +154,8 @@ class PictureCache {
     std::list<QByteArray> ages_;                // most recent first
     qint64 used_ = 0;
     qint64 reserved_ = 0;
+    // Let go of wherever the last holder is: shared with each counted animation.
+    std::shared_ptr<std::atomic<qint64>> animationBytes_ = std::make_shared<std::atomic<qint64>>(0);
 };
 
 // Runs headers and decodes on the picture workers and brings their answers back to the
