@@ -346,6 +346,11 @@ int measure(int argc, char** argv, const Corpus& corpus, bool fitted) {
             mixedShown =
                 runUntil([&] { return completions > before && painted; }, 60000) && mixedShown;
             idle(300);
+            if (round == 0) {
+                std::printf("%-10s   %-32s %10.0f %10.0f\n", name,
+                            QFileInfo(QString::fromStdString(path)).fileName().toUtf8().constData(),
+                            peakMb(), rssMb());
+            }
         }
     }
     double mixedPeak = peakMb();

@@ -680,6 +680,31 @@ bool BrowserWidget::wanted(const QByteArray& key) const {
            (shown_ && shown_->wanted.contains(key)) || aheadWanted_.contains(key);
 }
 
+void BrowserWidget::makeRoom(const DecodePlan& plan) {
+    PictureCache& cache = PictureCache::instance();
+    if (!plan.possible || cache.used() + cache.reserved() + plan.cost <= kPictureBudget) {
+        return;
+    }
+    // What this view holds besides the page that needs the decode goes first: the pictures
+    // prepared ahead, then the page on screen, which would otherwise stay until the new
+    // one is ready and keep the memory that one needs (the new page shows meanwhile).
+    aheadQueue_.clear();
+    aheadWanted_.clear();
+    arriving_.reset();
+    for (Ahead& a : ahead_) {
+        a.planned = false;
+        a.decodes.clear();
+    }
+    if (shown_ != current_) {
+        showCurrent();
+    }
+    for (auto it = animations_.begin(); it != animations_.end();) {
+        const bool held =
+            current_ && (current_->held.contains(it.key()) || current_->wanted.contains(it.key()));
+        it = held ? std::next(it) : animations_.erase(it);
+    }
+}
+
 void BrowserWidget::dispatchDecodes() {
     while (inFlight_.size() < kMaxDecodesInFlight && !queue_.empty()) {
         Queued& q = queue_.front();
@@ -689,6 +714,7 @@ void BrowserWidget::dispatchDecodes() {
         }
         QByteArray key = q.key;
         std::shared_ptr<SourceInfo> info = q.info;
+        makeRoom(planDecode(*q.info->source, q.request));
         bool started = PictureJobs::instance().decode(
             q.request, *q.info->source, this,
             [this, key, info](const Decoded& decoded) { pictureDecoded(key, info, decoded); },

@@ -170,6 +170,9 @@ class BrowserWidget : public QAbstractScrollArea,
     void requestDecode(Page& page, const QByteArray& key, const DecodeRequest& request,
                        const std::shared_ptr<SourceInfo>& info);
     void dispatchDecodes();
+    // Lets go of what this view holds for other pages when a decode for the newest one
+    // would not fit the budget.
+    void makeRoom(const DecodePlan& plan);
     void pictureDecoded(const QByteArray& key, const std::shared_ptr<SourceInfo>& info,
                         const Decoded& decoded);
     bool wanted(const QByteArray& key) const;
