@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QMainWindow>
 #include <QTemporaryDir>
@@ -246,6 +247,26 @@ TEST_F(PrefetchViewTest, TheFirstPictureDecodedWhileTheWindowIsBuiltIsNotDecoded
         EXPECT_FALSE(qtui::PictureJobs::instance().firstPicturePending(path));
         EXPECT_NEAR(greyInPicture(shot()), grey, 12);
     }
+}
+
+TEST_F(PrefetchViewTest, TheFirstPictureNamedRelativelyIsTheOneTheViewIsSentTo) {
+    // As `quadrivo folder/picture.jpg` names it: the program sends the view to the path
+    // in the folder as the system spells it once it is the current directory.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("cartella"));
+    writeGrey(dir.filePath("cartella/rel.jpg"), {400, 300}, 70);
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    ASSERT_TRUE(qtui::waitForPictureWorkers());
+    const long long decodes = qtui::decodesFinished();
+    qtui::decodeFirstPicture("cartella/rel.jpg");
+    QDir::setCurrent(before);
+    const std::string canonical =
+        toPath(QDir(dir.filePath("cartella")).canonicalPath()) + "/rel.jpg";
+    EXPECT_TRUE(qtui::PictureJobs::instance().firstPicturePending(canonical));
+    show(canonical);
+    ASSERT_TRUE(qtui::waitForPictureWorkers());
+    EXPECT_EQ(qtui::decodesFinished(), decodes + 1) << "decoded once, not again by the view";
+    EXPECT_NEAR(greyInPicture(shot()), 70, 12);
 }
 
 TEST_F(PrefetchViewTest, TheFramesOfAnAnimationCountAgainstTheBudgetWhileHeld) {

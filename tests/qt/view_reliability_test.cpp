@@ -580,12 +580,16 @@ TEST(ViewReliability, AfterAAndZInALargeFolderWithTheStripTheNextPictureIsDrawn)
     std::string next;
     QElapsedTimer clock;
     std::optional<qint64> paintedAfter;
+    bool stripWaited = false;
     QObject::connect(view, &qtui::BrowserWidget::picturesPainted, view, [&] {
         if (!paintedAfter && !next.empty() &&
             form1->WebBrwI.ReadyState() == browserview::kReadyStateComplete &&
             form1->WebBrwI.GetDocument().activeElement().innerHTML().find(
                 browserview::fileUrl(next) + "\"WIDTH=") != std::string::npos) {
             paintedAfter = clock.elapsed();
+            // The strip's new page, whose layout takes the user-interface thread, comes
+            // after the picture, however long that layout takes on this machine.
+            stripWaited = form1->WebBrwT.ReadyState() != browserview::kReadyStateComplete;
         }
     });
     for (int key : {65, 65, 65, 90, 90}) {
@@ -600,6 +604,7 @@ TEST(ViewReliability, AfterAAndZInALargeFolderWithTheStripTheNextPictureIsDrawn)
         ASSERT_TRUE(waitUntil([&] { return view->settled() && paintedAfter.has_value(); }));
         const QImage shot = view->grab().toImage();
         EXPECT_EQ(colourBox(shot, Qt::darkGreen).size(), QSize(32, 24)) << next;
+        EXPECT_TRUE(stripWaited) << "the strip's page was laid out before the picture";
         std::printf("[ drawn ] %s %lld ms after the key\n", next.c_str(),
                     static_cast<long long>(*paintedAfter));
         ASSERT_TRUE(waitUntil([&] { return strip->settled(); }));
