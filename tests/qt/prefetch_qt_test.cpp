@@ -13,6 +13,8 @@
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <functional>
@@ -294,6 +296,68 @@ TEST_F(PrefetchViewTest, TheFramesOfAnAnimationCountAgainstTheBudgetWhileHeld) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return qtui::PictureCache::instance().used() < before + frame + further; }, 5000));
     EXPECT_LE(qtui::PictureCache::instance().used(), before + frame);
+}
+
+// A 24-bit BMP of one colour, stored top-down (a negative height).
+std::string writeTopDownBmp(const QString& path, int w, int h) {
+    auto le = [](QByteArray& out, quint32 v, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            out += char((v >> (8 * i)) & 0xFF);
+        }
+    };
+    const quint32 row = quint32((w * 3 + 3) / 4 * 4);
+    QByteArray head = "BM";
+    le(head, 54 + row * quint32(h), 4);
+    le(head, 0, 4);
+    le(head, 54, 4);
+    le(head, 40, 4);
+    le(head, quint32(w), 4);
+    le(head, quint32(-h), 4);
+    le(head, 1, 2);
+    le(head, 24, 2);
+    for (int i = 0; i < 6; ++i) {
+        le(head, 0, 4);
+    }
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(head);
+    const QByteArray line(qsizetype(row), char(0x50));
+    for (int y = 0; y < h; ++y) {
+        file.write(line);
+    }
+    return toPath(path);
+}
+
+TEST_F(PrefetchViewTest, ADecodeNeedingMostOfTheBudgetWaitsForThePageItReplacesToLetGo) {
+    // An animation held on screen (its frames fill what the budget leaves them), then a
+    // picture whose decode needs most of the budget: both at once would not fit.
+    forecast = forecastFor(QSize(1000, 1000));
+    const QString gif = dir.filePath("moving.gif");
+    QFile out(gif);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    std::vector<QColor> colours;
+    for (int i = 0; i < 12; ++i) {
+        colours.push_back(QColor::fromHsv(i * 30, 200, 200));
+    }
+    out.write(qt_test::animatedGif(1000, 1000, colours, 10));
+    out.close();
+    const std::string bmp = writeTopDownBmp(dir.filePath("large.bmp"), 6000, 5600);
+
+    show(toPath(gif));
+    ASSERT_TRUE(qtui::waitForPictureWorkers());
+    ASSERT_GT(qtui::PictureCache::instance().used(), 30LL * 1024 * 1024);
+
+    qint64 most = 0;
+    QTimer sample;
+    QObject::connect(&sample, &QTimer::timeout, [&] {
+        const qtui::PictureCache& cache = qtui::PictureCache::instance();
+        most = std::max(most, cache.used() + cache.reserved());
+    });
+    sample.start(1);
+    show(bmp);
+    sample.stop();
+    EXPECT_LE(most, qtui::kPictureBudget);
+    EXPECT_NEAR(greyInPicture(shot()), 0x50, 12) << "the picture is shown all the same";
 }
 
 // ---- the whole program

@@ -680,29 +680,40 @@ bool BrowserWidget::wanted(const QByteArray& key) const {
            (shown_ && shown_->wanted.contains(key)) || aheadWanted_.contains(key);
 }
 
-void BrowserWidget::makeRoom(const DecodePlan& plan) {
+bool BrowserWidget::makeRoom(const DecodePlan& plan) {
     PictureCache& cache = PictureCache::instance();
-    if (!plan.possible || cache.used() + cache.reserved() + plan.cost <= kPictureBudget) {
-        return;
+    if (!plan.possible || cache.used() + cache.reserved() + plan.cost <= kPictureBudget ||
+        roomMade_) {
+        return true;  // it fits, or all else is let go already (a decode alone gets its room)
     }
     // What this view holds besides the page that needs the decode goes first: the pictures
     // prepared ahead, then the page on screen, which would otherwise stay until the new
     // one is ready and keep the memory that one needs (the new page shows meanwhile).
-    aheadQueue_.clear();
-    aheadWanted_.clear();
-    arriving_.reset();
-    for (Ahead& a : ahead_) {
-        a.planned = false;
-        a.decodes.clear();
+    // From the event loop: this runs inside a paint or a probe of those pages.
+    if (!roomScheduled_) {
+        roomScheduled_ = true;
+        QTimer::singleShot(0, this, [this] {
+            roomScheduled_ = false;
+            aheadQueue_.clear();
+            aheadWanted_.clear();
+            arriving_.reset();
+            for (Ahead& a : ahead_) {
+                a.planned = false;
+                a.decodes.clear();
+            }
+            if (shown_ != current_) {
+                showCurrent();
+            }
+            for (auto it = animations_.begin(); it != animations_.end();) {
+                const bool held = current_ && (current_->held.contains(it.key()) ||
+                                               current_->wanted.contains(it.key()));
+                it = held ? std::next(it) : animations_.erase(it);
+            }
+            roomMade_ = true;
+            dispatchDecodes();
+        });
     }
-    if (shown_ != current_) {
-        showCurrent();
-    }
-    for (auto it = animations_.begin(); it != animations_.end();) {
-        const bool held =
-            current_ && (current_->held.contains(it.key()) || current_->wanted.contains(it.key()));
-        it = held ? std::next(it) : animations_.erase(it);
-    }
+    return false;
 }
 
 void BrowserWidget::dispatchDecodes() {
@@ -714,7 +725,9 @@ void BrowserWidget::dispatchDecodes() {
         }
         QByteArray key = q.key;
         std::shared_ptr<SourceInfo> info = q.info;
-        makeRoom(planDecode(*q.info->source, q.request));
+        if (!makeRoom(planDecode(*q.info->source, q.request))) {
+            return;  // once what this view holds for other pages is let go
+        }
         bool started = PictureJobs::instance().decode(
             q.request, *q.info->source, this,
             [this, key, info](const Decoded& decoded) { pictureDecoded(key, info, decoded); },
@@ -722,6 +735,7 @@ void BrowserWidget::dispatchDecodes() {
         if (!started) {
             return;  // no room yet: a decode that finishes frees some
         }
+        roomMade_ = false;
         inFlight_.insert(key);
         queue_.pop_front();
     }

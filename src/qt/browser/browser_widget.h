@@ -170,9 +170,9 @@ class BrowserWidget : public QAbstractScrollArea,
     void requestDecode(Page& page, const QByteArray& key, const DecodeRequest& request,
                        const std::shared_ptr<SourceInfo>& info);
     void dispatchDecodes();
-    // Lets go of what this view holds for other pages when a decode for the newest one
-    // would not fit the budget.
-    void makeRoom(const DecodePlan& plan);
+    // Whether a decode for the newest page may start now; when it would not fit the
+    // budget, what this view holds for other pages is let go first (and false answered).
+    bool makeRoom(const DecodePlan& plan);
     void pictureDecoded(const QByteArray& key, const std::shared_ptr<SourceInfo>& info,
                         const Decoded& decoded);
     bool wanted(const QByteArray& key) const;
@@ -205,6 +205,8 @@ class BrowserWidget : public QAbstractScrollArea,
     std::optional<std::pair<quint64, std::string>> putOff_;
     QTimer yieldTimer_;
     bool pictureOnItsWay_ = false;
+    bool roomScheduled_ = false;
+    bool roomMade_ = false;
 
     std::shared_ptr<Page> current_;  // the newest page: what the document reports
     std::shared_ptr<Page> shown_;    // the page painted
