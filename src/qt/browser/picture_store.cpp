@@ -4,6 +4,8 @@
 
 #include <QColorSpace>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QIODevice>
 #include <QImageReader>
@@ -501,7 +503,7 @@ void PictureCache::trim(qint64 room) {
         }
     }
     for (auto age = ages_.end(); age != ages_.begin();) {
-        if (kept <= kKeptPictures && used_ + reserved_ + room <= kPictureBudget) {
+        if (kept <= kKeptPictures && used() + reserved_ + room <= kPictureBudget) {
             break;
         }
         --age;
@@ -518,11 +520,29 @@ void PictureCache::trim(qint64 room) {
 
 bool PictureCache::reserve(qint64 bytes) {
     trim(bytes);
-    if (reserved_ > 0 && used_ + reserved_ + bytes > kPictureBudget) {
+    if (reserved_ > 0 && used() + reserved_ + bytes > kPictureBudget) {
         return false;
     }
     reserved_ += bytes;
     return true;
+}
+
+std::shared_ptr<const Animation> PictureCache::counted(std::shared_ptr<const Animation> animation) {
+    if (!animation) {
+        return animation;
+    }
+    qint64 bytes = 0;
+    for (std::size_t i = 1; i < animation->frames.size(); ++i) {
+        bytes += animation->frames[i].sizeInBytes();
+    }
+    *animationBytes_ += bytes;
+    const Animation* frames = animation.get();
+    std::shared_ptr<std::atomic<qint64>> total = animationBytes_;
+    return std::shared_ptr<const Animation>(
+        frames, [animation = std::move(animation), total, bytes](const Animation*) mutable {
+            animation.reset();
+            *total -= bytes;
+        });
 }
 
 void PictureCache::release(qint64 bytes) {
@@ -555,21 +575,38 @@ PictureJobs& PictureJobs::instance() {
 }
 
 void PictureJobs::probe(const std::string& path, QObject* receiver,
-                        std::function<void(const std::optional<PictureSource>&)> done) {
+                        std::function<void(const std::optional<PictureSource>&)> done,
+                        Priority priority, std::weak_ptr<const void> wanted) {
     quint64 id = ++next_;
     Waiting w;
     w.receiver = receiver;
     w.probed = std::move(done);
     waiting_.insert(id, std::move(w));
-    PictureWorkers::instance().submit(PictureWorkers::Lane::Header, [this, id, path] {
-        std::optional<PictureSource> source = probePicture(path);
-        QMetaObject::invokeMethod(
-            this, [this, id, source] { finish(id, &source, nullptr); }, Qt::QueuedConnection);
-    });
+    const bool anyone = !wanted.owner_before(std::weak_ptr<const void>{}) &&
+                        !std::weak_ptr<const void>{}.owner_before(wanted);
+    PictureWorkers::instance().submit(
+        PictureWorkers::Lane::Header,
+        [this, id, path, wanted, anyone] {
+            if (!anyone && wanted.expired()) {
+                QMetaObject::invokeMethod(
+                    this, [this, id] { waiting_.remove(id); }, Qt::QueuedConnection);
+                return;
+            }
+            PictureWorkers::enterFile(path);
+            std::optional<PictureSource> source = probePicture(path);
+            QMetaObject::invokeMethod(
+                this, [this, id, source] { finish(id, &source, nullptr); }, Qt::QueuedConnection);
+        },
+        [this, id] {
+            QMetaObject::invokeMethod(
+                this, [this, id] { givenUp(id); }, Qt::QueuedConnection);
+        },
+        priority, path);
 }
 
 bool PictureJobs::decode(const DecodeRequest& request, const PictureSource& source,
-                         QObject* receiver, std::function<void(const Decoded&)> done) {
+                         QObject* receiver, std::function<void(const Decoded&)> done,
+                         Priority priority) {
     DecodePlan plan = planDecode(source, request);
     qint64 cost = plan.possible ? plan.cost : 0;
     if (plan.possible && !PictureCache::instance().reserve(cost)) {
@@ -584,27 +621,35 @@ bool PictureJobs::decode(const DecodeRequest& request, const PictureSource& sour
     PictureWorkers::instance().submit(
         PictureWorkers::Lane::Decode,
         [this, id, request, cost] {
+            PictureWorkers::enterFile(request.path);
             Decoded decoded = decodePicture(request, std::max<qint64>(cost, 1));
             QMetaObject::invokeMethod(
                 this, [this, id, decoded] { finish(id, nullptr, &decoded); }, Qt::QueuedConnection);
         },
         [this, id] {
             // Stuck in the kernel: its room goes back to the budget, or a few hung files
-            // would stop every decode.
+            // would stop every decode, and its receiver hears that the file did not answer.
             QMetaObject::invokeMethod(
-                this, [this, id] { giveUpRoom(id); }, Qt::QueuedConnection);
-        });
+                this, [this, id] { givenUp(id); }, Qt::QueuedConnection);
+        },
+        priority, request.path);
     return true;
 }
 
-void PictureJobs::giveUpRoom(quint64 id) {
+void PictureJobs::givenUp(quint64 id) {
     auto it = waiting_.find(id);
-    if (it == waiting_.end() || it->reserved == 0) {
+    if (it == waiting_.end()) {
         return;
     }
-    PictureCache::instance().release(it->reserved);
-    it->reserved = 0;
-    emit roomFreed();
+    // Its file system did not answer: as a file that names no picture. The answer, if it
+    // ever comes, finds no one waiting.
+    const std::optional<PictureSource> none;
+    const Decoded failed;
+    if (it->probed) {
+        finish(id, &none, nullptr);
+    } else {
+        finish(id, nullptr, &failed);
+    }
 }
 
 void PictureJobs::finish(quint64 id, const std::optional<PictureSource>* probed,
@@ -623,7 +668,10 @@ void PictureJobs::finish(quint64 id, const std::optional<PictureSource>* probed,
             if (probed != nullptr && w.probed) {
                 w.probed(*probed);
             } else if (decoded != nullptr && w.decoded) {
-                w.decoded(*decoded);
+                // Its room is given back above: from here the frames count as held.
+                Decoded held = *decoded;
+                held.animation = PictureCache::instance().counted(held.animation);
+                w.decoded(held);
             }
         }
     } catch (...) {
@@ -647,6 +695,7 @@ void PictureJobs::decodeFirstPicture(const std::string& path, qreal devicePixelR
     PictureWorkers::instance().submit(
         PictureWorkers::Lane::Decode,
         [this, path, devicePixelRatio, screen] {
+            PictureWorkers::enterFile(path);
             std::optional<PictureSource> source = probePicture(path);
             QByteArray key, whole;
             QRect region;
@@ -673,6 +722,9 @@ void PictureJobs::decodeFirstPicture(const std::string& path, qreal devicePixelR
             QMetaObject::invokeMethod(
                 this,
                 [this, key, whole, region, decoded] {
+                    if (!firstPending_) {
+                        return;  // given up meanwhile: the view has read it itself
+                    }
                     PictureCache::instance().release(kAllowed);
                     if (decoded.image.isNull() || decoded.animation != nullptr) {
                         firstExpected_ = false;  // nothing ready: no window waits for it
@@ -704,17 +756,32 @@ void PictureJobs::decodeFirstPicture(const std::string& path, qreal devicePixelR
                     }
                 },
                 Qt::QueuedConnection);
-        });
+        },
+        PictureWorkers::Priority::Shown, path);
 }
 
 void decodeFirstPicture(const std::string& path) {
     QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr) {
+    if (screen == nullptr || path.empty()) {
         return;
+    }
+    // Named as the program will name it: its folder as the system spells it once it is
+    // the current directory, then the file's name. A relative name or a folder reached
+    // through a link would be another key, and the view would decode the picture again
+    // while the window waited for this one.
+    std::string absolute =
+        path[0] == '/' ? path : QFile::encodeName(QDir::currentPath()).toStdString() + "/" + path;
+    const std::string::size_type slash = absolute.rfind('/');
+    const QString folder = QFile::decodeName(QByteArray::fromStdString(absolute.substr(0, slash)));
+    const QString canonical = QDir(folder.isEmpty() ? QStringLiteral("/") : folder).canonicalPath();
+    if (!canonical.isEmpty()) {
+        absolute = (canonical == QLatin1String("/") ? std::string()
+                                                    : QFile::encodeName(canonical).toStdString()) +
+                   absolute.substr(slash);
     }
     const qreal ratio = screen->devicePixelRatio();
     const QSize size = screen->availableGeometry().size() * ratio;
-    PictureJobs::instance().decodeFirstPicture(path, ratio, size);
+    PictureJobs::instance().decodeFirstPicture(absolute, ratio, size);
 }
 
 long long decodesFinished() {
