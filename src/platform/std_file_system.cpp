@@ -112,6 +112,11 @@ bool StdFileSystem::isRegularFile(const std::string& path) {
     return fs::is_regular_file(path, ec) && !ec;
 }
 
+bool StdFileSystem::isDirectory(const std::string& path) {
+    std::error_code ec;
+    return fs::is_directory(path, ec) && !ec;
+}
+
 void StdFileSystem::deleteFile(const std::string& path) {
     std::error_code ec;
     if (!fs::is_regular_file(fs::symlink_status(path, ec)) && !fs::is_symlink(path, ec)) {
