@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "qt/binders/conversions.h"
+
 namespace qtui {
 
 ItemListModel::ItemListModel(const forms::ListControl& list, QObject* parent)
@@ -24,7 +26,7 @@ QVariant ItemListModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::AccessibleTextRole) {
-        return QString::fromStdString(list_.list(index.row()));
+        return shownLine(list_.list(index.row()));
     }
     return {};
 }
