@@ -262,7 +262,10 @@ TEST_F(QtManagerTest, AClickOnTheNamePickedBeforeAMoveStillPicksIt) {
                setAside->selectionModel()->selectedIndexes().isEmpty();
     };
     const auto picked = [&](const forms::ListBox& list, const std::string& name) {
+        SCOPED_TRACE(list.name() + " " + name);
         EXPECT_EQ(f2().LisClic, name);
+        // The preview has read the picture and drawn it into the box.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return f2().Minia.stretch(); }, 2000));
         EXPECT_EQ(f2().Minia.picture(), in(name));
         const bool inTheShow = &list == &f2().ListSI;
         EXPECT_EQ(forward->isEnabled(), inTheShow);
@@ -288,22 +291,23 @@ TEST_F(QtManagerTest, AClickOnTheNamePickedBeforeAMoveStillPicksIt) {
     picked(f2().ListNO, "c.jpg");
 
     // Without a move between: back to a list whose name is still the current row.
-    clickName(f2().ListSI, "d.jpg");
-    picked(f2().ListSI, "d.jpg");
+    clickName(f2().ListSI, "a.jpg");
+    picked(f2().ListSI, "a.jpg");
     clickName(f2().ListNO, "c.jpg");
     picked(f2().ListNO, "c.jpg");
 
-    press(back);  // c restored: d, picked before in the show's list, is highlighted no more
+    press(back);  // c restored: a, picked before in the show's list, is highlighted no more
     ASSERT_TRUE(QTest::qWaitFor([&] { return rows(setAside) == QStringList{"b.jpg"}; }, 2000));
     EXPECT_TRUE(noHighlight());
-    clickName(f2().ListSI, "d.jpg");
-    picked(f2().ListSI, "d.jpg");
-    press(forward);
+    clickName(f2().ListSI, "a.jpg");
+    picked(f2().ListSI, "a.jpg");
+    press(forward);  // a is the current picture: set aside as by the key A
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            return rows(setAside) == (QStringList{"b.jpg", "d.jpg"});
+            return rows(setAside) == (QStringList{"a.jpg", "b.jpg"});
         },
         2000));
+    EXPECT_TRUE(noHighlight());
     EXPECT_EQ(form1->showList.ShowTot, 2);
 }
 
