@@ -232,6 +232,39 @@ TEST_F(Choose, CommandLineFolderShowsItsFirstPictureAsIfChosenUnderTheFirstType)
     EXPECT_EQ(form->showList.ShowAtt, 3);
 }
 
+// A folder whose name ends like a picture's is the folder the user meant, reached by
+// the dialog (a picture inside it chosen) or named on the command line.
+TEST_F(Choose, AFolderNamedLikeAPictureIsLoadedAsItself) {
+    dir.touch("parent.jpg");
+    const std::string folder = dir.mkdir("Vacanze_GIF");
+    dir.touch("Vacanze_GIF/01_land.jpg");
+    dir.touch("Vacanze_GIF/02_mare.jpg");
+    const std::vector<std::string> inside = {folder + "/01_land.jpg", folder + "/02_mare.jpg"};
+
+    choose(folder + "/02_mare.jpg", 1);
+    EXPECT_EQ(form->showList.FolderPath, folder);
+    EXPECT_EQ(showList(), inside);
+    EXPECT_EQ(form->showList.ShowAtt, 2);
+    EXPECT_EQ(imageView().navigations.back(), folder + "/02_mare.jpg");
+
+    form->menuFileAnnulla_Click();
+    fs::current_path(dir.path());
+    form->openFolderFromCommandLine("Vacanze_GIF");
+    tp.loop.runAll();
+    EXPECT_EQ(form->showList.FolderPath, folder);
+    EXPECT_EQ(showList(), inside);
+    EXPECT_EQ(form->DoveShow.text(), folder + "/01_land.jpg");
+
+    // Named on the command line but not there: still that folder, with the folder message.
+    form->menuFileAnnulla_Click();
+    form->openFolderFromCommandLine(dir.path() + "/Perse_JPG");
+    tp.loop.runAll();
+    EXPECT_EQ(form->showList.FolderPath, dir.path() + "/Perse_JPG");
+    EXPECT_TRUE(showList().empty());
+    ASSERT_EQ(tp.messages.shown.size(), 1u);
+    EXPECT_EQ(tp.messages.shown[0].title, "Errore");
+}
+
 TEST_F(Choose, CommandLineFolderWithoutFilesGivesTheFolderMessage) {
     for (const std::string& folder : {dir.mkdir("vuota"), dir.path() + "/manca"}) {
         tp.messages.shown.clear();

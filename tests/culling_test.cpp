@@ -147,3 +147,54 @@ TEST_F(Culling, ThePictureKeysReachTheImageView) {
     key(kEscape);
     EXPECT_FALSE(form->menuFit.checked());
 }
+
+// A and Z that reach the path box's edit field or the ratio box are letters typed into
+// it: under either deletion rule no picture leaves the show or the disk, no question is
+// asked, and the keys' focus handling stays (the path box hands the focus to the focus
+// keeper, the ratio box takes it back). On the focus keeper they cull as ever.
+TEST_F(Culling, AAndZTypedIntoATextFieldCullNothingUnderEitherRule) {
+    loadShowing(5, 2);
+    struct Field {
+        forms::Control* control;
+        bool keepsTheFocus;
+    };
+    const std::vector<Field> fields = {{&form->DoveShow, false}, {&form->RisoAltro, true}};
+    for (bool toTrash : {true, false}) {
+        form->menuBin.setChecked(toTrash);
+        form->menuNobin.setChecked(!toTrash);
+        for (const Field& field : fields) {
+            for (int code : {'A', 'Z'}) {
+                for (int shift : {0, forms::keys::kShiftMask}) {
+                    SCOPED_TRACE(std::string(toTrash ? "trash " : "at once ") +
+                                 field.control->name() + " " + static_cast<char>(code) + " shift " +
+                                 std::to_string(shift));
+                    field.control->setFocus();
+                    key(code, shift);
+                    if (field.control == &form->RisoAltro) {
+                        form->RisoAltro.userKeyDown(code, shift);
+                    }
+                    EXPECT_EQ(form->showList.ShowTot, 5);
+                    EXPECT_EQ(form->DoveShow.text(), path(2));
+                    EXPECT_TRUE(form->form2().ListNO.items().items().empty());
+                    EXPECT_TRUE(tp.trash.recycled.empty());
+                    EXPECT_TRUE(fs::exists(path(2)));
+                    EXPECT_TRUE(tp.messages.shown.empty());
+                    EXPECT_EQ(field.control->hasFocus(), field.keepsTheFocus);
+                    EXPECT_EQ(form->Tastiera.hasFocus(), !field.keepsTheFocus);
+                }
+            }
+        }
+    }
+    tp.loop.runAll();
+    EXPECT_EQ(form->showList.ShowTot, 5);
+
+    // From the focus keeper the same keys cull: A sets aside, Z deletes after its question.
+    ASSERT_TRUE(form->menuNobin.checked());
+    form->Tastiera.setFocus();
+    key('A');
+    EXPECT_EQ(form->form2().ListNO.items().items(), std::vector<std::string>{"p1.jpg"});
+    tp.messages.answers = {platform::MessageAnswer::Yes};
+    key('Z');
+    EXPECT_EQ(form->showList.ShowTot, 3);
+    EXPECT_FALSE(fs::exists(path(3)));
+}

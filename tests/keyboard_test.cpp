@@ -50,6 +50,7 @@ class KeyTable : public ::testing::Test {
     forms::MenuItem menuHelpRegole{&window, &menuHelp, "menuHelpRegole", "Istruzioni generali"};
     forms::TextBox Tastiera{&window, nullptr, "Tastiera"};
     forms::TextBox DoveShowEdit{&window, nullptr, "DoveShow"};
+    forms::Button elsewhere{&window, nullptr, "ChiudiRisoluzione"};
     testing_support::ScriptedMessageBox messages;
     RecordingCommands commands;
     Keyboard keyboard{window, menuHelpRegole, Tastiera, messages, commands};
@@ -95,12 +96,45 @@ TEST_F(KeyTable, EachKeyRunsItsCommandAndHandsTheFocusBack) {
     for (const Case& c : cases) {
         SCOPED_TRACE("key " + std::to_string(c.code) + " shift " + std::to_string(c.shift));
         commands.calls.clear();
-        DoveShowEdit.setFocus();
+        elsewhere.setFocus();
         Tastiera.setText("a");
         keyboard.Form_KeyDown(c.code, c.shift);
         EXPECT_EQ(commands.calls, c.calls);
         EXPECT_TRUE(Tastiera.hasFocus());
         EXPECT_EQ(Tastiera.text(), "");
+    }
+}
+
+// Which focused control makes A and Z letters rather than culls: the fields that take
+// typed text, not the focus keeper, not a list or a drop-down list. Every other key acts
+// from the fields too, and the focus ends on Tastiera.
+TEST_F(KeyTable, AAndZCullOnlyWhenTheKeyDoesNotGoToATextField) {
+    forms::ComboBox editableCombo{&window, nullptr, "DoveShow"};
+    forms::ComboBox dropDownList{&window, nullptr, "Pausa"};
+    dropDownList.setStyle(forms::ComboBox::Style::DropDownList);
+    forms::ListBox list{&window, nullptr, "ListSI"};
+    struct Case {
+        forms::Control* focused;
+        bool culls;
+    };
+    const std::vector<Case> cases = {
+        {&Tastiera, true}, {&elsewhere, true},      {&dropDownList, true},
+        {&list, true},     {&editableCombo, false}, {&DoveShowEdit, false},
+    };
+    for (const Case& c : cases) {
+        for (int code : {'A', 'Z'}) {
+            SCOPED_TRACE(c.focused->name() + " " + static_cast<char>(code));
+            commands.calls.clear();
+            c.focused->setFocus();
+            keyboard.Form_KeyDown(code, 0);
+            EXPECT_EQ(commands.calls,
+                      c.culls ? kCullingSequence(code) : std::vector<std::string>{"rescroll off"});
+            EXPECT_TRUE(Tastiera.hasFocus());
+        }
+        commands.calls.clear();
+        c.focused->setFocus();
+        keyboard.Form_KeyDown(forms::keys::kEnter, 0);
+        EXPECT_EQ(commands.calls, (std::vector<std::string>{"rescroll off", "menuSAvanti_Click"}));
     }
 }
 

@@ -139,7 +139,7 @@ TEST_F(MainWindowLayout, ResizeLaysOutEveryModeAndIgnoresTinyAndMinimisedWindows
     EXPECT_EQ(f.BarDx.height(), 700);
     EXPECT_EQ(f.BarGiu.left(), 1);
     EXPECT_EQ(f.BarGiu.height(), 18);
-    EXPECT_EQ(f.BarGiu.top(), 685);
+    EXPECT_EQ(f.BarGiu.top(), 682);  // its bottom line is the window's last
     EXPECT_EQ(f.BarGiu.width(), 1000);
     EXPECT_EQ(f.AvailH, 630);
     EXPECT_EQ(f.AvailW, 950);

@@ -117,15 +117,32 @@ TEST_F(ShowListTest, FilesButNoPicturesGiveAnEmptyPausedShowWithoutAStep) {
                                                       "entriesChanged"}));
 }
 
-TEST_F(ShowListTest, AFolderNamedLikeAPictureIsCutBackToItsParent) {
+// The parent rule drops a picture's name that reached the folder path; a real folder
+// whose name ends like a picture's is enumerated as itself.
+TEST_F(ShowListTest, OnlyAFolderPathNamingNoFolderIsCutBackToItsParent) {
     dir.touch("top.jpg");
-    std::string sub = dir.mkdir("Vecchie_GIF");
-    dir.touch("Vecchie_GIF/inside.jpg");
-    prepare(sub, dir.path() + "/top.jpg");
-    list.LoadFolder();
-    EXPECT_EQ(list.FolderPath, dir.path());
-    EXPECT_EQ(entries(), std::vector<std::string>{dir.path() + "/top.jpg"});
-    EXPECT_EQ(list.ShowAtt, 0);
+    const std::string sub = dir.mkdir("Vacanze_GIF");
+    dir.touch("Vacanze_GIF/inside.jpg");
+    struct Case {
+        std::string folderPath;
+        std::string target;
+        std::string enumerated;
+        std::vector<std::string> entries;
+    };
+    const std::vector<Case> cases = {
+        {sub, sub + "/inside.jpg", sub, {sub + "/inside.jpg"}},
+        {dir.path() + "/top.jpg", dir.path() + "/top.jpg", dir.path(), {dir.path() + "/top.jpg"}},
+        {dir.path() + "/gone.GIF", dir.path() + "/top.jpg", dir.path(), {dir.path() + "/top.jpg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folderPath);
+        w.DoveShow.clear();
+        prepare(c.folderPath, c.target);
+        list.LoadFolder();
+        EXPECT_EQ(list.FolderPath, c.enumerated);
+        EXPECT_EQ(entries(), c.entries);
+        EXPECT_EQ(list.ShowAtt, 0);  // just before the target, found
+    }
 }
 
 TEST_F(ShowListTest, ATrailingSlashIsStripped) {

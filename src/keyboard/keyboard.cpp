@@ -121,9 +121,13 @@ void Keyboard::run(const KeyRow& row) {
         case KeyAction::ZoomOut:
             return forms::resumeNext([&] { commands_.zoomOut(); });
         case KeyAction::SetAside:
-            return cull(kSetAsideCode);
         case KeyAction::Delete:
-            return cull(kDeleteCode);
+            // A letter typed into the path box or the ratio box belongs to that text: it
+            // must never take a picture out of the show, let alone off the disk.
+            if (typingIntoAField()) {
+                return;
+            }
+            return cull(row.action == KeyAction::SetAside ? kSetAsideCode : kDeleteCode);
         case KeyAction::FindInStrip:
             return forms::resumeNext([&] { commands_.findCurrentThumb(); });
     }
@@ -138,6 +142,22 @@ void Keyboard::cull(int keyCode) {
     forms::resumeNext([&] { commands_.setThumbsRescroll(true); });
     forms::resumeNext([&] { commands_.reloadThumbStrip(); });
     forms::resumeNext([&] { commands_.writeThumbsPage(); });
+}
+
+bool Keyboard::typingIntoAField() const {
+    const forms::Control* focused = owner_.focusedControl();
+    if (focused == nullptr || focused == &Tastiera_ || !focused->enabled()) {
+        return false;
+    }
+    switch (focused->kind()) {
+        case forms::Kind::TextBox:
+            return true;
+        case forms::Kind::ComboBox:
+            return static_cast<const forms::ComboBox*>(focused)->style() ==
+                   forms::ComboBox::Style::DropDownCombo;
+        default:
+            return false;
+    }
 }
 
 void Keyboard::menuHelpAcc_Click() {

@@ -79,13 +79,17 @@ class Keyboard {
 
     // Every key press of the main window. Ignored while the instructions are shown;
     // otherwise each step goes on when the one before it failed, and the focus always
-    // ends on Tastiera.
+    // ends on Tastiera. A and Z that reach a field the user types into are that field's
+    // letters, never a cull.
     void Form_KeyDown(int KeyCode, int Shift);
     void menuHelpAcc_Click();
 
   private:
     void run(const KeyRow& row);
     void cull(int keyCode);
+    // Whether the key in hand goes to a field that takes typed text: any text box but
+    // the focus keeper, or the edit field of an editable combo box.
+    bool typingIntoAField() const;
 
     forms::Window& owner_;
     forms::MenuItem& menuHelpRegole_;

@@ -329,7 +329,9 @@ void Form1::Form_Resize() {
     BarDx.setGeometry(SW - 18, 0, 18, SH);
     BarGiu.setLeft(1);
     BarGiu.setHeight(18);
-    BarGiu.setTop(SH - BarGiu.height() + 3);
+    // Its last line of pixels is the window's last: the bar is shown only in full-screen
+    // mode, where the window is the screen, and a line below it would cut the text.
+    BarGiu.setTop(SH - BarGiu.height());
     BarGiu.setWidth(FraBot.width());
 
     AvailH = SH - 70;

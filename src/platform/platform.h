@@ -40,6 +40,8 @@ class FileSystem {
     // out; "*.*" matches every name. A missing folder gives an empty enumeration.
     virtual std::unique_ptr<DirEnumeration> enumerate(const std::string& spec) = 0;
     virtual bool isRegularFile(const std::string& path) = 0;
+    // A folder, or a link to one, that exists now.
+    virtual bool isDirectory(const std::string& path) = 0;
     // Removes the file at once; fails (RemovalFailure) when the system refuses.
     virtual void deleteFile(const std::string& path) = 0;
     // The names enumerate(spec) gives, at most `limit` of them, all at once. Fails

@@ -112,6 +112,11 @@ bool StdFileSystem::isRegularFile(const std::string& path) {
     return fs::is_regular_file(path, ec) && !ec;
 }
 
+bool StdFileSystem::isDirectory(const std::string& path) {
+    std::error_code ec;
+    return fs::is_directory(path, ec) && !ec;
+}
+
 namespace {
 
 RemovalRefusal refusalOf(const std::error_code& ec) {

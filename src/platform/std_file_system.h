@@ -18,6 +18,7 @@ class StdFileSystem : public FileSystem {
     void setCurrentDirectory(const std::string& path) override;
     std::unique_ptr<DirEnumeration> enumerate(const std::string& spec) override;
     bool isRegularFile(const std::string& path) override;
+    bool isDirectory(const std::string& path) override;
     void deleteFile(const std::string& path) override;
 };
 

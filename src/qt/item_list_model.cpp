@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "qt/binders/conversions.h"
+
 namespace qtui {
 
 ItemListModel::ItemListModel(const forms::ListControl& list, QObject* parent)
@@ -24,10 +26,10 @@ QVariant ItemListModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     if (role == Qt::EditRole) {
-        return QString::fromStdString(list_.list(index.row()));
+        return shownLine(list_.list(index.row()));
     }
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-        return QString::fromStdString(list_.shownText(index.row()));
+        return shownLine(list_.shownText(index.row()));
     }
     return {};
 }

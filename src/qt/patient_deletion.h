@@ -33,6 +33,7 @@ class PatientDeletion : public platform::FileSystem {
         return files_.enumerate(spec);
     }
     bool isRegularFile(const std::string& path) override { return files_.isRegularFile(path); }
+    bool isDirectory(const std::string& path) override { return files_.isDirectory(path); }
     // Fails (forms::Failure) when the system refuses or does not answer in time.
     void deleteFile(const std::string& path) override;
     // Fails (forms::Failure) when the folder does not answer in time.

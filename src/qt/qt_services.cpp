@@ -13,6 +13,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
+#include <QShowEvent>
 #include <QSpacerItem>
 #include <QTranslator>
 #include <algorithm>
@@ -111,9 +113,68 @@ std::string QtLocale::decimalSeparator() {
     return QLocale().decimalPoint().toStdString();
 }
 
+// ---- where dialogs open
+
+namespace {
+// The window a dialog belongs to as the user sees it: its owner while shown, otherwise
+// the window in front (the manager window while the main one is hidden).
+const QWidget* shownOwner(const QWidget* owner) {
+    if (owner != nullptr && owner->isVisible()) {
+        return owner;
+    }
+    return QApplication::activeWindow();
+}
+
+QRect availableAround(const QWidget* over) {
+    const QScreen* screen = over != nullptr ? over->screen() : QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->availableGeometry() : QRect();
+}
+}  // namespace
+
+// Window managers differ in where they put a transient window, and some put it in the
+// screen's corner, far from the window it speaks of: the program places its dialogs itself,
+// centred over their window and wholly on its screen.
+void centreOverOwner(QWidget& dialog, const QWidget* owner) {
+    const QWidget* over = shownOwner(owner);
+    const QRect screen = availableAround(over);
+    const QRect area = over != nullptr ? over->frameGeometry() : screen;
+    QRect placed(QPoint(0, 0), dialog.size());
+    placed.moveCenter(area.center());
+    if (!screen.isEmpty()) {
+        placed.moveLeft(
+            std::max(screen.left(), std::min(placed.left(), screen.right() + 1 - placed.width())));
+        placed.moveTop(
+            std::max(screen.top(), std::min(placed.top(), screen.bottom() + 1 - placed.height())));
+    }
+    dialog.move(placed.topLeft());
+}
+
+QSize fileDialogSize(const QWidget* owner, QSize least) {
+    const QRect screen = availableAround(shownOwner(owner));
+    if (screen.isEmpty()) {
+        return least;
+    }
+    return QSize(std::max(least.width(), screen.width() * 2 / 3),
+                 std::max(least.height(), screen.height() * 2 / 3))
+        .boundedTo(screen.size());
+}
+
 // ---- QtMessageBox
 
 namespace {
+// A message box placed over its window once it has taken its own size, which it does as
+// it is shown, before it reaches the screen.
+class PlacedMessageBox : public QMessageBox {
+  public:
+    using QMessageBox::QMessageBox;
+
+  protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        centreOverOwner(*this, parentWidget());
+    }
+};
+
 // A box sized for a short text is narrower than its title: the window manager cuts the
 // title ("Azioni sulle...ccantonate"). The box is made as wide as the title in the
 // desktop's font, plus room for the title bar's icon and buttons. QMessageBox fixes its
@@ -137,7 +198,7 @@ void keepTitleReadable(QMessageBox& box) {
 }  // namespace
 
 platform::MessageAnswer QtMessageBox::show(const platform::MessageRequest& request) {
-    QMessageBox box(windows_.topLevel(request.owner));
+    PlacedMessageBox box(windows_.topLevel(request.owner));
     box.setWindowTitle(QString::fromStdString(request.title));
     box.setTextFormat(Qt::PlainText);
     // The program's texts break lines with CR LF; a label shows a lone CR as a glyph.
@@ -222,8 +283,27 @@ int nameFilterIndex(const QStringList& filters, const QString& selected) {
     return -1;
 }
 
+void keepQtSettingsOffDisk() {
+    // Qt's file dialog keeps its history, its last folder and its column widths in the
+    // user's Qt settings ("QtProject"), read when it opens and written when it goes. This
+    // program stores nothing between runs: those settings of this process live where no
+    // file can ever be made, so nothing is read from or written to the user's folders.
+    static const bool done = [] {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QStringLiteral("/dev/null"));
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+        return true;
+    }();
+    (void)done;
+}
+
+QtFileDialog::QtFileDialog(QtWindowSystem& windows) : windows_(windows) {
+    keepQtSettingsOffDisk();
+}
+
 platform::FileDialogResult QtFileDialog::openFile(const platform::FileDialogRequest& request) {
-    QFileDialog dialog(windows_.topLevel(request.owner), QString::fromStdString(request.title),
+    QWidget* owner = windows_.topLevel(request.owner);
+    QFileDialog dialog(owner, QString::fromStdString(request.title),
                        QFile::decodeName(QByteArray::fromStdString(request.initialDir)));
     // Qt's own dialog: native ones apply name filters in their own way (and not always
     // regardless of case), and this one behaves the same on every desktop.
@@ -243,6 +323,10 @@ platform::FileDialogResult QtFileDialog::openFile(const platform::FileDialogRequ
             (request.typeIndex >= 1 && request.typeIndex <= filters.size()) ? request.typeIndex : 1;
         dialog.selectNameFilter(filters.at(preselect - 1));
     }
+
+    // Room for the folder's names and columns: two thirds of the screen, over its window.
+    dialog.resize(fileDialogSize(owner, dialog.minimumSizeHint()));
+    centreOverOwner(dialog, owner);
 
     platform::FileDialogResult result;
     const bool accepted = dialog.exec() == QDialog::Accepted;

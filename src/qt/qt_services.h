@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QSize>
 #include <QTimer>
+#include <QWidget>
 #include <map>
 #include <memory>
 
@@ -71,12 +73,23 @@ bool installQtItalianTranslation();
 // types' patterns regardless of case.
 class QtFileDialog : public platform::FileDialog {
   public:
-    explicit QtFileDialog(QtWindowSystem& windows) : windows_(windows) {}
+    // Also keeps Qt's own settings of this process off the disk (keepQtSettingsOffDisk).
+    explicit QtFileDialog(QtWindowSystem& windows);
     platform::FileDialogResult openFile(const platform::FileDialogRequest& request) override;
 
   private:
     QtWindowSystem& windows_;
 };
+
+// Points Qt's user settings of this process where no file can be made, so that Qt's
+// own dialogs neither read nor write the user's Qt settings. Once per process.
+void keepQtSettingsOffDisk();
+
+// Moves dialog so that it lies centred over owner (or, with owner hidden, the window in
+// front), wholly on that window's screen.
+void centreOverOwner(QWidget& dialog, const QWidget* owner);
+// The size of the open-file dialog: two thirds of the screen of owner, at least least.
+QSize fileDialogSize(const QWidget* owner, QSize least);
 
 // A pattern as a case-insensitive glob for QFileDialog: "*.jpg" -> "*.[jJ][pP][gG]".
 QString caseInsensitivePattern(const std::string& pattern);

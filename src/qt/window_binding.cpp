@@ -594,6 +594,12 @@ bool WindowBinding::eventFilter(QObject* watched, QEvent* event) {
 // ---- user input
 
 void WindowBinding::keyPressed(QWidget* widget, int keyCode, int shift) {
+    // A key goes to the widget that has the focus as Qt delivers it: the key preview
+    // decides by that control (a letter for a text field is no command), so the model
+    // learns it first, should a focus change still be on its way to it.
+    if (forms::Control* reached = controlAt(widget); reached != window_.focusedControl()) {
+        window_.hostFocusChanged(reached);
+    }
     if (window_.keyPreview()) {
         window_.hostKeyDown(keyCode, shift);
     }

@@ -10,6 +10,14 @@ namespace quadrivo {
 namespace {
 // The preview's longer side, in twips.
 constexpr float kPreviewSide = 1935.0f;
+
+// After a move neither list shows a pick: the moved name left its list, and a highlight
+// left on a name of the other list would look picked while the buttons follow the list
+// clicked last; the next click on any name, that one included, picks it.
+void clearPicks(Form2& f2) {
+    forms::resumeNext([&] { f2.ListSI.setListIndex(-1); });
+    forms::resumeNext([&] { f2.ListNO.setListIndex(-1); });
+}
 }  // namespace
 
 void SetAside::wireManager(Form2& f2) {
@@ -129,6 +137,7 @@ void SetAside::ComNo_Click() {
     }
     if (index == showList_.ShowAtt - 1) {
         sposta(65);
+        clearPicks(f2);
         return;
     }
     const std::string name = f2.ListSI.list(index);
@@ -145,6 +154,7 @@ void SetAside::ComNo_Click() {
     }
     showPosition();
     showTotals();
+    clearPicks(f2);
 }
 
 void SetAside::ComSi_Click() {
@@ -166,6 +176,7 @@ void SetAside::ComSi_Click() {
     f2.ListNO.removeItem(index);
     setAsideFrom_.erase(name);
     showTotals();
+    clearPicks(f2);
 }
 
 }  // namespace quadrivo

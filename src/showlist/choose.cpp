@@ -187,6 +187,7 @@ void ShowList::openFolderFromCommandLine(const std::string& folder) {
     ChosenFile.clear();
     TargetPath.clear();
     targetIsFirstEntry_ = true;
+    folderAsGiven_ = true;
     DoveShow.setText(path);
     LoadFolder();
 }

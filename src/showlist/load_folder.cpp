@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "forms/failure.h"
 #include "showlist/show_list.h"
@@ -43,13 +44,16 @@ void ShowList::LoadFolder() {
 
     resumeNext([&] { events_.loadStarting(); });
 
-    // A folder named like a picture (…/Vecchie_GIF) is taken for a file: its parent is
-    // what gets enumerated.
+    // A folder path ending in JPG or GIF that names no folder is taken for a picture's
+    // path: its parent is what gets enumerated. A real folder named like a picture
+    // (…/Vacanze_GIF) is that folder, and so is a folder named on the command line.
+    const bool folderAsGiven = std::exchange(folderAsGiven_, false);
     resumeNext([&] {
         std::string tail =
             FolderPath.size() >= 3 ? FolderPath.substr(FolderPath.size() - 3) : FolderPath;
         tail = upperAscii(tail);
-        if (tail == "JPG" || tail == "GIF") {
+        if ((tail == "JPG" || tail == "GIF") && !folderAsGiven &&
+            !platform_.files.isDirectory(FolderPath)) {
             std::size_t cut = FolderPath.rfind(PathSep);
             if (!PathSep.empty() && cut != std::string::npos) {
                 FolderPath.erase(cut);

@@ -110,6 +110,8 @@ class ShowList {
     int dialogTypeIndex_ = 0;
     // The next load shows its first entry: no picture was named, only the folder.
     bool targetIsFirstEntry_ = false;
+    // The next load enumerates FolderPath as it stands: the user named that folder.
+    bool folderAsGiven_ = false;
 };
 
 }  // namespace quadrivo

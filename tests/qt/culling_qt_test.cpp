@@ -5,7 +5,9 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QTest>
 #include <chrono>
@@ -167,6 +169,49 @@ TEST_F(CullingQtTest, AAndZTakePicturesOutOfTheShowAndTheStripFollows) {
     EXPECT_FALSE(findThumbnail(shot, kColours[2]));
     EXPECT_TRUE(viewShows(4));
     saveShot(mainWindow().grab().toImage(), "strip_after_culling.png");
+}
+
+// Letters typed into the path box's edit field (reached by Tab) and into the ratio box
+// go through the real key preview and stay letters: under either deletion rule no
+// picture leaves the show or the disk and nothing is asked. From the focus keeper the
+// same keys still cull.
+TEST_F(CullingQtTest, AAndZTypedIntoTheTextFieldsCullNothing) {
+    start(2);
+    // Typed on the focus keeper, A is the culling key.
+    QWidget* keeper = binding().widgetFor(form1->Tastiera);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keeper->hasFocus(); }, 2000));
+    QTest::keyClicks(keeper, "a");
+    ASSERT_EQ(form1->showList.ShowTot, 5);
+    const std::vector<std::string> setAside{"foto2.jpg"};
+    ASSERT_EQ(form1->form2().ListNO.items().items(), setAside);
+
+    auto* pathBox = widget<QComboBox>(form1->DoveShow);
+    ASSERT_TRUE(pathBox != nullptr && pathBox->lineEdit() != nullptr);
+    QWidget* ratioBox = binding().widgetFor(form1->RisoAltro);
+    form1->menuRisoluzione_Click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ratioBox->isVisible(); }, 2000));
+    for (bool toTrash : {true, false}) {
+        form1->menuBin.setChecked(toTrash);
+        form1->menuNobin.setChecked(!toTrash);
+        for (QWidget* field : {static_cast<QWidget*>(pathBox->lineEdit()), ratioBox}) {
+            for (const char* typed : {"z", "a", "Z", "A"}) {
+                SCOPED_TRACE(std::string(toTrash ? "trash " : "at once ") +
+                             field->metaObject()->className() + " " + typed);
+                field->setFocus(Qt::TabFocusReason);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 2000));
+                QTest::keyClicks(field, typed);
+                EXPECT_EQ(form1->showList.ShowTot, 5);
+                EXPECT_EQ(form1->showList.ShowAtt, 2);
+                EXPECT_EQ(form1->form2().ListNO.items().items(), setAside);
+                EXPECT_TRUE(fs::exists(path(3)));
+                EXPECT_TRUE(p.trash.recycled.empty());
+                EXPECT_TRUE(p.messages.shown.empty());
+            }
+        }
+    }
+    // They went into the fields as text.
+    EXPECT_NE(form1->RisoAltro.text().find("zaZA"), std::string::npos) << form1->RisoAltro.text();
+    EXPECT_NE(form1->DoveShow.text().find("zaZA"), std::string::npos) << form1->DoveShow.text();
 }
 
 TEST(LinesAsBlocks, APageOfPictureLinesBecomesABlockPerPictureAndOthersStayAsTheyAre) {

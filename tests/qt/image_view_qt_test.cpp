@@ -180,6 +180,9 @@ TEST_F(ImageViewQt, FullScreenShowsTheBarsAndLeavingReloadsThePictureMaximised) 
     EXPECT_EQ(v.height(), screen.height());
     EXPECT_EQ(binding().widgetFor(form1->BarDx)->geometry(),
               QRect(screen.width() - 18, 0, 18, screen.height()));
+    // The status line lies whole on the screen, on its bottom edge.
+    EXPECT_EQ(binding().widgetFor(form1->BarGiu)->geometry(),
+              QRect(1, screen.height() - 18, screen.width(), 18));
 
     // Only the reduce rule is on, and the picture fits: it keeps its size.
     ASSERT_TRUE(drawnAt(a, 400, 300));

@@ -261,6 +261,75 @@ TEST_F(QtManagerTest, ASetAsideNameShowsItsTwinsCountAndAClickStillPicksTheName)
     EXPECT_TRUE(f2().ComSi.enabled());
 }
 
+// After "->" or "<-" neither list keeps a highlight, and a click on any name picks it,
+// the one picked before included: the buttons and the preview follow the click.
+TEST_F(QtManagerTest, AClickOnTheNamePickedBeforeAMoveStillPicksIt) {
+    startOnFolder();
+    pressKey(Qt::Key_F3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return managerTop() && managerTop()->isVisible(); }, 2000));
+    auto* inShow = managerWidget<QListView>(f2().ListSI);
+    auto* setAside = managerWidget<QListView>(f2().ListNO);
+    auto* forward = managerWidget<QPushButton>(f2().ComNo);
+    auto* back = managerWidget<QPushButton>(f2().ComSi);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows(inShow).size() == 4; }, 2000));
+    const auto press = [](QPushButton* button) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    };
+    const auto noHighlight = [&] {
+        return inShow->selectionModel()->selectedIndexes().isEmpty() &&
+               setAside->selectionModel()->selectedIndexes().isEmpty();
+    };
+    const auto picked = [&](const forms::ListBox& list, const std::string& name) {
+        SCOPED_TRACE(list.name() + " " + name);
+        EXPECT_EQ(f2().LisClic, name);
+        // The preview has read the picture and drawn it into the box.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return f2().Minia.stretch(); }, 2000));
+        EXPECT_EQ(f2().Minia.picture(), in(name));
+        const bool inTheShow = &list == &f2().ListSI;
+        EXPECT_EQ(forward->isEnabled(), inTheShow);
+        EXPECT_EQ(back->isEnabled(), !inTheShow);
+    };
+
+    clickName(f2().ListSI, "c.jpg");
+    press(forward);  // c aside
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows(setAside) == QStringList{"c.jpg"}; }, 2000));
+    clickName(f2().ListNO, "c.jpg");
+    picked(f2().ListNO, "c.jpg");
+    clickName(f2().ListSI, "b.jpg");
+    picked(f2().ListSI, "b.jpg");
+
+    press(forward);  // b aside: c, picked before, is highlighted no more
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return rows(setAside) == (QStringList{"b.jpg", "c.jpg"});
+        },
+        2000));
+    EXPECT_TRUE(noHighlight());
+    clickName(f2().ListNO, "c.jpg");
+    picked(f2().ListNO, "c.jpg");
+
+    // Without a move between: back to a list whose name is still the current row.
+    clickName(f2().ListSI, "a.jpg");
+    picked(f2().ListSI, "a.jpg");
+    clickName(f2().ListNO, "c.jpg");
+    picked(f2().ListNO, "c.jpg");
+
+    press(back);  // c restored: a, picked before in the show's list, is highlighted no more
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows(setAside) == QStringList{"b.jpg"}; }, 2000));
+    EXPECT_TRUE(noHighlight());
+    clickName(f2().ListSI, "a.jpg");
+    picked(f2().ListSI, "a.jpg");
+    press(forward);  // a is the current picture: set aside as by the key A
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return rows(setAside) == (QStringList{"a.jpg", "b.jpg"});
+        },
+        2000));
+    EXPECT_TRUE(noHighlight());
+    EXPECT_EQ(form1->showList.ShowTot, 2);
+}
+
 struct Ending {
     bool closeBox;
 };

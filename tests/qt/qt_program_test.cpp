@@ -151,6 +151,35 @@ TEST_F(QtProgramTest, CommandLineFileLoadsItsFolderAndTheMenusStepThroughIt) {
     EXPECT_EQ(names->model()->index(1, 0).data().toString(), QStringLiteral("b.gif"));
 }
 
+// A name holding control characters is shown whole on its line, each of them as "?",
+// in the path box, its label, the drop-down list and the manager's list; the program
+// still opens and culls the file by its real name.
+TEST_F(QtProgramTest, ControlCharactersOfANameAreShownAsQuestionMarks) {
+    const std::string odd = dir.path() + "/riga\nnuova\t\x1b.jpg";
+    const QString shown = QString::fromStdString(dir.path() + "/riga?nuova??.jpg");
+    writePicture(odd, 64, 48, "JPG");
+    writePicture(dir.path() + "/z.jpg", 30, 20, "JPG");
+
+    start(odd);
+    EXPECT_TRUE(p.messages.shown.empty());
+    EXPECT_EQ(form1->DoveShow.text(), odd);
+    ASSERT_TRUE(viewShows(odd, 64, 48));
+    EXPECT_EQ(pathBoxText(), shown);
+    EXPECT_EQ(labelText(form1->labelShow), shown);
+    auto* combo = widget<QComboBox>(form1->DoveShow);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return combo->count() == 2; }, 2000));
+    EXPECT_EQ(combo->itemText(0), shown);
+    auto* names = qobject_cast<QListView*>(
+        p.windows.binding(form1->form2())->widgetFor(form1->form2().ListSI));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return names->model()->rowCount() == 2; }, 2000));
+    EXPECT_EQ(names->model()->index(0, 0).data().toString(), QStringLiteral("riga?nuova??.jpg"));
+
+    // Z trashes the file of that very name.
+    QTest::keyClick(&mainWindow(), Qt::Key_Z);
+    EXPECT_EQ(p.trash.recycled, std::vector<std::string>{odd});
+    EXPECT_EQ(pathBoxText(), QString::fromStdString(dir.path() + "/z.jpg"));
+}
+
 TEST_F(QtProgramTest, CorruptAndEmptyPicturesDoNotStopTheSteps) {
     const std::string a = dir.path() + "/a.jpg";
     const std::string d = dir.path() + "/d.jpg";

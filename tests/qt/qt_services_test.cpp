@@ -14,8 +14,10 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -259,6 +261,76 @@ TEST(QtFileDialogTest, CancelledDialogReportsTheTypeSelectedWhenItClosed) {
     EXPECT_FALSE(result.accepted);
     EXPECT_TRUE(result.path.empty());
     EXPECT_EQ(result.typeIndex, 3);
+}
+
+// Message boxes and the open-file dialog open centred over their window, the dialog at
+// two thirds of the screen; and the dialog leaves no file of Qt's settings anywhere
+// under the user's folders.
+TEST(QtDialogPlacementTest, DialogsOpenOverTheirWindowAndTheDialogWritesNothing) {
+    testing_support::TempDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QByteArray::fromStdString(home.path()));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home.path() + "/.config"));
+
+    forms::Window owner{"Form1"};
+    owner.setGeometry(100 * 15, 80 * 15, 400 * 15, 300 * 15);
+    qtui::QtWindowSystem windows;
+    windows.attach(owner);
+    owner.setVisible(true);
+    QWidget* top = windows.topLevel(&owner);
+    ASSERT_NE(top, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([top] { return top->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+    const QPoint centre = top->frameGeometry().center();
+    const auto near = [&](const QRect& r) { return (r.center() - centre).manhattanLength() <= 4; };
+
+    qtui::QtMessageBox messages(windows);
+    QRect boxAt;
+    whenModalAppears<QMessageBox>([&](QMessageBox* box) {
+        boxAt = box->frameGeometry();
+        answer(box, QStringLiteral("OK"));
+    });
+    messages.show({&owner, "Immagine non valida", "Quadrivo", platform::MessageButtons::Ok,
+                   platform::MessageIcon::None, platform::MessageAnswer::Ok});
+    EXPECT_TRUE(near(boxAt)) << boxAt.x() << "," << boxAt.y() << " " << boxAt.width() << "x"
+                             << boxAt.height();
+
+    QRect dialogAt;
+    QSize dialogSize;
+    {
+        qtui::QtFileDialog files(windows);
+        platform::FileDialogRequest request;
+        request.owner = &owner;
+        request.title = "Seleziona un file qualsiasi di questa Cartella";
+        request.initialDir = home.path();
+        request.types = imageTypes();
+        request.typeIndex = 1;
+        whenModalAppears<QFileDialog>([&](QFileDialog* d) {
+            dialogAt = d->frameGeometry();
+            dialogSize = d->size();
+            QTimer::singleShot(0, d, &QDialog::reject);
+        });
+        files.openFile(request);
+    }
+    const QRect screen = top->screen()->availableGeometry();
+    EXPECT_NEAR(dialogSize.width(), screen.width() * 2 / 3, 1);
+    EXPECT_NEAR(dialogSize.height(), screen.height() * 2 / 3, 1);
+    EXPECT_TRUE(
+        near(dialogAt) ||
+        !screen.contains(QRect(QPoint(), dialogAt.size())
+                             .translated(centre - QRect(QPoint(), dialogAt.size()).center())));
+    EXPECT_TRUE(screen.contains(dialogAt));
+
+    QStringList written;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path())) {
+        written << QString::fromStdString(entry.path().string());
+    }
+    EXPECT_TRUE(written.isEmpty()) << written.join(QLatin1Char(' ')).toStdString();
+
+    windows.detachAll();
+    qputenv("HOME", oldHome);
+    qputenv("XDG_CONFIG_HOME", oldConfig);
 }
 
 TEST(QtFileDialogTest, PatternsMatchEitherCase) {

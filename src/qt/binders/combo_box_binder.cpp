@@ -95,7 +95,7 @@ QWidget* ComboBoxBinder::createWidget(QWidget* parent) {
 void ComboBoxBinder::applyText() {
     auto* box = static_cast<QComboBox*>(widget());
     if (box->isEditable()) {
-        const QString text = qs(combo_.text());
+        const QString text = shownLine(combo_.text());
         if (box->currentText() != text) {
             box->setEditText(text);
         }
@@ -127,7 +127,7 @@ void ComboBoxBinder::showListIndex(long long index) {
         box->setCurrentIndex(static_cast<int>(index));
     }
     if (box->isEditable()) {
-        const QString text = qs(combo_.text());
+        const QString text = shownLine(combo_.text());
         if (box->currentText() != text) {
             box->setEditText(text);
         }

@@ -71,6 +71,16 @@ QString qs(const std::string& s) {
     return QString::fromStdString(s);
 }
 
+QString shownLine(const std::string& s) {
+    QString text = qs(s);
+    for (QChar& c : text) {
+        if (c.category() == QChar::Other_Control) {  // C0, DEL and C1
+            c = QLatin1Char('?');
+        }
+    }
+    return text;
+}
+
 QString literalCaption(const std::string& s) {
     QString text = qs(s);
     text.replace(QLatin1Char('&'), QStringLiteral("&&"));

@@ -13,6 +13,11 @@ namespace qtui {
 
 QString qs(const std::string& s);
 
+// A text as a one-line control shows it: each control character (a newline, a tab, an
+// escape, which a file name may hold) as "?", so the whole name is seen on its line. Only
+// the showing changes; the program keeps the text itself and opens files by it.
+QString shownLine(const std::string& s);
+
 // Captions are shown as written: "&" marks no mnemonic in them.
 QString literalCaption(const std::string& s);
 

@@ -23,7 +23,7 @@ void LabelBinder::applyGeometry() {
         // The size follows the text in the model as well, so the program's layout (the
         // path box placed after the path label) reads the size the text really takes.
         const QFontMetrics metrics(widget()->font());
-        const int w = metrics.horizontalAdvance(qs(label_.caption()));
+        const int w = metrics.horizontalAdvance(shownLine(label_.caption()));
         const int h = metrics.height();
         if (w != label_.width() || h != label_.height()) {
             label_.setGeometry(label_.left(), label_.top(), w, h);
@@ -40,7 +40,7 @@ void LabelBinder::applyAppearance() {
 }
 
 void LabelBinder::applyText() {
-    static_cast<QLabel*>(widget())->setText(qs(label_.caption()));
+    static_cast<QLabel*>(widget())->setText(shownLine(label_.caption()));
     if (label_.autoSize()) {
         applyGeometry();
     }

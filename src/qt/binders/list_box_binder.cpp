@@ -3,6 +3,8 @@
 #include <QFocusEvent>
 #include <QItemSelectionModel>
 #include <QListView>
+#include <QMouseEvent>
+#include <functional>
 
 #include "qt/guarded.h"
 #include "qt/item_list_model.h"
@@ -15,13 +17,28 @@ namespace {
 // window is shown or activated, or by Tab), and a current row is the user's pick here: the
 // list would pick a name nobody chose. Taking the focus picks nothing; the first arrow key
 // still moves to the first row.
+//
+// A press on the row that is current already changes no row, so Qt says nothing; it is
+// still the user's pick of that name (the other list may have been picked meanwhile) and
+// is reported through onPressedCurrent.
 class ListBoxView : public QListView {
   public:
     using QListView::QListView;
 
     bool takingFocus() const { return takingFocus_; }
+    std::function<void(int row)> onPressedCurrent;
 
   protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        const QModelIndex before = currentIndex();
+        QListView::mousePressEvent(event);
+        const QModelIndex at = indexAt(event->position().toPoint());
+        if (event->button() == Qt::LeftButton && at.isValid() && at == before &&
+            currentIndex() == before && onPressedCurrent) {
+            onPressedCurrent(at.row());
+        }
+    }
+
     void focusInEvent(QFocusEvent* event) override {
         const bool hadCurrent = currentIndex().isValid();
         takingFocus_ = true;
@@ -53,6 +70,7 @@ QWidget* ListBoxBinder::createWidget(QWidget* parent) {
                              guarded([&] { list_.userPick(current.row()); });
                          }
                      });
+    view->onPressedCurrent = [this](int row) { guarded([&] { list_.userPick(row); }); };
     return view;
 }
 

@@ -73,7 +73,7 @@ void LineTextBoxBinder::keyPressed(int keyCode, int shift) {
 
 void LineTextBoxBinder::applyText() {
     auto* edit = static_cast<QLineEdit*>(widget());
-    const QString text = qs(box_.text());
+    const QString text = shownLine(box_.text());
     if (edit->text() != text) {
         edit->setText(text);
     }

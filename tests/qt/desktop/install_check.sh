@@ -41,6 +41,11 @@ desktop-file-validate "$desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" ||
     fail "appstreamcli validate"
 grep -qx "Icon=$id" "$desktop" || fail "the entry's Icon= is not $id"
+# "Open with" offers the program for its pictures and for a folder, which it opens too.
+for type in image/jpeg image/gif image/bmp inode/directory; do
+    grep '^MimeType=' "$desktop" | tr ';=' '\n\n' | grep -qx "$type" ||
+        fail "the entry's MimeType lacks $type"
+done
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" \
     "$prefix/share/metainfo/$id.metainfo.xml" || fail "the metainfo launches another entry"
 grep -q '<project_license>GPL-3.0-or-later</project_license>' \
