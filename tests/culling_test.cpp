@@ -158,7 +158,7 @@ TEST_F(Culling, AAndZTypedIntoATextFieldCullNothingUnderEitherRule) {
         forms::Control* control;
         bool keepsTheFocus;
     };
-    const std::vector<Field> fields = {{&form->DoveShow, false}, {&form->RisoAltro, true}};
+    const std::vector<Field> fields = {{&form->DoveShow, true}, {&form->RisoAltro, true}};
     for (bool toTrash : {true, false}) {
         form->menuBin.setChecked(toTrash);
         form->menuNobin.setChecked(!toTrash);
@@ -197,4 +197,20 @@ TEST_F(Culling, AAndZTypedIntoATextFieldCullNothingUnderEitherRule) {
     key('Z');
     EXPECT_EQ(form->showList.ShowTot, 3);
     EXPECT_FALSE(fs::exists(path(3)));
+
+    // A whole word typed into the path box stays there, its letters after the first too,
+    // and what acts on the show without typing (Enter) still hands the focus back.
+    const std::size_t asked = tp.messages.shown.size();
+    form->DoveShow.setFocus();
+    for (char c : std::string("PIZZA.0Z-A")) {
+        key(c == '.' ? 190 : c == '-' ? forms::keys::kMinus : c);
+    }
+    EXPECT_EQ(form->showList.ShowTot, 3);
+    EXPECT_EQ(form->form2().ListNO.items().items(), std::vector<std::string>{"p1.jpg"});
+    EXPECT_TRUE(tp.trash.recycled.empty());
+    EXPECT_TRUE(fs::exists(path(4)));
+    EXPECT_EQ(tp.messages.shown.size(), asked);
+    EXPECT_TRUE(form->DoveShow.hasFocus());
+    key(forms::keys::kEnter);
+    EXPECT_TRUE(form->Tastiera.hasFocus());
 }

@@ -106,8 +106,8 @@ TEST_F(KeyTable, EachKeyRunsItsCommandAndHandsTheFocusBack) {
 }
 
 // Which focused control makes A and Z letters rather than culls: the fields that take
-// typed text, not the focus keeper, not a list or a drop-down list. Every other key acts
-// from the fields too, and the focus ends on Tastiera.
+// typed text, not the focus keeper, not a list or a drop-down list. From a field only the
+// keys that type nothing (Enter here) act, and they hand the focus to Tastiera.
 TEST_F(KeyTable, AAndZCullOnlyWhenTheKeyDoesNotGoToATextField) {
     forms::ComboBox editableCombo{&window, nullptr, "DoveShow"};
     forms::ComboBox dropDownList{&window, nullptr, "Pausa"};
@@ -129,12 +129,21 @@ TEST_F(KeyTable, AAndZCullOnlyWhenTheKeyDoesNotGoToATextField) {
             keyboard.Form_KeyDown(code, 0);
             EXPECT_EQ(commands.calls,
                       c.culls ? kCullingSequence(code) : std::vector<std::string>{"rescroll off"});
-            EXPECT_TRUE(Tastiera.hasFocus());
+            // A letter typed into a field leaves the focus there for the rest of the word.
+            EXPECT_EQ(Tastiera.hasFocus(), c.culls);
         }
         commands.calls.clear();
         c.focused->setFocus();
         keyboard.Form_KeyDown(forms::keys::kEnter, 0);
         EXPECT_EQ(commands.calls, (std::vector<std::string>{"rescroll off", "menuSAvanti_Click"}));
+        EXPECT_TRUE(Tastiera.hasFocus());
+        // The zoom keys and the 0 type into a field as well, where they zoom nothing.
+        commands.calls.clear();
+        c.focused->setFocus();
+        keyboard.Form_KeyDown(forms::keys::kMinus, 0);
+        EXPECT_EQ(commands.calls,
+                  c.culls ? (std::vector<std::string>{"rescroll off", "menuSMeno_Click"})
+                          : std::vector<std::string>{"rescroll off"});
     }
 }
 

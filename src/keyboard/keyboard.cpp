@@ -97,11 +97,23 @@ void Keyboard::Form_KeyDown(int KeyCode, int Shift) {
     }
     // A key cancels a scroll that an earlier A or Z asked of the strip's next page.
     forms::resumeNext([&] { commands_.setThumbsRescroll(false); });
+    // What someone types into the path box or the ratio box is text for that field: an A
+    // or a Z there must never take a picture out of the show, let alone off the disk. Nor
+    // may the focus leave the field after a typed character (the zoom keys give it to the
+    // focus keeper too), or the next A or Z of the same word would cull. Only the keys that
+    // type nothing act on the show from a field.
+    if (typingIntoAField() && !actsFromAField(KeyCode)) {
+        return;
+    }
     if (const KeyRow* row = findKey(KeyCode, Shift)) {
         run(*row);
     }
     forms::resumeNext([&] { Tastiera_.setText(""); });
     forms::resumeNext([&] { Tastiera_.setFocus(); });
+}
+
+bool Keyboard::actsFromAField(int KeyCode) {
+    return KeyCode == kEnter || KeyCode == kBackspace || KeyCode == kEscape;
 }
 
 void Keyboard::run(const KeyRow& row) {
@@ -122,11 +134,6 @@ void Keyboard::run(const KeyRow& row) {
             return forms::resumeNext([&] { commands_.zoomOut(); });
         case KeyAction::SetAside:
         case KeyAction::Delete:
-            // A letter typed into the path box or the ratio box belongs to that text: it
-            // must never take a picture out of the show, let alone off the disk.
-            if (typingIntoAField()) {
-                return;
-            }
             return cull(row.action == KeyAction::SetAside ? kSetAsideCode : kDeleteCode);
         case KeyAction::FindInStrip:
             return forms::resumeNext([&] { commands_.findCurrentThumb(); });

@@ -78,9 +78,10 @@ class Keyboard {
              platform::MessageBox& messages, KeyCommands& commands);
 
     // Every key press of the main window. Ignored while the instructions are shown;
-    // otherwise each step goes on when the one before it failed, and the focus always
-    // ends on Tastiera. A and Z that reach a field the user types into are that field's
-    // letters, never a cull.
+    // otherwise each step goes on when the one before it failed, and the focus ends on
+    // Tastiera. In a field the user types into, only Enter, Backspace and Esc act and take
+    // the focus away: every other key is the field's text (an A or a Z is never a cull),
+    // so a whole word typed there stays in it.
     void Form_KeyDown(int KeyCode, int Shift);
     void menuHelpAcc_Click();
 
@@ -90,6 +91,7 @@ class Keyboard {
     // Whether the key in hand goes to a field that takes typed text: any text box but
     // the focus keeper, or the edit field of an editable combo box.
     bool typingIntoAField() const;
+    static bool actsFromAField(int KeyCode);
 
     forms::Window& owner_;
     forms::MenuItem& menuHelpRegole_;

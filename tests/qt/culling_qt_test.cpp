@@ -212,6 +212,20 @@ TEST_F(CullingQtTest, AAndZTypedIntoTheTextFieldsCullNothing) {
     // They went into the fields as text.
     EXPECT_NE(form1->RisoAltro.text().find("zaZA"), std::string::npos) << form1->RisoAltro.text();
     EXPECT_NE(form1->DoveShow.text().find("zaZA"), std::string::npos) << form1->DoveShow.text();
+
+    // A whole word typed into the path box stays in it, the zoom keys and the 0 included:
+    // the focus does not leave the field after its first letter, so no later A or Z culls.
+    QWidget* edit = pathBox->lineEdit();
+    edit->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, 2000));
+    QTest::keyClicks(edit, "pizza-0+zebra.jpg");
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_NE(form1->DoveShow.text().find("pizza-0+zebra.jpg"), std::string::npos)
+        << form1->DoveShow.text();
+    EXPECT_EQ(form1->showList.ShowTot, 5);
+    EXPECT_EQ(form1->form2().ListNO.items().items(), setAside);
+    EXPECT_TRUE(p.trash.recycled.empty());
+    EXPECT_TRUE(p.messages.shown.empty());
 }
 
 TEST(LinesAsBlocks, APageOfPictureLinesBecomesABlockPerPictureAndOthersStayAsTheyAre) {
