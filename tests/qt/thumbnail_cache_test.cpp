@@ -1,6 +1,6 @@
 // The desktop's shared thumbnail cache: names as the desktop's own libraries make them,
-// thumbnails other programs can read, theirs read here, and a cache that is hostile or
-// cannot be written.
+// thumbnails other programs can read, theirs read here, a cache that is hostile or cannot
+// be written, and the thumbnail decode that asks the cache first and writes back after.
 
 #include "qt/browser/thumbnail_cache.h"
 
@@ -24,6 +24,8 @@
 #include <vector>
 
 #include "qt/browser/picture_file.h"
+#include "qt/browser/picture_store.h"
+#include "qt/browser/thumbnail_decode.h"
 #include "qt/browser/thumbnail_paths.h"
 #include "qt_test_support.h"
 
@@ -516,6 +518,137 @@ TEST_F(ThumbnailCacheTest, UnwritableOrHostileCacheChangesNothingAndFailsNothing
         EXPECT_FALSE(fs::is_symlink(entry("normal", picturePath), ec));
         fs::permissions(root, fs::perms::owner_all, ec);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A JPEG whose header is sound and whose Huffman table is not: the decoder refuses it.
+QByteArray undecodableJpeg() {
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    QByteArray bytes = qt_test::jpegBytes(image, 90);
+    const qsizetype table = bytes.indexOf("\xFF\xC4");
+    EXPECT_GT(table, 0);
+    for (int i = 0; i < 16; ++i) {
+        bytes[table + 5 + i] = char(0xFF);  // counts of codes far beyond 256
+    }
+    return bytes;
+}
+
+qtui::PictureSource sourceOf(qtui::PictureFormat format, int w, int h) {
+    qtui::PictureSource s;
+    s.header.format = format;
+    s.header.width = w;
+    s.header.height = h;
+    s.shown = QSize(w, h);
+    return s;
+}
+
+TEST(ThumbnailJob, OnlyAStillPictureDrawnReducedToAThumbnailsSize) {
+    using qtui::PictureFormat;
+    struct Case {
+        const char* what;
+        qtui::PictureSource source;
+        QSize target;
+        QRect region;
+        QSize decoded;  // empty: not a thumbnail's decode
+    };
+    const Case cases[] = {
+        {"the strip", sourceOf(PictureFormat::Jpeg, 6000, 4000), {50, 50}, {}, {128, 85}},
+        {"the strip at scale 2",
+         sourceOf(PictureFormat::Jpeg, 6000, 4000),
+         {100, 100},
+         {},
+         {256, 171}},
+        {"upright", sourceOf(PictureFormat::Jpeg, 4000, 6000), {50, 50}, {}, {85, 128}},
+        {"a BMP", sourceOf(PictureFormat::Bmp, 600, 400), {50, 50}, {}, {128, 85}},
+        {"an animation keeps its frames", sourceOf(PictureFormat::Gif, 600, 400), {50, 50}, {}, {}},
+        {"a part", sourceOf(PictureFormat::Jpeg, 6000, 4000), {50, 50}, {0, 0, 8, 8}, {}},
+        {"larger than a thumbnail", sourceOf(PictureFormat::Jpeg, 6000, 4000), {300, 200}, {}, {}},
+        {"not reduced", sourceOf(PictureFormat::Jpeg, 40, 30), {50, 50}, {}, {}},
+        {"a panorama", sourceOf(PictureFormat::Jpeg, 6000, 100), {50, 50}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        auto job = qtui::thumbnailJob({"/p/a.jpg", c.target, c.region}, c.source);
+        EXPECT_EQ(job.has_value(), !c.decoded.isEmpty()) << c.what;
+        if (job) {
+            EXPECT_EQ(job->decode.target, c.decoded) << c.what;
+            EXPECT_TRUE(job->decode.region.isEmpty()) << c.what;
+            EXPECT_GE(job->cost, qtui::planDecode(c.source, job->decode).cost +
+                                     4LL * c.target.width() * c.target.height())
+                << c.what;
+        }
+    }
+}
+
+TEST_F(ThumbnailCacheTest, ThumbnailDecodeAsksTheCacheFirstAndWritesBackAfterAnswering) {
+    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(home));
+    const std::optional<qtui::PictureSource> source = qtui::probePicture(picturePath);
+    ASSERT_TRUE(source);
+    const qtui::DecodeRequest request{picturePath, QSize(50, 50), QRect()};
+    const std::optional<qtui::ThumbnailJob> job = qtui::thumbnailJob(request, *source);
+    ASSERT_TRUE(job);
+
+    std::function<void()> writeBack;
+    long long decodes = qtui::decodesFinished();
+    qtui::Decoded cold = qtui::decodeThumbnail(request, *source, *job, job->cost, &writeBack);
+    EXPECT_EQ(qtui::decodesFinished(), decodes + 1);
+    ASSERT_EQ(cold.image.size(), QSize(50, 50));
+    EXPECT_EQ(cold.covers, QRectF(0, 0, 50, 50));
+    ASSERT_TRUE(writeBack);
+    EXPECT_FALSE(fs::exists(entry("normal", picturePath)));  // not before the answer went
+    writeBack();
+    EXPECT_EQ(QImage(QString::fromStdString(entry("normal", picturePath))).size(), QSize(128, 85));
+
+    decodes = qtui::decodesFinished();
+    qtui::Decoded warm = qtui::decodeThumbnail(request, *source, *job, job->cost, &writeBack);
+    EXPECT_EQ(qtui::decodesFinished(), decodes);  // from the cache
+    EXPECT_FALSE(writeBack);
+    ASSERT_EQ(warm.image.size(), QSize(50, 50));
+    ASSERT_TRUE(warm.source);
+    EXPECT_EQ(warm.source->identity, source->identity);
+    for (const QImage& image : {cold.image, warm.image}) {
+        EXPECT_TRUE(qt_test::near(image.pixel(25, 25), qt_test::kBlock, 16));
+        EXPECT_TRUE(qt_test::near(image.pixel(3, 3), qt_test::kBackdrop, 16));
+    }
+
+    // A file that cannot be decoded is recorded, and not decoded again while it stays so.
+    const std::string broken = qt_test::writeFile(dir, "broken.jpg", undecodableJpeg());
+    const std::optional<qtui::PictureSource> brokenSource = qtui::probePicture(broken);
+    ASSERT_TRUE(brokenSource);
+    const qtui::DecodeRequest brokenRequest{broken, QSize(32, 32), QRect()};
+    const std::optional<qtui::ThumbnailJob> brokenJob =
+        qtui::thumbnailJob(brokenRequest, *brokenSource);
+    ASSERT_TRUE(brokenJob);
+    qtui::Decoded failed = qtui::decodeThumbnail(brokenRequest, *brokenSource, *brokenJob,
+                                                 brokenJob->cost, &writeBack);
+    EXPECT_TRUE(failed.image.isNull());
+    ASSERT_TRUE(writeBack);
+    writeBack();
+    decodes = qtui::decodesFinished();
+    failed = qtui::decodeThumbnail(brokenRequest, *brokenSource, *brokenJob, brokenJob->cost,
+                                   &writeBack);
+    EXPECT_EQ(qtui::decodesFinished(), decodes);
+    EXPECT_TRUE(failed.image.isNull());
+    EXPECT_TRUE(failed.source.has_value());  // as the file is: the view shows the placeholder
+
+    // With a cache that cannot be written, the picture is the same and nothing fails.
+    qputenv("XDG_CACHE_HOME",
+            QByteArray::fromStdString(qt_test::toPath(dir.filePath("broken.jpg"))));
+    const std::string other = qt_test::toPath(dir.path()) + "/other.jpg";
+    qt_test::writePicture(other, 600, 400);
+    const qtui::DecodeRequest otherRequest{other, QSize(50, 50), QRect()};
+    const std::optional<qtui::PictureSource> otherSource = qtui::probePicture(other);
+    ASSERT_TRUE(otherSource);
+    qtui::Decoded unwritable = qtui::decodeThumbnail(
+        otherRequest, *otherSource, *qtui::thumbnailJob(otherRequest, *otherSource), job->cost,
+        &writeBack);
+    EXPECT_EQ(unwritable.image.size(), QSize(50, 50));
+    ASSERT_TRUE(writeBack);
+    writeBack();
+    qunsetenv("XDG_CACHE_HOME");
 }
 
 }  // namespace

@@ -421,14 +421,17 @@ std::optional<QByteArray> encodePng(const QImage& image,
     return encoded.left(kAfterHeader) + chunks + encoded.mid(kAfterHeader);
 }
 
+// Nothing for a format without a name here: the key is optional, a wrong one is not.
 const char* mimeTypeOf(PictureFormat format) {
     switch (format) {
+        case PictureFormat::Jpeg:
+            return "image/jpeg";
         case PictureFormat::Gif:
             return "image/gif";
         case PictureFormat::Bmp:
             return "image/bmp";
         default:
-            return "image/jpeg";
+            return nullptr;
     }
 }
 
@@ -511,14 +514,16 @@ bool ThumbnailCache::store(const std::string& path, const FileIdentity& file, Pi
         }
         const std::string uri = thumbnailUri(path);
         const QByteArray name = fileNameOf(uri);
-        const std::vector<std::pair<const char*, QByteArray>> texts = {
+        std::vector<std::pair<const char*, QByteArray>> texts = {
             {kKeyUri, QByteArray::fromStdString(uri)},
             {kKeyMTime, QByteArray::number(qint64(wholeSeconds(file.mtimeNs)))},
             {kKeySize, QByteArray::number(qint64(file.size))},
-            {"Thumb::Mimetype", mimeTypeOf(format)},
             {"Thumb::Image::Width", QByteArray::number(natural.width())},
             {"Thumb::Image::Height", QByteArray::number(natural.height())},
         };
+        if (const char* mime = mimeTypeOf(format)) {
+            texts.emplace_back("Thumb::Mimetype", mime);
+        }
         bool normalWritten = false;
         for (int i = 0; i < 2; ++i) {  // normal and large: the sizes a strip or a grid draws
             const ThumbnailFolder& f = kThumbnailFolders[i];
