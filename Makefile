@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 OWN_BUILD = -DQUADRIVO_WERROR=ON
 
 .DEFAULT_GOAL := build
-.PHONY: deps configure build run test sanitize release release-build deb clang bench clean
+.PHONY: deps configure build run test sanitize release release-build deb clang fuzz bench clean
 
 deps:
 	@./scripts/setup-deps.sh
@@ -54,8 +54,17 @@ clang: deps
 	@cmake --build $(BUILD)-clang -j $(JOBS)
 	@cd $(BUILD)-clang && ctest --output-on-failure -j $(JOBS)
 
+# The libFuzzer targets (Clang, ASan+UBSan) built in $(BUILD)-fuzz and each run for
+# FUZZ_SECONDS from the seeds in fuzz/corpus/; only the fuzz targets are built there.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+		-DQUADRIVO_FUZZ=ON $(OWN_BUILD) >/dev/null
+	@cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzz_targets
+	@./scripts/run-fuzz.sh $(BUILD)-fuzz $(FUZZ_SECONDS)
+
 bench: build
 	@./$(BUILD)/bench/bench_load_folder
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-release $(BUILD)-clang
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-release $(BUILD)-clang $(BUILD)-fuzz

@@ -10,8 +10,11 @@
 #    file includes "qt/...".
 # 3. The program's folders are layered, lowest first:
 #
-#      forms < platform < browserview < showlist < imageview < slideshow < thumbnails
-#            < setaside < keyboard < help < mainwindow
+#      pictureformat < forms < platform < browserview < showlist < imageview < slideshow
+#            < thumbnails < setaside < keyboard < help < mainwindow
+#
+#    pictureformat/ is the format parsers (the headers of picture files), which the Qt
+#    layer calls and which need nothing of the program.
 #
 #    A file in one of them includes headers of its own folder and of folders below it
 #    only. A subsystem that needs one above it is handed a callback instead, so no
@@ -23,8 +26,8 @@ set -uo pipefail
 root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 cd "$root" || exit 2
 
-LAYERS=(forms platform browserview showlist imageview slideshow thumbnails setaside keyboard
-        help mainwindow)
+LAYERS=(pictureformat forms platform browserview showlist imageview slideshow thumbnails setaside
+        keyboard help mainwindow)
 declare -A rank
 for i in "${!LAYERS[@]}"; do
     rank[${LAYERS[$i]}]=$i

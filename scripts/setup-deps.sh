@@ -5,10 +5,14 @@ set -euo pipefail
 
 packages=(
   cmake g++ clang make pkg-config
+  # libFuzzer and Clang's sanitizer runtimes, which clang only recommends
+  libclang-rt-dev
   qt6-base-dev libgl-dev libglib2.0-dev libxcb1-dev trash-cli
   # Qt's own dialogs in Italian, as the program speaks
   qt6-translations-l10n
   googletest libgtest-dev libgmock-dev
+  # the tests write CMYK JPEGs with libjpeg itself
+  libjpeg-dev
   xvfb xauth dbus dbus-x11 at-spi2-core python3-pyatspi
   # Wayland: Qt's platform plugin and a headless compositor for the test
   qt6-wayland weston

@@ -17,14 +17,19 @@ namespace {
 
 using testing_support::TempDir;
 
-// The real file system, with every deletion asked for written down first.
+// The real file system, with every deletion asked for written down first; a path in
+// `refuse` is refused as a protected folder refuses it.
 class RecordingFiles : public platform::StdFileSystem {
   public:
     void deleteFile(const std::string& path) override {
         deletions.push_back(path);
+        if (std::find(refuse.begin(), refuse.end(), path) != refuse.end()) {
+            throw platform::RemovalFailure(platform::RemovalRefusal::NotAllowed, path);
+        }
         StdFileSystem::deleteFile(path);
     }
     std::vector<std::string> deletions;
+    std::vector<std::string> refuse;
 };
 
 // Answers as scripted; `whileAsking` runs while the first box is up, as events do.
@@ -169,6 +174,49 @@ TEST_P(ClosingDisposal, FollowsTheRuleInTheListsOrderWithoutAPreview) {
 INSTANTIATE_TEST_SUITE_P(RuleAndEntry, ClosingDisposal,
                          ::testing::Values(Disposal{false, false}, Disposal{false, true},
                                            Disposal{true, false}, Disposal{true, true}));
+
+class RefusedDisposal : public Closing, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RefusedDisposal, IsToldOnceAndNothingIsDeletedInstead) {
+    const bool toTrash = GetParam();
+    {
+        setAsideThree();
+        if (toTrash) {
+            tp.trash.refuse = {{in("b.jpg"), platform::RemovalRefusal::NoTrash},
+                               {in("e.jpg"), platform::RemovalRefusal::NoAnswer}};
+        } else {
+            form->menuNobin_Click();
+            tp.files.refuse = {in("b.jpg"), in("e.jpg")};
+        }
+        tp.messages.answers.push_back(platform::MessageAnswer::No);
+        form->menuFileChiudi.userClick();
+
+        // The walk went on past the refusals, and they are told together at the end.
+        EXPECT_EQ(exists("d.jpg"), toTrash);  // the trash double moves nothing
+        EXPECT_TRUE(exists("b.jpg"));
+        EXPECT_TRUE(exists("e.jpg"));
+        if (toTrash) {
+            EXPECT_EQ(tp.trash.recycled, std::vector<std::string>{in("d.jpg")});
+            EXPECT_TRUE(tp.files.deletions.empty());  // nothing deleted in the trash's place
+        }
+        ASSERT_EQ(tp.messages.shown.size(), 2u);
+        const platform::MessageRequest& box = tp.messages.shown[1];
+        EXPECT_EQ(box.title, "Errore");
+        EXPECT_EQ(box.icon, platform::MessageIcon::Critical);
+        const std::string expected =
+            toTrash
+                ? "Impossibile mettere nel Cestino questi file, che restano dove sono:\n\n" +
+                      in("b.jpg") + " (questo posto non ha un Cestino, o il Cestino lo rifiuta)\n" +
+                      in("e.jpg") + " (il disco non ha risposto in tempo)"
+                : "Impossibile cancellare questi file, che restano dove sono:\n\n" + in("b.jpg") +
+                      " (la cartella o il file non si possono modificare)\n" + in("e.jpg") +
+                      " (la cartella o il file non si possono modificare)";
+        EXPECT_EQ(box.text, expected);
+        expectEnded();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rule, RefusedDisposal, ::testing::Bool());
 
 TEST_F(Closing, AfterADiscardTheNamesAreDisposedOfInTheirOwnFolderOnly) {
     setAsideThree();

@@ -22,7 +22,8 @@ class SetAsideTest : public SubsystemTest {
     SetAsideTest() { w.menuBin.setChecked(true); }
 
     quadrivo::SetAside::Controls controls() {
-        return {w, w.DoveShow, w.Slab, w.TempoSlide, w.WebBrwI, w.menuBin, w.menuNobin, w.WebBrwT};
+        return {w,         w.DoveShow,  w.Slab,    w.TempoSlide,  w.WebBrwI,
+                w.menuBin, w.menuNobin, w.WebBrwT, w.menuGemelli, w.menuAnnulla};
     }
     static std::string name(int position) {
         char n[16];
@@ -157,7 +158,6 @@ TEST_F(SetAsideTest, DeletingAtOnceAsksAndNoKeepsEverything) {
     EXPECT_EQ(w.DoveShow.listCount(), 10);
     EXPECT_EQ(f2().ListSI.listCount(), 10);
     EXPECT_EQ(f2().ListNO.listCount(), 0);
-    EXPECT_EQ(w.Slab[2].caption(), "Att=3");
     expectPaused();
 }
 
@@ -171,7 +171,6 @@ TEST_F(SetAsideTest, DeletingAtOnceWithYesRemovesTheFileAndTheEntry) {
     EXPECT_EQ(imageView().navigations.back(), path(4));
     EXPECT_EQ(list.ShowAtt, 3);
     EXPECT_EQ(list.ShowTot, 9);
-    EXPECT_EQ(w.Slab[2].caption(), "Att=3");
     EXPECT_EQ(f2().ListNO.listCount(), 0);  // deleted, not set aside
     EXPECT_EQ(w.DoveShow.items().find(path(3)), -1);
     EXPECT_TRUE(tp.trash.recycled.empty());
@@ -189,17 +188,61 @@ TEST_F(SetAsideTest, ToTheTrashNothingIsAskedAndTheEntryLeaves) {
     expectPaused();
 }
 
-TEST_F(SetAsideTest, ADeletionTheSystemRefusesLeavesTheShowAsItWas) {
-    setAside.menuBin_Click();
-    auto expectUnchanged = [&] {
+// A removal that did not happen is told, naming the file and why, and the picture stays
+// current and in the show at its place.
+class RefusedRemovalTest : public SetAsideTest {
+  protected:
+    void expectToldAndUnchanged(const std::string& opening, const std::string& reason) {
         EXPECT_EQ(list.ShowAtt, 3);
         EXPECT_EQ(list.ShowTot, 10);
         EXPECT_EQ(w.DoveShow.text(), path(3));
         EXPECT_EQ(w.DoveShow.listCount(), 10);
+        EXPECT_EQ(w.DoveShow.list(2), path(3));
         EXPECT_EQ(f2().ListSI.listCount(), 10);
+        EXPECT_EQ(f2().ListSI.list(2), name(3));
         EXPECT_TRUE(imageView().navigations.empty());
         expectPaused();
+        ASSERT_FALSE(tp.messages.shown.empty());
+        const platform::MessageRequest& box = tp.messages.shown.back();
+        EXPECT_EQ(box.title, "Errore");
+        EXPECT_EQ(box.icon, platform::MessageIcon::Critical);
+        EXPECT_EQ(box.buttons, platform::MessageButtons::Ok);
+        EXPECT_EQ(box.text.rfind(opening + "\n" + path(3) + "\n", 0), 0u) << box.text;
+        EXPECT_NE(box.text.find(reason), std::string::npos) << box.text;
+    }
+};
+
+TEST_F(RefusedRemovalTest, ATrashThatRefusesIsToldAndThePictureStays) {
+    const std::vector<std::pair<platform::RemovalRefusal, std::string>> cases = {
+        {platform::RemovalRefusal::NoTrash,
+         "questo posto non ha un Cestino, o il Cestino lo rifiuta"},
+        {platform::RemovalRefusal::NotAllowed,
+         "il Cestino lo rifiuta: la cartella o il file non si possono modificare"},
+        {platform::RemovalRefusal::NameTooLong, "il Cestino lo rifiuta: il nome è troppo lungo"},
+        {platform::RemovalRefusal::NoAnswer, "il disco non ha risposto in tempo"},
+        {platform::RemovalRefusal::Other, "il Cestino lo rifiuta."},
     };
+    for (const auto& [reason, text] : cases) {
+        SCOPED_TRACE(text);
+        showOf(10, 3);
+        tp.messages.shown.clear();
+        tp.trash.refuse = {{path(3), reason}};
+        setAside.sposta(90);
+        expectToldAndUnchanged("Impossibile mettere nel Cestino il file", text);
+        EXPECT_EQ(tp.messages.shown.size(), 1u);  // nothing was asked before or after
+        EXPECT_TRUE(fs::exists(path(3)));
+        EXPECT_EQ(f2().ListNO.listCount(), 0);
+    }
+    EXPECT_TRUE(tp.trash.recycled.empty());
+    // Once the trash takes it, the same key removes the picture as usual.
+    tp.trash.refuse.clear();
+    setAside.sposta(90);
+    EXPECT_EQ(tp.trash.recycled, std::vector<std::string>{path(3)});
+    EXPECT_EQ(list.ShowTot, 9);
+}
+
+TEST_F(RefusedRemovalTest, ADeletionTheSystemRefusesIsToldAndThePictureStays) {
+    setAside.menuBin_Click();
     // The picture went away, or a folder took its name.
     for (bool folder : {false, true}) {
         SCOPED_TRACE(folder ? "a folder now" : "gone");
@@ -209,9 +252,12 @@ TEST_F(SetAsideTest, ADeletionTheSystemRefusesLeavesTheShowAsItWas) {
             fs::create_directory(path(3));
         }
         tp.messages.answers = {platform::MessageAnswer::Yes};
-        EXPECT_THROW(setAside.sposta(90), forms::Failure);
-        expectUnchanged();
+        setAside.sposta(90);
+        expectToldAndUnchanged("Impossibile cancellare il file", "il file non c'è più");
+        EXPECT_EQ(tp.messages.shown.size(), 2u);  // the question, then the refusal
+        EXPECT_EQ(fs::is_directory(path(3)), folder);
         fs::remove(path(3));
+        tp.messages.shown.clear();
     }
 
     // A folder the user may not write to, tried as an ordinary user in a child process,
@@ -230,14 +276,10 @@ TEST_F(SetAsideTest, ADeletionTheSystemRefusesLeavesTheShowAsItWas) {
         if (::geteuid() == 0 && (::setgid(nobody) != 0 || ::setuid(nobody) != 0)) {
             ::_exit(2);
         }
-        bool refused = false;
-        try {
-            setAside.sposta(90);
-        } catch (const forms::Failure&) {
-            refused = true;
-        }
-        expectUnchanged();
-        ::_exit(refused && !::testing::Test::HasFailure() ? 0 : 1);
+        setAside.sposta(90);
+        expectToldAndUnchanged("Impossibile cancellare il file",
+                               "la cartella o il file non si possono modificare");
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
     }
     int status = -1;
     ::waitpid(pid, &status, 0);

@@ -7,11 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -125,7 +127,6 @@ TEST_F(FreshHome, FilesLandInTheHomeTrashWithTheirRecords) {
                       for (const std::string& p : paths) {
                           trash.recycle(p);
                       }
-                      trash.waitIdle();
                       return 0;
                   },
                   dataHome),
@@ -161,59 +162,43 @@ TEST_F(FreshHome, FilesLandInTheHomeTrashWithTheirRecords) {
 
 TEST_F(FreshHome, WithoutXdgDataHomeTheTrashIsUnderTheHome) {
     const std::string path = picture("mare.jpg");
-    ASSERT_EQ(inChild([&] { return qtui::GioTrash::trashNow(path) ? 0 : 1; }, ""), 0);
+    ASSERT_EQ(inChild([&] { return qtui::GioTrash::trashNow(path).trashed ? 0 : 1; }, ""), 0);
     EXPECT_FALSE(fs::exists(path));
     EXPECT_TRUE(fs::exists(home + "/.local/share/Trash/files/mare.jpg"));
     EXPECT_TRUE(fs::exists(home + "/.local/share/Trash/info/mare.jpg.trashinfo"));
     EXPECT_TRUE(entriesOf(cwd).empty());
 }
 
-TEST_F(FreshHome, AFileThatCannotBeTrashedStaysWhereItIs) {
+TEST_F(FreshHome, AFileThatCannotBeTrashedStaysAndTheRefusalSaysWhy) {
     // A trash that cannot be made (its parent is a file) and a file that is not there:
-    // neither is an error for the caller, and nothing is deleted instead.
+    // each fails towards the caller, and nothing is deleted instead.
     const std::string blocker = root.path() + "/not-a-folder";
     writeFile(blocker, "x");
     const std::string kept = picture("kept.jpg", "still here");
     const std::string missing = pictures + "/missing.jpg";
-    ASSERT_EQ(inChild(
-                  [&] {
-                      if (qtui::GioTrash::trashNow(kept) || qtui::GioTrash::trashNow(missing)) {
-                          return 1;
-                      }
-                      qtui::GioTrash trash;
-                      trash.recycle(kept);
-                      trash.recycle(missing);
-                      trash.recycle("");
-                      trash.waitIdle();
-                      return 0;
-                  },
-                  blocker + "/share"),
-              0);
+    ASSERT_EQ(
+        inChild(
+            [&] {
+                qtui::GioTrash trash;
+                int refused = 0;
+                for (const std::string& p : {kept, missing, std::string()}) {
+                    try {
+                        trash.recycle(p);
+                    } catch (const platform::RemovalFailure& failure) {
+                        ++refused;
+                        if (p == missing && failure.reason() != platform::RemovalRefusal::Missing) {
+                            return 2;
+                        }
+                    }
+                }
+                return refused == 3 ? 0 : 1;
+            },
+            blocker + "/share"),
+        0);
     EXPECT_EQ(readFile(kept), "still here");
     EXPECT_EQ(readFile(blocker), "x");
     EXPECT_TRUE(entriesOf(cwd).empty());
     EXPECT_FALSE(fs::exists(home + "/.local"));
-}
-
-TEST_F(FreshHome, GoingAwayFinishesTheFilesAskedFor) {
-    std::vector<std::string> paths;
-    for (int i = 0; i < 50; ++i) {
-        paths.push_back(picture("p" + std::to_string(i) + ".jpg"));
-    }
-    ASSERT_EQ(inChild(
-                  [&] {
-                      qtui::GioTrash trash;
-                      for (const std::string& p : paths) {
-                          trash.recycle(p);
-                      }
-                      return 0;  // no wait: the destructor finishes the queue
-                  },
-                  dataHome),
-              0);
-    for (const std::string& p : paths) {
-        EXPECT_FALSE(fs::exists(p)) << p;
-    }
-    EXPECT_EQ(entriesOf(dataHome + "/Trash/files").size(), paths.size());
 }
 
 TEST_F(FreshHome, ZUnderTheTrashRuleTrashesTheCurrentPictureOfTheProgram) {
@@ -236,7 +221,6 @@ TEST_F(FreshHome, ZUnderTheTrashRuleTrashesTheCurrentPictureOfTheProgram) {
                           return 3;
                       }
                       form.hostKeyDown('Z', 0);
-                      trash.waitIdle();
                       const bool asked = !tp.messages.shown.empty();
                       return form.showList.ShowTot == 1 && form.DoveShow.text() == second && !asked
                                  ? 0
@@ -253,6 +237,269 @@ TEST_F(FreshHome, ZUnderTheTrashRuleTrashesTheCurrentPictureOfTheProgram) {
     // The program stood in the pictures' folder: nothing was made there either.
     EXPECT_EQ(entriesOf(pictures), std::vector<std::string>{"bosco.jpg"});
     EXPECT_NE(trashList().find(" " + first + "\n"), std::string::npos);
+}
+
+// Places where GIO refuses to trash, tried with Z from a show of the program: the refusal
+// is told, naming the file and why, and the picture stays in the show at its place.
+TEST_F(FreshHome, ZOnAPictureTheTrashRefusesTellsWhyAndKeepsIt) {
+    struct Place {
+        std::string what;
+        std::string folder;
+        std::string name;
+        std::string reason;
+        bool immutable = false;
+    };
+    std::vector<Place> places;
+    // A tmpfs of the system: GIO has no trash there.
+    if (fs::is_directory("/dev/shm")) {
+        places.push_back({"tmpfs", "", "al mare.jpg",
+                          "questo posto non ha un Cestino, o il Cestino lo rifiuta"});
+    }
+    // A name of 255 bytes: its trash record's name would be longer than any name can be.
+    places.push_back({"255-byte name", pictures + "/lungo", std::string(251, 'n') + ".jpg",
+                      "il nome è troppo lungo"});
+    // A folder made immutable: not even the super-user may take a file out of it.
+    places.push_back({"immutable folder", pictures + "/fisso", "al mare.jpg",
+                      "non si possono modificare", true});
+
+    for (Place& place : places) {
+        SCOPED_TRACE(place.what);
+        std::unique_ptr<testing_support::TempDir> shm;
+        if (place.folder.empty()) {
+            char pattern[] = "/dev/shm/quadrivo-test-XXXXXX";
+            ASSERT_NE(::mkdtemp(pattern), nullptr);
+            place.folder = std::string(pattern) + "/cartella";
+        }
+        fs::create_directories(place.folder);
+        const std::string first = place.folder + "/" + place.name;
+        const std::string second = place.folder + "/zz.jpg";
+        writeFile(first, "the picture");
+        writeFile(second, "the next one");
+        if (place.immutable &&
+            std::system(("chattr +i '" + place.folder + "' 2>/dev/null").c_str()) != 0) {
+            std::cout << "chattr +i is not available here: the immutable folder is left out\n";
+            continue;
+        }
+        const int rc = inChild(
+            [&] {
+                testing_support::TestPlatform tp;
+                qtui::GioTrash trash;
+                platform::Platform desktop{tp.files,  trash,     tp.fileDialog, tp.messages,
+                                           tp.loop,   tp.clock,  tp.scheduler,  tp.screen,
+                                           tp.locale, tp.windows};
+                quadrivo::Form1 form(desktop);
+                form.start();
+                tp.loop.runAll();
+                tp.fileDialog.willChoose(first, 1);
+                form.menuFileScegli_Click();
+                tp.loop.runAll();
+                if (form.showList.ShowTot != 2 || form.DoveShow.text() != first) {
+                    return 3;
+                }
+                form.hostKeyDown('Z', 0);
+                tp.loop.runAll();
+                if (tp.messages.shown.size() != 1) {
+                    return 4;
+                }
+                const platform::MessageRequest& box = tp.messages.shown[0];
+                if (box.title != "Errore" ||
+                    box.text.rfind("Impossibile mettere nel Cestino il file\n" + first + "\n", 0) !=
+                        0 ||
+                    box.text.find(place.reason) == std::string::npos) {
+                    return 5;
+                }
+                const bool kept = form.showList.ShowTot == 2 && form.showList.ShowAtt == 1 &&
+                                  form.DoveShow.text() == first && form.DoveShow.list(0) == first &&
+                                  form.form2().ListSI.list(0) == place.name &&
+                                  !form.TempoSlide.timerEnabled();
+                return kept ? 0 : 6;
+            },
+            dataHome);
+        if (place.immutable) {
+            std::system(("chattr -i '" + place.folder + "'").c_str());
+        }
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(readFile(first), "the picture");
+        EXPECT_EQ(readFile(second), "the next one");
+        EXPECT_EQ(entriesOf(place.folder).size(), 2u);
+        const std::string trashFiles = dataHome + "/Trash/files";
+        EXPECT_TRUE(!fs::exists(trashFiles) || fs::is_empty(trashFiles));
+        if (place.folder.rfind("/dev/shm/", 0) == 0) {
+            fs::remove_all(fs::path(place.folder).parent_path());
+        }
+    }
+}
+
+// The program of a test's child on the real trash and file system, with the doubles'
+// dialogs and message boxes.
+struct DesktopProgram {
+    testing_support::TestPlatform tp;
+    qtui::GioTrash trash;
+    platform::Platform desktop{tp.files, trash,        tp.fileDialog, tp.messages, tp.loop,
+                               tp.clock, tp.scheduler, tp.screen,     tp.locale,   tp.windows};
+    quadrivo::Form1 form{desktop};
+
+    explicit DesktopProgram(const std::string& chosen) {
+        form.start();
+        tp.loop.runAll();
+        tp.fileDialog.willChoose(chosen, 1);
+        form.menuFileScegli_Click();
+        tp.loop.runAll();
+    }
+    void key(char k) {
+        form.hostKeyDown(k, 0);
+        tp.loop.runAll();
+    }
+    void undo() {
+        form.menuAnnulla.userClick();
+        tp.loop.runAll();
+    }
+    std::vector<std::string> show() const { return form.DoveShow.items().items(); }
+    std::vector<std::string> names() { return form.form2().ListSI.items().items(); }
+};
+
+// Bytes no text file would hold, so "byte for byte" means it.
+std::string pictureBytes(const std::string& tag) {
+    std::string bytes = "\xff\xd8\xff\xe0";
+    bytes += std::string("\0\r\n\x80", 4) + tag;
+    return bytes;
+}
+
+TEST_F(FreshHome, UndoBringsTheLastTrashedPictureBackToItsPathAndItsPlace) {
+    const std::vector<std::string> names = {"a.jpg", "al mare.jpg", "c.jpg", "d.jpg"};
+    std::vector<std::string> paths;
+    for (const std::string& n : names) {
+        paths.push_back(picture(n, pictureBytes(n)));
+    }
+    // A file of the same name from another folder is in the trash already: the picture's
+    // entry gets another name there, and undo must take the picture's own.
+    const std::string other = picture("altra/al mare.jpg", "the other one");
+    ASSERT_EQ(inChild([&] { return qtui::GioTrash::trashNow(other).trashed ? 0 : 1; }, dataHome),
+              0);
+
+    ASSERT_EQ(inChild(
+                  [&] {
+                      DesktopProgram p(paths[1]);
+                      if (p.form.menuAnnulla.enabled() || p.show() != paths) {
+                          return 2;
+                      }
+                      p.key('Z');  // "al mare.jpg" goes, c.jpg is shown
+                      p.key('Z');  // c.jpg goes, d.jpg is shown
+                      if (p.form.DoveShow.text() != paths[3] || !p.form.menuAnnulla.enabled()) {
+                          return 3;
+                      }
+                      // Last first: c.jpg comes back, before the current picture.
+                      p.undo();
+                      if (p.show() != std::vector<std::string>{paths[0], paths[2], paths[3]} ||
+                          p.form.showList.ShowAtt != 3 || p.form.DoveShow.text() != paths[3] ||
+                          !p.form.menuAnnulla.enabled()) {
+                          return 4;
+                      }
+                      p.undo();
+                      const bool atPlace =
+                          p.show() == paths && p.names() == names && p.form.showList.ShowTot == 4 &&
+                          p.form.showList.ShowAtt == 4 && p.form.Slab[1].caption() == "Tot=4" &&
+                          p.form.DoveShow.text() == paths[3];
+                      // The strip lists it again.
+                      const bool inStrip =
+                          p.form.ThumbsList.text().find("\"" + paths[1] + "\"") != std::string::npos;
+                      if (!atPlace || !inStrip) {
+                          return 5;
+                      }
+                      // Nothing more to undo: the item says so.
+                      return !p.form.menuAnnulla.enabled() && p.tp.messages.shown.empty() ? 0 : 6;
+                  },
+                  dataHome),
+              0);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(readFile(paths[i]), pictureBytes(names[i])) << names[i];
+    }
+    // Only the other folder's file is still in the trash, with its record.
+    const std::string trash = dataHome + "/Trash";
+    EXPECT_EQ(entriesOf(trash + "/files"), std::vector<std::string>{"al mare.jpg"});
+    EXPECT_EQ(readFile(trash + "/files/al mare.jpg"), "the other one");
+    EXPECT_EQ(entriesOf(trash + "/info"), std::vector<std::string>{"al mare.jpg.trashinfo"});
+    EXPECT_FALSE(fs::exists(other));
+}
+
+TEST_F(FreshHome, UndoNeverPutsAPictureBackOverAFileThatTookItsName) {
+    const std::string first = picture("a.jpg", pictureBytes("a"));
+    const std::string second = picture("b.jpg", pictureBytes("b"));
+    ASSERT_EQ(inChild(
+                  [&] {
+                      DesktopProgram p(first);
+                      p.key('Z');
+                      writeFile(first, "a newcomer");
+                      p.undo();
+                      if (p.tp.messages.shown.size() != 1) {
+                          return 2;
+                      }
+                      const platform::MessageRequest& box = p.tp.messages.shown[0];
+                      const bool told =
+                          box.title == "Errore" && box.icon == platform::MessageIcon::Critical &&
+                          box.text == "Impossibile rimettere al suo posto il file\n" + first +
+                                          "\n\nMotivo: al suo posto c'è già un file con lo "
+                                          "stesso nome.\nIl file resta nel Cestino.";
+                      // The show does not take the newcomer for the picture; the undo is spent.
+                      const bool showAsBefore = p.show() == std::vector<std::string>{second} &&
+                                                p.form.showList.ShowTot == 1 &&
+                                                !p.form.menuAnnulla.enabled();
+                      return told && showAsBefore ? 0 : 3;
+                  },
+                  dataHome),
+              0);
+    EXPECT_EQ(readFile(first), "a newcomer");
+    EXPECT_EQ(readFile(dataHome + "/Trash/files/a.jpg"), pictureBytes("a"));
+    EXPECT_TRUE(fs::exists(dataHome + "/Trash/info/a.jpg.trashinfo"));
+}
+
+TEST_F(FreshHome, TwinsGoToTheTrashAsEntriesOfTheirOwnAndComeBackTogether) {
+    const std::vector<std::string> twins = {"IMG_0001.CR2", "IMG_0001.JPG.xmp", "IMG_0001.dng",
+                                            "IMG_0001.xmp"};
+    // Near misses: another stem, another extension, a longer one.
+    const std::vector<std::string> others = {"IMG_0001B.CR2", "IMG_0002.CR2", "IMG_0001.txt",
+                                             "IMG_0001.cr2.bak", "IMG_0002.JPG"};
+    const std::string jpeg = picture("IMG_0001.JPG", pictureBytes("jpeg"));
+    for (const std::string& n : twins) {
+        picture(n, pictureBytes(n));
+    }
+    for (const std::string& n : others) {
+        picture(n, "other " + n);
+    }
+    std::vector<std::string> trashedAfterZ;
+    ASSERT_EQ(inChild(
+                  [&] {
+                      DesktopProgram p(jpeg);
+                      p.form.menuGemelli.userClick();
+                      if (!p.form.menuGemelli.checked()) {
+                          return 2;
+                      }
+                      p.key('Z');
+                      std::vector<std::string> inTrash = entriesOf(dataHome + "/Trash/files");
+                      std::sort(inTrash.begin(), inTrash.end());
+                      std::vector<std::string> expected = twins;
+                      expected.push_back("IMG_0001.JPG");
+                      std::sort(expected.begin(), expected.end());
+                      if (inTrash != expected || entriesOf(dataHome + "/Trash/info").size() != 5) {
+                          return 3;
+                      }
+                      p.undo();
+                      return p.show() == std::vector<std::string>{jpeg, pictures + "/IMG_0002.JPG"}
+                                 ? 0
+                                 : 4;
+                  },
+                  dataHome),
+              0);
+    EXPECT_EQ(readFile(jpeg), pictureBytes("jpeg"));
+    for (const std::string& n : twins) {
+        EXPECT_EQ(readFile(pictures + "/" + n), pictureBytes(n)) << n;
+    }
+    for (const std::string& n : others) {
+        EXPECT_EQ(readFile(pictures + "/" + n), "other " + n) << n;
+    }
+    EXPECT_EQ(entriesOf(pictures).size(), 1 + twins.size() + others.size());
+    EXPECT_TRUE(entriesOf(dataHome + "/Trash/files").empty());
+    EXPECT_TRUE(entriesOf(dataHome + "/Trash/info").empty());
 }
 
 }  // namespace

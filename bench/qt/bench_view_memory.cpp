@@ -13,7 +13,10 @@
 //   - over a burst of 40 steps through the 24-megapixel pictures, one every 30 ms as a
 //     held key repeats, until the last one is painted;
 //   - over a walk through the 100-megapixel pictures, each one painted and, at its
-//     natural size, scrolled to its far corner and painted again.
+//     natural size, scrolled to its far corner and painted again;
+//   - over 6 rounds of steps through a folder of an animated GIF of 1000 x 1000 with 60
+//     frames, a top-down BMP of 6000 x 6000 and a small top-down BMP (a negative
+//     height), each step painted; the budget holds when this stays near the others.
 // A phase marked "not shown" ended on something else than a picture over the view (the
 // placeholder of a picture that could not be decoded, say).
 // The peak is the kernel's high-water mark, reset before each phase.
@@ -34,6 +37,7 @@
 #include <QTimer>
 #include <QtConcurrent>
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -58,7 +62,100 @@ constexpr int kBurstIntervalMs = 30;
 struct Corpus {
     std::vector<std::string> photos;
     std::vector<std::string> big;
+    std::vector<std::string> mixed;  // the GIF and the two BMPs
 };
+
+void le16(std::string& out, unsigned v) {
+    out += char(v & 0xFF);
+    out += char((v >> 8) & 0xFF);
+}
+void le32(std::string& out, std::uint32_t v) {
+    le16(out, v & 0xFFFF);
+    le16(out, v >> 16);
+}
+
+// Codes 8 bits wide and a clear code every 100 pixels: nothing to compress, each frame
+// one colour.
+void writeAnimatedGif(const std::string& path, int side, int frames) {
+    std::ofstream out(path, std::ios::binary);
+    std::string head = "GIF89a";
+    le16(head, unsigned(side));
+    le16(head, unsigned(side));
+    head += char(0xF6);
+    head += '\0';
+    head += '\0';
+    for (int i = 0; i < 128; ++i) {
+        head += char(i * 2);
+        head += char(255 - i * 2);
+        head += char((i * 37) % 256);
+    }
+    head += "\x21\xFF\x0BNETSCAPE2.0\x03\x01";
+    le16(head, 0);
+    head += '\0';
+    out << head;
+    for (int f = 0; f < frames; ++f) {
+        std::string frame = "\x21\xF9\x04";
+        frame += '\0';
+        le16(frame, 4);
+        frame += '\0';
+        frame += '\0';
+        frame += ',';
+        le16(frame, 0);
+        le16(frame, 0);
+        le16(frame, unsigned(side));
+        le16(frame, unsigned(side));
+        frame += '\0';
+        frame += char(7);
+        std::string codes(1, char(128));
+        const long long pixels = (long long)side * side;
+        for (long long i = 0; i < pixels; ++i) {
+            if (i % 100 == 0 && i > 0) {
+                codes += char(128);
+            }
+            codes += char(f % 128);
+        }
+        codes += char(129);
+        for (std::size_t i = 0; i < codes.size(); i += 255) {
+            const std::string block = codes.substr(i, 255);
+            frame += char(block.size());
+            frame += block;
+        }
+        frame += '\0';
+        out << frame;
+    }
+    out << ';';
+}
+
+// A 24-bit BMP stored top-down (a negative height).
+void writeTopDownBmp(const std::string& path, int w, int h) {
+    std::ofstream out(path, std::ios::binary);
+    const std::uint32_t row = std::uint32_t((w * 3 + 3) / 4 * 4);
+    std::string head = "BM";
+    le32(head, 54 + row * std::uint32_t(h));
+    le32(head, 0);
+    le32(head, 54);
+    le32(head, 40);
+    le32(head, std::uint32_t(w));
+    le32(head, std::uint32_t(-h));
+    le16(head, 1);
+    le16(head, 24);
+    le32(head, 0);
+    le32(head, row * std::uint32_t(h));
+    le32(head, 2835);
+    le32(head, 2835);
+    le32(head, 0);
+    le32(head, 0);
+    out << head;
+    std::string line(row, '\0');
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            line[std::size_t(x) * 3] = char(x * 255 / w);
+            line[std::size_t(x) * 3 + 1] = char(y * 255 / h);
+            line[std::size_t(x) * 3 + 2] = char(128);
+        }
+        out.write(line.data(), std::streamsize(line.size()));
+    }
+}
 
 // Smooth shapes with grain on top: it compresses like a photograph.
 void writePicture(const QString& path, int width, int height, int seed) {
@@ -126,6 +223,11 @@ bool makeCorpus(const QString& dir, int photos, int big, Corpus& corpus) {
     }
     int status = 0;
     waitpid(child, &status, 0);
+    const std::string folder = QFile::encodeName(dir).toStdString();
+    corpus.mixed = {folder + "/mosso.gif", folder + "/grande.bmp", folder + "/piccola.bmp"};
+    writeAnimatedGif(corpus.mixed[0], 1000, 60);
+    writeTopDownBmp(corpus.mixed[1], 6000, 6000);
+    writeTopDownBmp(corpus.mixed[2], 64, 48);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -234,6 +336,27 @@ int measure(int argc, char** argv, const Corpus& corpus, bool fitted) {
     idle(1000);
     std::printf("%-10s %-34s %10.0f %10.0f %s(%.1f s)\n", name, "walk through 100-MP", walkPeak,
                 rssMb(), allShown ? "" : "(not all shown) ", double(walk.elapsed()) / 1000.0);
+    resetPeak();
+    bool mixedShown = true;
+    for (int round = 0; round < 6; ++round) {
+        for (const std::string& path : corpus.mixed) {
+            int before = completions;
+            painted = false;
+            control.Navigate2(path);
+            mixedShown =
+                runUntil([&] { return completions > before && painted; }, 60000) && mixedShown;
+            idle(300);
+            if (round == 0) {
+                std::printf("%-10s   %-32s %10.0f %10.0f\n", name,
+                            QFileInfo(QString::fromStdString(path)).fileName().toUtf8().constData(),
+                            peakMb(), rssMb());
+            }
+        }
+    }
+    double mixedPeak = peakMb();
+    idle(1000);
+    std::printf("%-10s %-34s %10.0f %10.0f %s\n", name, "GIF of 60 frames and BMPs, 6 rounds",
+                mixedPeak, rssMb(), mixedShown ? "" : "(not all painted)");
     std::printf("%-10s goals: burst peak under 250 MB %s, at rest under 150 MB %s\n", name,
                 burst < 250 ? "met" : "NOT met", rest < 150 ? "met" : "NOT met");
     std::fflush(stdout);

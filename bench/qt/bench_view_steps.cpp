@@ -103,7 +103,8 @@ class NoMessages : public platform::MessageBox {
 };
 class NoTrash : public platform::Trash {
   public:
-    void recycle(const std::string&) override {}
+    platform::TrashedFile recycle(const std::string&) override { return {}; }
+    void restore(const platform::TrashedFile&) override {}
 };
 
 // The program in full-screen mode, stepping through the pictures of its folder.

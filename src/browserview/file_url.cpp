@@ -1,5 +1,7 @@
 #include "browserview/file_url.h"
 
+#include <limits.h>
+
 #include <cstdint>
 
 #include "platform/percent_encoding.h"
@@ -63,6 +65,42 @@ std::string pathFromFileUrl(const std::string& url) {
         out += url[i];
     }
     return out;
+}
+
+bool plausiblePath(const std::string& path) {
+    if (path.empty() || path[0] != '/' || path.size() >= PATH_MAX ||
+        path.find('\0') != std::string::npos) {
+        return false;
+    }
+    std::size_t start = 1;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos) {
+            end = path.size();
+        }
+        if (end - start > NAME_MAX) {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+std::optional<std::string> nameablePath(const std::string& encodedPath) {
+    for (std::size_t i = 0; i + 2 < encodedPath.size(); ++i) {
+        if (encodedPath[i] == '%' && hexValue(encodedPath[i + 1]) >= 0 &&
+            hexValue(encodedPath[i + 2]) >= 0) {
+            const int byte = hexValue(encodedPath[i + 1]) * 16 + hexValue(encodedPath[i + 2]);
+            if (byte == 0 || byte == '/') {
+                return std::nullopt;
+            }
+        }
+    }
+    std::string path = pathFromFileUrl("file://" + encodedPath);
+    if (!plausiblePath(path)) {
+        return std::nullopt;
+    }
+    return path;
 }
 
 std::string escapeMarkup(const std::string& text) {

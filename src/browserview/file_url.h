@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace browserview {
@@ -11,6 +12,16 @@ std::string fileUrl(const std::string& path);
 // The path of a file URL: "file://" dropped (the path keeps its leading "/"), every
 // %XX escape decoded. Text that is not a file URL gives the empty path.
 std::string pathFromFileUrl(const std::string& url);
+
+// Whether a path can name a file at all: absolute, without a NUL byte, within the
+// system's limits for a path and for each name in it.
+bool plausiblePath(const std::string& path);
+
+// The file the path part of a file URL names (what follows "file://" and its host):
+// every escape decoded; nothing when the address could not name a file as written. An
+// escaped "/" would join two names into one and an escaped NUL cut the path short, so
+// neither names the file the address shows; nor does a path beyond the system's limits.
+std::optional<std::string> nameablePath(const std::string& encodedPath);
 
 // The four characters that could change markup written as entities: & " < >.
 std::string escapeMarkup(const std::string& text);

@@ -195,6 +195,11 @@ const std::string& ListControl::list(long long index) const {
     return items_.at(static_cast<std::size_t>(index));
 }
 
+std::string ListControl::shownText(long long index) const {
+    const std::string& item = list(index);
+    return rowText ? rowText(item) : item;
+}
+
 void ListControl::setListIndex(long long index) {
     if (index < -1 || index >= listCount()) {
         throw Failure("ListIndex: out of range");

@@ -83,6 +83,11 @@ class ListControl : public Control {
     // The user picked an item: the selection is written, then the click runs.
     void userPick(long long index);
 
+    // What a row shows for its item, where the two differ; the item stays what the
+    // program reads and writes. Unset, a row shows its item.
+    std::function<std::string(const std::string& item)> rowText;
+    std::string shownText(long long index) const;  // fails outside 0 .. listCount - 1
+
   protected:
     virtual void selectionChanged() {}
 

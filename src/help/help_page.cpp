@@ -88,6 +88,24 @@ const std::vector<std::string>& pageLines() {
         "\"Regole per le Cancellazioni...\". Il tasto a invece la mette soltanto da parte "
         "(la accantona): non viene più mostrata in questo giro dello show, ma il file resta "
         "dov'è.<br>",
+        "Se il file non si può togliere (in quel posto non c'è un Cestino o il Cestino lo "
+        "rifiuta, la cartella è protetta, il nome è troppo lungo), un messaggio dice quale file "
+        "e perché, e l'immagine resta nello show al suo posto: nulla viene cancellato al posto "
+        "del Cestino.<br>",
+        "La voce \"Annulla ultima eliminazione\" del menu \"Strumenti\" riporta l'ultima "
+        "immagine mandata nel Cestino con z nella sua cartella e nello show, al suo posto; "
+        "ripetendola tornano anche quelle prima, dall'ultima alla prima. Se nel frattempo un "
+        "altro file ha preso il suo nome, l'immagine resta nel Cestino e un messaggio lo dice. "
+        "Le immagini cancellate subito dal disco non si possono recuperare.<br>",
+        "Quando la voce \"Anche i file RAW gemelli\" del menu \"Strumenti\" è spuntata "
+        "(all'avvio non lo è), accantonare, eliminare, rimettere nello show e eliminare alla "
+        "chiusura valgono anche per i gemelli di ogni immagine: i file della stessa cartella "
+        "con lo stesso nome fino all'ultimo punto e un'estensione RAW (CR2, CR3, NEF, NRW, ARW, "
+        "SR2, DNG, RAF, ORF, RW2, PEF, SRW, X3F, maiuscole o minuscole) o .xmp, e il file "
+        "con il nome intero dell'immagine seguito da .xmp. I gemelli non vengono mai mostrati; "
+        "nella lista delle immagini accantonate accanto al nome compare quanti sono, per "
+        "esempio \"IMG_0001.JPG (+2)\". Nel Cestino ogni gemello è un file a sé, e "
+        "\"Annulla ultima eliminazione\" li riporta insieme alla loro immagine.<br>",
         "F3 mostra la lista delle immagini accantonate accanto a quella delle immagini "
         "correnti, con un'anteprima del nome su cui si fa clic: con \"&lt;-\" un'immagine "
         "accantonata torna nello show, con \"-&gt;\" se ne accantonano altre. Mentre la "

@@ -196,6 +196,8 @@ void Form1::wireHandlers() {
     WebBrwT.onDocumentComplete = [this](const std::string&) { WebBrwT_DocumentComplete(); };
     menuBin.onClick = [this] { menuBin_Click(); };
     menuNobin.onClick = [this] { menuNobin_Click(); };
+    menuGemelli.onClick = [this] { menuGemelli_Click(); };
+    menuAnnulla.onClick = [this] { menuAnnulla_Click(); };
     onKeyDown = [this](int keyCode, int shift) { Form_KeyDown(keyCode, shift); };
     menuHelpAcc.onClick = [this] { menuHelpAcc_Click(); };
     menuGestAcc.onClick = [this] { menuGestAcc_Click(); };

@@ -105,6 +105,9 @@ class Form1 : public forms::Window,
     forms::MenuItem sep4{this, &menuStrumenti, "sep4", "-"};
     forms::MenuItem menuRisoluzione{this, &menuStrumenti, "menuRisoluzione",
                                     "Correzione rapporto L/A "};
+    forms::MenuItem sep5{this, &menuStrumenti, "sep5", "-"};
+    forms::MenuItem menuGemelli{this, &menuStrumenti, "menuGemelli", "Anche i file RAW gemelli"};
+    forms::MenuItem menuAnnulla{this, &menuStrumenti, "menuAnnulla", "Annulla ultima eliminazione"};
     forms::MenuItem menuHelp{this, nullptr, "menuHelp", "?"};
     forms::MenuItem menuHelpRegole{this, &menuHelp, "menuHelpRegole", "Istruzioni generali", "F1"};
     forms::MenuItem menuHelpAcc{this, &menuHelp, "menuHelpAcc", "Acceleratori"};
@@ -163,7 +166,8 @@ class Form1 : public forms::Window,
                           slideshow,
                           platform_.events};
     SetAside setAside{platform_,
-                      {*this, DoveShow, Slab, TempoSlide, WebBrwI, menuBin, menuNobin, WebBrwT},
+                      {*this, DoveShow, Slab, TempoSlide, WebBrwI, menuBin, menuNobin, WebBrwT,
+                       menuGemelli, menuAnnulla},
                       showList,
                       slideshow,
                       thumbStrip};
@@ -214,6 +218,8 @@ class Form1 : public forms::Window,
     }
     void menuBin_Click() { setAside.menuBin_Click(); }
     void menuNobin_Click() { setAside.menuNobin_Click(); }
+    void menuGemelli_Click() { setAside.menuGemelli_Click(); }
+    void menuAnnulla_Click() { setAside.menuAnnulla_Click(); }
     void Form_KeyDown(int KeyCode, int Shift) { keyboard.Form_KeyDown(KeyCode, Shift); }
     void menuHelpAcc_Click() { keyboard.menuHelpAcc_Click(); }
     void menuGestAcc_Click() { setAside.menuGestAcc_Click(); }

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "forms/failure.h"
 
 namespace forms {
 class Timer;
@@ -36,15 +40,88 @@ class FileSystem {
     // out; "*.*" matches every name. A missing folder gives an empty enumeration.
     virtual std::unique_ptr<DirEnumeration> enumerate(const std::string& spec) = 0;
     virtual bool isRegularFile(const std::string& path) = 0;
-    // Removes the file at once; fails when the system refuses.
+    // Removes the file at once; fails (RemovalFailure) when the system refuses.
     virtual void deleteFile(const std::string& path) = 0;
+    // The names enumerate(spec) gives, at most `limit` of them, all at once. Fails
+    // (forms::Failure) where the folder does not answer in time.
+    virtual std::vector<std::string> listNames(const std::string& spec, std::size_t limit) {
+        std::vector<std::string> names;
+        std::unique_ptr<DirEnumeration> entries = enumerate(spec);
+        while (names.size() < limit) {
+            std::optional<std::string> name = entries->next();
+            if (!name) {
+                break;
+            }
+            names.push_back(std::move(*name));
+        }
+        return names;
+    }
 };
 
-// Moves a file to the desktop trash. Never reports failure to its caller.
+// Why a file could not be removed, so the user can be told in the program's words.
+enum class RemovalRefusal {
+    NoTrash,      // this place has no trash, or its trash refuses the file
+    NotAllowed,   // the folder or the file may not be changed (permissions, immutable)
+    Missing,      // the file is no longer there
+    NameTooLong,  // the name is too long for where it would have to go
+    NoAnswer,     // the file system did not answer in time
+    Other,
+};
+
+// A removal the system refused: the file stays where it was.
+class RemovalFailure : public forms::Failure {
+  public:
+    RemovalFailure(RemovalRefusal reason, const std::string& what)
+        : forms::Failure(what), reason_(reason) {}
+    RemovalRefusal reason() const { return reason_; }
+
+  private:
+    RemovalRefusal reason_;
+};
+
+// Where the trash keeps a file it took, as its .trashinfo record says: what it takes to
+// put the file back.
+struct TrashedFile {
+    std::string originalPath;  // where the file came from
+    std::string filePath;      // the file in the trash's files/ folder
+    std::string infoPath;      // its record in the trash's info/ folder
+    // Whether the trash's entry was found; a file whose entry is not known cannot come back.
+    bool known() const { return !filePath.empty() && !infoPath.empty(); }
+};
+
+// Why a file could not come back from the trash.
+enum class RestoreRefusal {
+    Occupied,       // a file (or anything) now has its name in its folder
+    NotInTrash,     // the trash no longer holds it (emptied, restored elsewhere)
+    FolderMissing,  // its folder is gone
+    NotAllowed,     // its folder may not be changed
+    NoAnswer,       // the file system did not answer in time
+    Other,
+};
+
+// A file the trash could not give back: it stays in the trash.
+class RestoreFailure : public forms::Failure {
+  public:
+    RestoreFailure(RestoreRefusal reason, const std::string& what)
+        : forms::Failure(what), reason_(reason) {}
+    RestoreRefusal reason() const { return reason_; }
+
+  private:
+    RestoreRefusal reason_;
+};
+
+// The desktop trash.
 class Trash {
   public:
     virtual ~Trash() = default;
-    virtual void recycle(const std::string& path) = 0;
+    // Returns once the file is in the trash, with where the trash keeps it (not known()
+    // when its entry could not be found); fails (RemovalFailure) when it did not get
+    // there, and then the file stays where it was: nothing is ever deleted instead.
+    virtual TrashedFile recycle(const std::string& path) = 0;
+    // Moves the file back to its original path and removes its record. Never over
+    // anything that has taken that name: fails (RestoreFailure) then, and whenever the
+    // file does not come back, and the file stays in the trash.
+    virtual void restore(const TrashedFile& file) = 0;
 };
 
 struct FileType {

@@ -112,13 +112,35 @@ bool StdFileSystem::isRegularFile(const std::string& path) {
     return fs::is_regular_file(path, ec) && !ec;
 }
 
+namespace {
+
+RemovalRefusal refusalOf(const std::error_code& ec) {
+    if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted ||
+        ec == std::errc::read_only_file_system || ec == std::errc::device_or_resource_busy ||
+        ec == std::errc::text_file_busy) {
+        return RemovalRefusal::NotAllowed;
+    }
+    if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory) {
+        return RemovalRefusal::Missing;
+    }
+    if (ec == std::errc::filename_too_long) {
+        return RemovalRefusal::NameTooLong;
+    }
+    return RemovalRefusal::Other;
+}
+
+}  // namespace
+
 void StdFileSystem::deleteFile(const std::string& path) {
     std::error_code ec;
-    if (!fs::is_regular_file(fs::symlink_status(path, ec)) && !fs::is_symlink(path, ec)) {
-        throw forms::Failure("not a file: " + path);
+    const fs::file_status status = fs::symlink_status(path, ec);
+    if (!fs::is_regular_file(status) && !fs::is_symlink(status)) {
+        // Gone, or something else has taken the name: only a file is ever deleted.
+        throw RemovalFailure(ec ? refusalOf(ec) : RemovalRefusal::Missing, "not a file: " + path);
     }
     if (!fs::remove(path, ec) || ec) {
-        throw forms::Failure("cannot delete " + path + ": " + ec.message());
+        throw RemovalFailure(ec ? refusalOf(ec) : RemovalRefusal::Missing,
+                             "cannot delete " + path + ": " + ec.message());
     }
 }
 

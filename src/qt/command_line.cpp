@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <array>
 #include <cctype>
+#include <optional>
 #include <string_view>
 
 #include "browserview/file_url.h"
@@ -81,23 +82,30 @@ bool startsWithNoCase(const std::string& s, std::string_view prefix) {
     return true;
 }
 
+enum class UrlPath { Local, OtherHost, Impossible };
+
 // The local path of a file URL ("file:///a%20b.jpg", "file://localhost/...",
-// "file:/..."); false for a URL of another host.
-bool localPathOfFileUrl(const std::string& url, std::string& path) {
+// "file:/..."), refused as the page markup refuses it when it could not name a file as
+// written (an escaped NUL or "/", a path beyond the system's limits).
+UrlPath localPathOfFileUrl(const std::string& url, std::string& path) {
     std::string rest = url.substr(5);  // after "file:"
     if (rest.rfind("//", 0) == 0) {
         std::size_t slash = rest.find('/', 2);
         std::string host = rest.substr(2, slash == std::string::npos ? slash : slash - 2);
         if (!host.empty() && !(host.size() == 9 && startsWithNoCase(host, "localhost"))) {
-            return false;
+            return UrlPath::OtherHost;
         }
         rest = slash == std::string::npos ? std::string("/") : rest.substr(slash);
     }
     // Query and fragment are not part of the file's name; a "#" or "?" of a name is
     // written %23 or %3F.
     rest = rest.substr(0, rest.find_first_of("?#"));
-    path = browserview::pathFromFileUrl("file://" + rest);
-    return !path.empty();
+    std::optional<std::string> named = browserview::nameablePath(rest);
+    if (!named) {
+        return UrlPath::Impossible;
+    }
+    path = *named;
+    return UrlPath::Local;
 }
 
 CommandLine error(const std::string& text) {
@@ -212,8 +220,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, const Pa
     c.path = names.front();
     if (startsWithNoCase(c.path, "file:") && !probe.exists(c.path)) {
         std::string local;
-        if (!localPathOfFileUrl(c.path, local)) {
-            return error("non è un file locale: " + c.path);
+        switch (localPathOfFileUrl(c.path, local)) {
+            case UrlPath::OtherHost:
+                return error("non è un file locale: " + c.path);
+            case UrlPath::Impossible:
+                return error("indirizzo che non può nominare un file: " + c.path);
+            case UrlPath::Local:
+                break;
         }
         c.path = local;
     }

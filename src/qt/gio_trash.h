@@ -1,10 +1,7 @@
 #pragma once
 
-#include <condition_variable>
-#include <deque>
-#include <mutex>
+#include <chrono>
 #include <string>
-#include <thread>
 
 #include "platform/platform.h"
 
@@ -14,35 +11,37 @@ namespace qtui {
 // home trash under $XDG_DATA_HOME/Trash (created when missing) for files on the home file
 // system, the volume's trash for files elsewhere, each with its .trashinfo record.
 //
-// The files go one after another on a thread of their own, in the order asked, so a file
-// on a slow or hung mount holds up that thread and never the window. A file that cannot
-// be trashed stays where it is: nothing is ever deleted instead.
+// Each file goes on a thread of its own and the caller waits for it at most `patience`:
+// a file on a slow or hung mount keeps the window waiting no longer than that, and then
+// counts as not trashed, so the picture stays in the show. A file that cannot be trashed
+// stays where it is: nothing is ever deleted instead.
+//
+// GIO does not say where it put a file. Its entry is found in the trash folders GIO uses
+// for that path, by the record that names the path; that is what lets it come back.
 class GioTrash : public platform::Trash {
   public:
-    GioTrash() = default;
-    // Finishes every file asked for before going: the user asked for them all.
-    ~GioTrash() override;
-    GioTrash(const GioTrash&) = delete;
-    GioTrash& operator=(const GioTrash&) = delete;
+    explicit GioTrash(std::chrono::milliseconds patience = std::chrono::milliseconds(2000))
+        : patience_(patience) {}
 
-    // Queues the file and returns at once.
-    void recycle(const std::string& path) override;
-    // Returns once every file queued so far has been handled.
-    void waitIdle();
+    // Fails (platform::RemovalFailure) when the file did not reach a trash in time.
+    platform::TrashedFile recycle(const std::string& path) override;
+    // Fails (platform::RestoreFailure) when the file did not come back in time.
+    void restore(const platform::TrashedFile& file) override;
 
-    // Trashes one file on the calling thread; says whether it went to a trash.
-    static bool trashNow(const std::string& path);
+    // What became of one attempt.
+    struct Outcome {
+        bool trashed = false;
+        platform::RemovalRefusal reason = platform::RemovalRefusal::Other;
+        std::string message;          // GIO's own words, for the record
+        platform::TrashedFile where;  // known() when the entry was found
+    };
+    // Trashes one file on the calling thread and looks for its entry.
+    static Outcome trashNow(const std::string& path);
+    // Puts one file back on the calling thread; fails (platform::RestoreFailure).
+    static void restoreNow(const platform::TrashedFile& file);
 
   private:
-    void work();
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable idle_;
-    std::deque<std::string> queue_;
-    bool busy_ = false;
-    bool stopping_ = false;
-    std::thread worker_;
+    std::chrono::milliseconds patience_;
 };
 
 }  // namespace qtui

@@ -23,8 +23,11 @@ QVariant ItemListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= list_.listCount()) {
         return {};
     }
-    if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::AccessibleTextRole) {
+    if (role == Qt::EditRole) {
         return QString::fromStdString(list_.list(index.row()));
+    }
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
+        return QString::fromStdString(list_.shownText(index.row()));
     }
     return {};
 }

@@ -9,8 +9,11 @@
 namespace qtui {
 
 PatientDeletion::PatientDeletion(platform::FileSystem& files, Deleter deleter,
-                                 std::chrono::milliseconds patience)
-    : files_(files), deleter_(std::move(deleter)), patience_(patience) {}
+                                 std::chrono::milliseconds patience, Lister lister)
+    : files_(files),
+      deleter_(std::move(deleter)),
+      lister_(std::move(lister)),
+      patience_(patience) {}
 
 void PatientDeletion::deleteFile(const std::string& path) {
     auto task =
@@ -20,9 +23,24 @@ void PatientDeletion::deleteFile(const std::string& path) {
     // of the program; the task owns everything it touches.
     std::thread([task] { (*task)(); }).detach();
     if (done.wait_for(patience_) != std::future_status::ready) {
-        throw forms::Failure("the file system did not answer: " + path);
+        throw platform::RemovalFailure(platform::RemovalRefusal::NoAnswer,
+                                       "the file system did not answer: " + path);
     }
     done.get();  // a refusal fails here, as it would have on this thread
+}
+
+std::vector<std::string> PatientDeletion::listNames(const std::string& spec, std::size_t limit) {
+    if (!lister_) {
+        return files_.listNames(spec, limit);
+    }
+    auto task = std::make_shared<std::packaged_task<std::vector<std::string>()>>(
+        [lister = lister_, spec, limit] { return lister(spec, limit); });
+    std::future<std::vector<std::string>> done = task->get_future();
+    std::thread([task] { (*task)(); }).detach();
+    if (done.wait_for(patience_) != std::future_status::ready) {
+        throw forms::Failure("the file system did not answer: " + spec);
+    }
+    return done.get();
 }
 
 }  // namespace qtui

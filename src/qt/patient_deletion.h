@@ -4,23 +4,28 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
 namespace qtui {
 
-// The program's file system with the immediate deletion run on a thread of its own: a
-// file on a slow or hung mount keeps the window waiting at most `patience`, and then the
-// deletion counts as refused, so the picture stays in the show. The deletion itself may
-// still finish later; the user asked for it.
+// The program's file system with the immediate deletion, and the listing of a few names
+// that goes with a removal, run on a thread of their own: a file on a slow or hung mount
+// keeps the window waiting at most `patience`, and then the deletion counts as refused,
+// so the picture stays in the show. The deletion itself may still finish later; the user
+// asked for it.
 class PatientDeletion : public platform::FileSystem {
   public:
     using Deleter = std::function<void(const std::string& path)>;
+    using Lister =
+        std::function<std::vector<std::string>(const std::string& spec, std::size_t limit)>;
 
-    // Everything but the deletion goes to `files`; the deletion runs `deleter`, which
-    // must own what it uses, as it can outlive this object on its thread.
+    // Everything but the deletion and the listing goes to `files`; the deletion runs
+    // `deleter`, the listing `lister` (or `files` on the caller's thread when there is
+    // none), which must own what they use, as they can outlive this object on their thread.
     PatientDeletion(platform::FileSystem& files, Deleter deleter,
-                    std::chrono::milliseconds patience);
+                    std::chrono::milliseconds patience, Lister lister = nullptr);
 
     std::string currentDirectory() override { return files_.currentDirectory(); }
     void setCurrentDirectory(const std::string& path) override { files_.setCurrentDirectory(path); }
@@ -30,10 +35,13 @@ class PatientDeletion : public platform::FileSystem {
     bool isRegularFile(const std::string& path) override { return files_.isRegularFile(path); }
     // Fails (forms::Failure) when the system refuses or does not answer in time.
     void deleteFile(const std::string& path) override;
+    // Fails (forms::Failure) when the folder does not answer in time.
+    std::vector<std::string> listNames(const std::string& spec, std::size_t limit) override;
 
   private:
     platform::FileSystem& files_;
     Deleter deleter_;
+    Lister lister_;
     std::chrono::milliseconds patience_;
 };
 

@@ -36,7 +36,10 @@ class QtPlatform {
     // The deletion makes a file system of its own on its thread: one that outlives this.
     PatientDeletion files_{
         standardFiles_, [](const std::string& path) { platform::StdFileSystem().deleteFile(path); },
-        std::chrono::milliseconds(2000)};
+        std::chrono::milliseconds(2000),
+        [](const std::string& spec, std::size_t limit) {
+            return platform::StdFileSystem().listNames(spec, limit);
+        }};
     GioTrash trash_;
     QtFileDialog fileDialog_{windows_};
     QtMessageBox messages_{windows_};

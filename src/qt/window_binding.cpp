@@ -187,7 +187,21 @@ void WindowBinding::showTopLevel() {
     // empty page that the picture then replaces. The program sends the views to their
     // pages after it makes the window visible: they are asked once events run.
     firstShowPending_ = true;
-    QTimer::singleShot(0, this, [this] {
+    // The bound runs from now, whatever runs before events do and whatever the views
+    // and the pictures' workers do meanwhile: the window comes, and the picture follows.
+    auto bound = [this] {
+        if (!firstShowPending_ || !top_) {
+            return;
+        }
+        firstShowPending_ = false;
+        shownOnce_ = true;
+        if (window_.visible()) {
+            SignalOrigin::ModelWriting writing(origin_);
+            top_->show();
+        }
+    };
+    QTimer::singleShot(kFirstPictureWaitMs, this, bound);
+    QTimer::singleShot(0, this, [this, bound] {
         if (!top_ || origin_.closing()) {
             return;
         }
@@ -197,17 +211,7 @@ void WindowBinding::showTopLevel() {
                    std::any_of(views.begin(), views.end(),
                                [](const BrowserWidget* v) { return v->awaitingFirstPicture(); });
         };
-        auto show = [this] {
-            if (!firstShowPending_ || !top_) {
-                return;
-            }
-            firstShowPending_ = false;
-            shownOnce_ = true;
-            if (window_.visible()) {
-                SignalOrigin::ModelWriting writing(origin_);
-                top_->show();
-            }
-        };
+        auto show = bound;
         if (!waiting()) {
             show();
             return;
@@ -227,9 +231,6 @@ void WindowBinding::showTopLevel() {
             connect(view, &BrowserWidget::firstPictureReady, this, check);
         }
         connect(&PictureJobs::instance(), &PictureJobs::firstPictureDecoded, this, check);
-        // A picture slow to read is not waited for long: the window comes, and the
-        // picture follows.
-        QTimer::singleShot(kFirstPictureWaitMs, this, show);
     });
 }
 

@@ -51,10 +51,12 @@ void SetAside::Form_Unload(std::int16_t& Cancel) {
 
 void SetAside::disposeOfSetAside() {
     Disposing = true;
+    const bool toTrash = menuBin.checked();
+    std::vector<Refusal> refusals;
     forms::ListBox& ListNO = form2_->ListNO;
     for (long long i = 0; i < ListNO.listCount(); ++i) {
-        // A file that cannot be disposed of (gone, read-only, in use) is passed over; the
-        // walk goes on with the next one.
+        // A file that cannot be disposed of (gone, read-only, no trash there) is passed
+        // over and told at the end, in one box; the walk goes on with the next one.
         forms::resumeNext([&] {
             ListNO.setListIndex(i);
             const std::string name = ListNO.text();
@@ -68,13 +70,25 @@ void SetAside::disposeOfSetAside() {
             if (!platform_.files.isRegularFile(path)) {
                 return;
             }
-            if (menuBin.checked()) {
-                RecycleFile(path);
-            } else {
-                platform_.files.deleteFile(path);
+            if (std::optional<Refusal> refusal = removeFile(path, toTrash)) {
+                refusals.push_back(*refusal);
+                return;  // its twins stay with it
+            }
+            if (!menuGemelli.checked()) {
+                return;
+            }
+            for (const std::string& twin : setAsideTwins(name)) {
+                const std::string twinPath = *folder + showList_.PathSep + twin;
+                if (!platform_.files.isRegularFile(twinPath)) {
+                    continue;
+                }
+                if (std::optional<Refusal> refusal = removeFile(twinPath, toTrash)) {
+                    refusals.push_back(*refusal);
+                }
             }
         });
     }
+    reportRefusals(refusals, toTrash);
 }
 
 }  // namespace quadrivo

@@ -20,9 +20,14 @@ SetAside::SetAside(platform::Platform& platform, const Controls& c, ShowList& sh
       menuBin(c.menuBin),
       menuNobin(c.menuNobin),
       WebBrwT(c.WebBrwT),
+      menuGemelli(c.menuGemelli),
+      menuAnnulla(c.menuAnnulla),
       showList_(showList),
       slideshow_(slideshow),
-      thumbStrip_(thumbStrip) {}
+      thumbStrip_(thumbStrip) {
+    // Nothing can be undone before a picture has gone to the trash.
+    menuAnnulla.setEnabled(false);
+}
 
 SetAside::~SetAside() {
     release();
@@ -39,6 +44,14 @@ Form2& SetAside::form2() {
     if (!form2_) {
         form2_ = std::make_unique<Form2>();
         wireManager(*form2_);
+        // A set-aside name says how many twins go with it; the item stays the bare name.
+        form2_->ListNO.rowText = [this](const std::string& name) {
+            auto it = setAsideFrom_.find(name);
+            if (it == setAsideFrom_.end() || it->second.twins.empty()) {
+                return name;
+            }
+            return name + " (+" + std::to_string(it->second.twins.size()) + ")";
+        };
         platform_.windows.attach(*form2_);
         attached_ = true;
         form2_->Form_Load();
@@ -63,8 +76,12 @@ void SetAside::showTotals() {
 }
 
 void SetAside::putAside(const std::string& name) {
+    SetAsideName entry{showList_.FolderPath, {}};
+    // Known before the name shows in the list, which shows their count. A folder that
+    // does not answer leaves the name without twins: its file is not touched here.
+    forms::resumeNext([&] { entry.twins = twinsOf(entry.folder, name); });
+    setAsideFrom_[name] = std::move(entry);
     form2().ListNO.addItem(name);
-    setAsideFrom_[name] = showList_.FolderPath;
 }
 
 std::optional<std::string> SetAside::setAsideFolder(const std::string& name) const {
@@ -72,7 +89,12 @@ std::optional<std::string> SetAside::setAsideFolder(const std::string& name) con
     if (it == setAsideFrom_.end()) {
         return std::nullopt;
     }
-    return it->second;
+    return it->second.folder;
+}
+
+std::vector<std::string> SetAside::setAsideTwins(const std::string& name) const {
+    auto it = setAsideFrom_.find(name);
+    return it == setAsideFrom_.end() ? std::vector<std::string>() : it->second.twins;
 }
 
 bool SetAside::hasCurrentPicture() {
@@ -105,9 +127,9 @@ void SetAside::sposta(int aaa) {
         putAside(nameLength > 0 ? current.substr(current.size() - nameLength) : std::string());
     } else if (aaa == kDeleteKey) {
         slideshow_.pause();
-        if (menuBin.checked()) {
-            RecycleFile(current);
-        } else {
+        const bool toTrash = menuBin.checked();
+        bool remove = toTrash;
+        if (!toTrash) {
             platform::MessageRequest question;
             question.owner = &window_;
             question.text = "Sei sicuro ?";
@@ -115,15 +137,18 @@ void SetAside::sposta(int aaa) {
             question.buttons = platform::MessageButtons::YesNo;
             question.icon = platform::MessageIcon::None;
             question.defaultButton = platform::MessageAnswer::Yes;
-            if (platform_.messages.show(question) == platform::MessageAnswer::Yes) {
-                // A refusal (gone, read-only folder, in use) fails here: the picture
-                // stays current and in the show.
-                platform_.files.deleteFile(current);
-            } else {
-                // Kept: the forward step below lands on the same picture and shows it anew.
-                --ShowAtt;
-                leaves = false;
+            remove = platform_.messages.show(question) == platform::MessageAnswer::Yes;
+        }
+        if (remove) {
+            // The file is still there after a refusal, so the picture stays current and in
+            // the show, and the user learns why.
+            if (!removeWithTwins(current, toTrash)) {
+                return;
             }
+        } else {
+            // Kept: the forward step below lands on the same picture and shows it anew.
+            --ShowAtt;
+            leaves = false;
         }
     }
 
@@ -157,8 +182,85 @@ void SetAside::SwapDeleteRule() {
     menuNobin.setChecked(!toBin);
 }
 
-void SetAside::RecycleFile(const std::string& path) {
-    platform_.trash.recycle(path);
+platform::TrashedFile SetAside::RecycleFile(const std::string& path) {
+    return platform_.trash.recycle(path);
+}
+
+std::optional<SetAside::Refusal> SetAside::removeFile(const std::string& path, bool toTrash,
+                                                      platform::TrashedFile* trashed) {
+    try {
+        if (toTrash) {
+            platform::TrashedFile where = RecycleFile(path);
+            if (trashed != nullptr) {
+                *trashed = std::move(where);
+            }
+        } else {
+            platform_.files.deleteFile(path);
+        }
+        return std::nullopt;
+    } catch (const platform::RemovalFailure& failure) {
+        return Refusal{path, failure.reason()};
+    } catch (const forms::Failure&) {
+        return Refusal{path, platform::RemovalRefusal::Other};
+    }
+}
+
+namespace {
+
+std::string reasonText(platform::RemovalRefusal reason, bool toTrash) {
+    using platform::RemovalRefusal;
+    switch (reason) {
+        case RemovalRefusal::NoTrash:
+            return "questo posto non ha un Cestino, o il Cestino lo rifiuta";
+        case RemovalRefusal::NotAllowed:
+            return toTrash
+                       ? "il Cestino lo rifiuta: la cartella o il file non si possono modificare"
+                       : "la cartella o il file non si possono modificare";
+        case RemovalRefusal::Missing:
+            return "il file non c'è più";
+        case RemovalRefusal::NameTooLong:
+            return toTrash ? "il Cestino lo rifiuta: il nome è troppo lungo"
+                           : "il nome è troppo lungo";
+        case RemovalRefusal::NoAnswer:
+            return "il disco non ha risposto in tempo";
+        case RemovalRefusal::Other:
+            break;
+    }
+    return toTrash ? "il Cestino lo rifiuta" : "il sistema lo rifiuta";
+}
+
+}  // namespace
+
+void SetAside::reportRefusals(const std::vector<Refusal>& refusals, bool toTrash) {
+    if (refusals.empty()) {
+        return;
+    }
+    // A long list of refusals (a whole unreachable folder at closing) stays one readable box.
+    constexpr std::size_t kListed = 10;
+    std::string text;
+    if (refusals.size() == 1) {
+        text = std::string(toTrash ? "Impossibile mettere nel Cestino il file\n"
+                                   : "Impossibile cancellare il file\n") +
+               refusals[0].path + "\n\nMotivo: " + reasonText(refusals[0].reason, toTrash) +
+               ".\nIl file resta dov'è.";
+    } else {
+        text = toTrash ? "Impossibile mettere nel Cestino questi file, che restano dove sono:\n"
+                       : "Impossibile cancellare questi file, che restano dove sono:\n";
+        for (std::size_t i = 0; i < refusals.size() && i < kListed; ++i) {
+            text += "\n" + refusals[i].path + " (" + reasonText(refusals[i].reason, toTrash) + ")";
+        }
+        if (refusals.size() > kListed) {
+            text += "\n... e altri " + std::to_string(refusals.size() - kListed) + ".";
+        }
+    }
+    platform::MessageRequest box;
+    box.owner = &window_;
+    box.text = text;
+    box.title = "Errore";
+    box.buttons = platform::MessageButtons::Ok;
+    box.icon = platform::MessageIcon::Critical;
+    box.defaultButton = platform::MessageAnswer::Ok;
+    platform_.messages.show(box);
 }
 
 }  // namespace quadrivo

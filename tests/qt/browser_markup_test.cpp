@@ -6,6 +6,7 @@
 #include <string>
 
 #include "browserview/file_url.h"
+#include "qt/browser/line_blocks.h"
 #include "qt/browser/page_markup.h"
 
 namespace {
@@ -92,6 +93,24 @@ TEST(BrowserMarkup, SourcesNameLocalFilesOnlyAndLinksReportFileUrls) {
     }
     EXPECT_EQ(qtui::linkAddress("/f/al mare #1.jpg"), "file:///f/al%20mare%20%231.jpg");
     EXPECT_EQ(qtui::linkAddress("file:///f/x%20y.jpg"), "file:///f/x%20y.jpg");
+}
+
+// Found by fuzzing: a "<" that starts no tag, on a page cut into blocks, was closed into a
+// picture by the markup of the block after it.
+TEST(BrowserMarkup, TextThatStartsNoTagStaysTextInTheBlocks) {
+    const std::string page = qtui::prepareMarkup("<img><br><img").html;
+    const std::string blocks = qtui::linesAsBlocks(page);
+    EXPECT_NE(blocks, page);  // cut into blocks
+    EXPECT_EQ(qtui::prepareMarkup(blocks).images.size(), 1u);
+    EXPECT_NE(blocks.find("&lt;img"), std::string::npos);
+
+    // Nor is a BODY inside a quoted value the body: a tag holding it stays one tag.
+    const std::string quoted = "<y\"<img><br></body\">";
+    EXPECT_EQ(qtui::prepareMarkup(qtui::linesAsBlocks(quoted)).images.size(), 0u);
+    const std::string head = "<I\"<body><img><br>\"";
+    const std::string prepared = qtui::prepareMarkup(head).html;
+    EXPECT_EQ(qtui::prepareMarkup(qtui::linesAsBlocks(prepared)).images.size(),
+              qtui::prepareMarkup(prepared).images.size());
 }
 
 }  // namespace

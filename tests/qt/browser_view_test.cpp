@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
@@ -23,6 +24,7 @@
 #include "qt/browser/picture_store.h"
 #include "qt/browser/qt_browser_view.h"
 #include "qt_test_support.h"
+#include "support/picture_bytes.h"
 
 namespace {
 
@@ -190,6 +192,99 @@ TEST_F(BrowserViewTest, NaturalSizeAndDrawingFollowTheExifOrientation) {
             EXPECT_LT(red.center().x(), blue.center().x());
         }
     }
+}
+
+TEST_F(BrowserViewTest, EveryOrientationIsDrawnWithOneBoxAndOneContent) {
+    using namespace testing_support;
+    // Stored 240 x 120 in four quadrants. Each file is drawn in the box its header gives,
+    // turned as that header says: the same answer for the box and for the pixels, where
+    // Qt's own reading of the file would turn the pixels otherwise.
+    const QColor colours[] = {QColor(230, 20, 20), QColor(20, 200, 20), QColor(20, 20, 230),
+                              QColor(230, 230, 20)};
+    QImage stored(240, 120, QImage::Format_RGB32);
+    QPainter(&stored).fillRect(0, 0, 120, 60, colours[0]);
+    QPainter(&stored).fillRect(120, 0, 120, 60, colours[1]);
+    QPainter(&stored).fillRect(0, 60, 120, 60, colours[2]);
+    QPainter(&stored).fillRect(120, 60, 120, 60, colours[3]);
+    const QByteArray jpeg = jpegBytes(stored);
+    const Bytes base(jpeg.begin(), jpeg.end());
+    auto file = [&](const QString& name, const Bytes& segments) {
+        const Bytes b = afterStart(base, segments);
+        return writeFile(name,
+                         QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size())));
+    };
+    // Which stored quadrant shows in the shown picture's top-left, top-right, bottom-left
+    // and bottom-right corner, for each orientation.
+    const int quadrantAt[9][4] = {{},           {0, 1, 2, 3}, {1, 0, 3, 2},
+                                  {3, 2, 1, 0}, {2, 3, 0, 1}, {0, 2, 1, 3},
+                                  {2, 0, 3, 1}, {3, 1, 2, 0}, {1, 3, 0, 2}};
+    struct Case {
+        std::string path;
+        int orientation;
+    };
+    std::vector<Case> cases;
+    for (int o = 1; o <= 8; ++o) {
+        cases.push_back({file(QString("ifd0-%1.jpg").arg(o),
+                              segment(0xE1, exifBody({orientationTag(unsigned(o))}))),
+                         o});
+    }
+    cases.push_back(
+        {file("ifd1.jpg", segment(0xE1, exifBody({makeTag()}, {orientationTag(6)}))), 1});
+    cases.push_back(
+        {file("xmp.jpg", segment(0xE1, xmpBody()) + segment(0xE1, exifBody({orientationTag(6)}))),
+         6});
+    cases.push_back({file("count2.jpg", segment(0xE1, exifBody({orientationTag(6, 3, 2)}))), 1});
+    cases.push_back(
+        {file("cut.jpg", segment(0xE1, exifBody({orientationTag(6)}, {}, true, 6))), 1});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        navigateAndWait(c.path);
+        const bool sideways = c.orientation >= 5;
+        const QSize box = sideways ? QSize(120, 240) : QSize(240, 120);
+        ASSERT_NE(doc().image(0), nullptr);
+        EXPECT_EQ(doc().image(0)->width(), box.width());
+        EXPECT_EQ(doc().image(0)->height(), box.height());
+        const QImage shot = settledShot();
+        QRect drawn;
+        for (const QColor& colour : colours) {
+            drawn |= colourBox(shot, colour);
+        }
+        EXPECT_NEAR(drawn.width(), box.width(), 2);
+        EXPECT_NEAR(drawn.height(), box.height(), 2);
+        const QPoint inset(10, 10);
+        const QPoint at[] = {drawn.topLeft() + inset, drawn.topRight() + QPoint(-10, 10),
+                             drawn.bottomLeft() + QPoint(10, -10), drawn.bottomRight() - inset};
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_TRUE(near(shot.pixel(at[k]), colours[quadrantAt[c.orientation][k]]))
+                << "corner " << k;
+        }
+    }
+}
+
+TEST_F(BrowserViewTest, APictureIsReadByItsContentWhateverItsName) {
+    // A PNG and a GIF saved under .jpg are shown, not the placeholder.
+    QImage picture(90, 50, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    const QColor ink(0x60, 0x60, 0x60);  // the placeholder's frame
+    navigateAndWait(writeFile("davvero-png.jpg", png));
+    ASSERT_NE(doc().image(0), nullptr);
+    EXPECT_EQ(doc().image(0)->width(), 90);
+    EXPECT_EQ(doc().image(0)->height(), 50);
+    QImage shot = settledShot();
+    EXPECT_EQ(colourBox(shot, Qt::blue).size(), QSize(90, 50));
+    EXPECT_TRUE(colourBox(shot, ink, 8).isEmpty());
+
+    navigateAndWait(writeFile("davvero-gif.jpg", qt_test::bandedGif(90, 50)));
+    ASSERT_NE(doc().image(0), nullptr);
+    EXPECT_EQ(doc().image(0)->width(), 90);
+    EXPECT_EQ(doc().image(0)->height(), 50);
+    shot = settledShot();
+    EXPECT_TRUE(colourBox(shot, ink, 8).isEmpty());
+    EXPECT_FALSE(near(shot.pixel(45, 25), QColor(0xc0, 0xc0, 0xc0), 8));
 }
 
 TEST_F(BrowserViewTest, InnerHtmlReadsBackExactlyAndImagesFollowTheNewMarkup) {

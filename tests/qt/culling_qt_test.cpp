@@ -214,7 +214,16 @@ TEST(PatientDeletion, ADeletionThatDoesNotAnswerCountsAsRefusedAndTheWindowGoesO
     qtui::PatientDeletion refused(
         files, [](const std::string& path) { platform::StdFileSystem().deleteFile(path); },
         std::chrono::milliseconds(5000));
-    EXPECT_THROW(refused.deleteFile(dir.path() + "/missing.jpg"), forms::Failure);
+    // The reason of a refusal crosses the thread, for the message that tells the user.
+    auto reasonOf = [](qtui::PatientDeletion& files, const std::string& path) {
+        try {
+            files.deleteFile(path);
+        } catch (const platform::RemovalFailure& failure) {
+            return std::optional<platform::RemovalRefusal>(failure.reason());
+        }
+        return std::optional<platform::RemovalRefusal>();
+    };
+    EXPECT_EQ(reasonOf(refused, dir.path() + "/missing.jpg"), platform::RemovalRefusal::Missing);
 
     auto release = std::make_shared<std::promise<void>>();
     auto finished = std::make_shared<std::promise<void>>();
@@ -226,7 +235,7 @@ TEST(PatientDeletion, ADeletionThatDoesNotAnswerCountsAsRefusedAndTheWindowGoesO
             finished->set_value();
         },
         std::chrono::milliseconds(50));
-    EXPECT_THROW(stuck.deleteFile(kept), forms::Failure);
+    EXPECT_EQ(reasonOf(stuck, kept), platform::RemovalRefusal::NoAnswer);
     EXPECT_TRUE(fs::exists(kept));
     // The mount answers at last: the stuck deletion ends on its own thread.
     std::future<void> ended = finished->get_future();

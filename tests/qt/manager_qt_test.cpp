@@ -242,6 +242,25 @@ TEST_F(QtManagerTest, F3OpensTheManagerOverTheHiddenMainWindowAndItsCloseBoxBrin
     EXPECT_EQ(p.windows.quits, 0);
 }
 
+TEST_F(QtManagerTest, ASetAsideNameShowsItsTwinsCountAndAClickStillPicksTheName) {
+    std::ofstream(in("a.CR2")) << "raw";
+    std::ofstream(in("a.xmp")) << "sidecar";
+    startOnFolder();
+    binding().actionFor(form1->menuGemelli)->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form1->menuGemelli.checked());
+    pressKey(Qt::Key_A);
+    pressKey(Qt::Key_F3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return managerTop() && managerTop()->isVisible(); }, 2000));
+    auto* setAside = managerWidget<QListView>(f2().ListNO);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows(setAside) == QStringList{"a.jpg (+2)"}; }, 2000));
+    EXPECT_EQ(setAside->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(), "a.jpg (+2)");
+    clickName(f2().ListNO, "a.jpg (+2)");
+    EXPECT_EQ(f2().LisClic, "a.jpg");
+    EXPECT_EQ(f2().Minia.picture(), in("a.jpg"));
+    EXPECT_TRUE(f2().ComSi.enabled());
+}
+
 struct Ending {
     bool closeBox;
 };

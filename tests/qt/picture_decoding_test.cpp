@@ -5,18 +5,24 @@
 #include <sys/stat.h>
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
 
 #include "qt/browser/picture_file.h"
+// After <cstdio>: the library's header needs FILE declared.
+#include <jpeglib.h>
+
 #include "qt/browser/picture_store.h"
 #include "qt_test_support.h"
+#include "support/picture_bytes.h"
 
 namespace {
 
@@ -61,6 +67,32 @@ QImage blocks(int columns, int rows) {
         }
     }
     return image;
+}
+
+QByteArray qbytes(const testing_support::Bytes& b) {
+    return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()));
+}
+testing_support::Bytes bytes(const QByteArray& b) {
+    return testing_support::Bytes(b.begin(), b.end());
+}
+
+// Four quadrants of their own colours: any turn or mirror shows in the corners.
+QImage quadrants(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.fillRect(0, 0, w / 2, h / 2, QColor(230, 20, 20));
+    p.fillRect(w / 2, 0, w - w / 2, h / 2, QColor(20, 200, 20));
+    p.fillRect(0, h / 2, w / 2, h - h / 2, QColor(20, 20, 230));
+    p.fillRect(w / 2, h / 2, w - w / 2, h - h / 2, QColor(230, 230, 20));
+    return image;
+}
+
+// The colours near the four corners, top left first, row by row.
+std::vector<QRgb> corners(const QImage& image) {
+    const int inset = std::clamp(std::min(image.width(), image.height()) / 8, 0, 6);
+    const int r = image.width() - 1 - inset, b = image.height() - 1 - inset;
+    return {image.pixel(inset, inset), image.pixel(r, inset), image.pixel(inset, b),
+            image.pixel(r, b)};
 }
 
 class PictureDecodingTest : public ::testing::Test {
@@ -257,6 +289,254 @@ TEST_F(PictureDecodingTest, DecodesPlanTheirMemoryAndTheCacheKeepsItsBudget) {
     EXPECT_TRUE(cache.reserve(40LL << 20));
     cache.release(40LL << 20);
     cache.clear();
+}
+
+TEST_F(PictureDecodingTest, ParserAndDecoderAgreeOnSizeAndOrientation) {
+    using namespace testing_support;
+    // Each variant against a reference Qt's reader reads with its own orientation
+    // handling: the file itself where Qt follows the formats, otherwise a file with the
+    // same pixels and the orientation the EXIF standard gives the variant.
+    const Bytes base = bytes(encode(quadrants(96, 48), "JPG"));
+    auto withSegments = [&](const Bytes& segments) { return qbytes(afterStart(base, segments)); };
+    auto oriented = [&](int o) {
+        return withSegments(segment(0xE1, exifBody({orientationTag(o)})));
+    };
+    struct Case {
+        std::string name;
+        QByteArray bytes;
+        QByteArray reference;  // empty: the file itself
+        bool shown = true;
+    };
+    std::vector<Case> cases;
+    for (int o = 1; o <= 8; ++o) {
+        cases.push_back({"ifd0-" + std::to_string(o), oriented(o), {}});
+        cases.push_back(
+            {"ifd0-big-endian-" + std::to_string(o),
+             withSegments(segment(0xE1, exifBody({makeTag(), orientationTag(o)}, {}, false))),
+             oriented(o)});
+        cases.push_back({"ifd1-only-" + std::to_string(o),
+                         withSegments(segment(0xE1, exifBody({makeTag()}, {orientationTag(o)}))),
+                         oriented(1)});
+    }
+    cases.push_back(
+        {"xmp-before-exif-6",
+         withSegments(segment(0xE1, xmpBody()) + segment(0xE1, exifBody({orientationTag(6)}))),
+         oriented(6)});
+    for (std::uint32_t count : {0u, 2u, 9u}) {
+        cases.push_back({"count-" + std::to_string(count),
+                         withSegments(segment(0xE1, exifBody({orientationTag(6, 3, count)}))),
+                         oriented(1)});
+    }
+    cases.push_back({"entry-cut-short",
+                     withSegments(segment(0xE1, exifBody({orientationTag(6)}, {}, true, 6))),
+                     oriented(1)});
+    cases.push_back({"zero-length-app", withSegments(Bytes{0xFF, 0xE3, 0, 0}), {}});
+    cases.push_back({"ff00-between-segments", withSegments(Bytes{0xFF, 0x00}), {}});
+
+    // BMPs of both header kinds, with sides of 32768 and more and negative heights.
+    auto bmp = [](bool os2, std::int32_t w, std::int32_t h) {
+        Bytes b = bmpHeader(os2, w, h);
+        const std::int64_t rows = os2 ? std::abs(std::int16_t(h)) : std::abs(std::int64_t(h));
+        const std::int64_t stride =
+            (std::int64_t(os2 ? std::abs(std::int16_t(w)) : std::abs(w)) * 3 + 3) / 4 * 4;
+        Bytes pixels(std::size_t(rows * stride), 0x40);
+        // The first stored row red: where it lands tells top-down from bottom-up.
+        for (std::int64_t i = 0; i + 2 < stride; i += 3) {
+            pixels[std::size_t(i)] = 0x10;
+            pixels[std::size_t(i + 2)] = 0xE0;
+        }
+        return qbytes(b + pixels);
+    };
+    cases.push_back({"bmp-os2-3x40000", bmp(true, 3, 40000), {}});
+    cases.push_back({"bmp-os2-2x32768", bmp(true, 2, 32768), {}});
+    cases.push_back({"bmp-os2-5x-7", bmp(true, 5, -7), {}});
+    cases.push_back({"bmp-os2-40000x3", bmp(true, 40000, 3), {}, false});
+    cases.push_back({"bmp-40000x-2", bmp(false, 40000, -2), {}});
+    cases.push_back({"bmp-3x40000", bmp(false, 3, 40000), {}});
+    cases.push_back({"bmp-3x-40000", bmp(false, 3, -40000), {}});
+    cases.push_back({"bmp-negative-width", bmp(false, -3, 5), {}, false});
+
+    // GIF screens of no size: the first frame decides.
+    QByteArray gif = qt_test::bandedGif(40, 20);
+    QByteArray noScreen = gif;
+    noScreen.replace(6, 4, QByteArray(4, '\0'));
+    QByteArray placed = noScreen;
+    placed.replace(13 + 384 + 1, 4, QByteArray("\x05\x00\x03\x00", 4));  // the frame at (5, 3)
+    QByteArray noWidth = gif;
+    noWidth.replace(6, 2, QByteArray(2, '\0'));
+    cases.push_back({"gif", gif, {}});
+    cases.push_back({"gif-screen-0x0", noScreen, {}});
+    cases.push_back({"gif-screen-0x0-frame-placed", placed, {}});
+    cases.push_back({"gif-screen-0-wide", noWidth, {}});
+    // Content decides the format, not the name.
+    cases.push_back({"png", encode(quadrants(50, 30), "PNG"), {}});
+
+    int qtDiffers = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Every variant named .jpg: the show admits them by name, the reading goes by content.
+        const std::string path = write(QString::fromStdString(c.name + ".jpg"), c.bytes);
+        auto source = qtui::probePicture(path);
+        ASSERT_EQ(source.has_value(), c.shown);
+        if (!source) {
+            continue;
+        }
+        const std::string referencePath =
+            c.reference.isEmpty() ? path
+                                  : write(QString::fromStdString(c.name + "-ref"), c.reference);
+        QImageReader reader(QString::fromStdString(referencePath));
+        reader.setAutoTransform(true);
+        const QImage reference = reader.read().convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(reference.isNull()) << reader.errorString().toStdString();
+        EXPECT_EQ(source->shown, reference.size());
+
+        // What the program decodes has the box's size and the reference's content...
+        qtui::Decoded whole = qtui::decodePicture({path, source->shown, {}});
+        ASSERT_FALSE(whole.image.isNull());
+        const QImage shown = whole.image.convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(shown.size(), source->shown);
+        const std::vector<QRgb> want = corners(reference), got = corners(shown);
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_TRUE(qt_test::near(got[i], QColor(want[i]), 40)) << "corner " << i;
+        }
+        // ...and so has a part of it: the bottom-right quarter.
+        if (source->shown.width() >= 16 && source->shown.height() >= 16) {
+            const QRect quarter(source->shown.width() / 2, source->shown.height() / 2,
+                                source->shown.width() - source->shown.width() / 2,
+                                source->shown.height() - source->shown.height() / 2);
+            qtui::Decoded part = qtui::decodePicture({path, source->shown, quarter});
+            ASSERT_FALSE(part.image.isNull());
+            const QPoint at =
+                QPoint(shown.width() - 3, shown.height() - 3) - part.covers.topLeft().toPoint();
+            EXPECT_TRUE(qt_test::near(part.image.pixel(at),
+                                      QColor(shown.pixel(shown.width() - 3, shown.height() - 3)),
+                                      40));
+        }
+
+        // Where Qt's own reading of the very file differs, the program's answer stands.
+        QImageReader own(QString::fromStdString(path));
+        own.setAutoTransform(true);
+        const QImage itself = own.read().convertToFormat(QImage::Format_RGB32);
+        if (itself.size() != source->shown || corners(itself) != corners(reference)) {
+            ++qtDiffers;
+            std::printf("Qt's own reading differs: %s\n", c.name.c_str());
+        }
+    }
+    std::printf("%d of %zu variants read otherwise by Qt on its own\n", qtDiffers, cases.size());
+}
+
+TEST_F(PictureDecodingTest, TaggedPicturesAreShownInSrgbAndUntaggedOnesAsTheyAre) {
+    QImage picture(64, 32, QImage::Format_RGB32);
+    picture.fill(QColor(40, 180, 60));
+    QPainter(&picture).fillRect(32, 0, 32, 32, QColor(200, 60, 150));
+    const QByteArray jpeg = encode(picture, "JPG");
+    // The profile in an APP2 segment, as cameras and editors write it.
+    auto tagged = [&](const QColorSpace& space) {
+        QByteArray app2 = QByteArray("ICC_PROFILE\0\x01\x01", 14) + space.iccProfile();
+        QByteArray segment("\xFF\xE2", 2);
+        segment += char((app2.size() + 2) >> 8);
+        segment += char((app2.size() + 2) & 0xFF);
+        return jpeg.left(2) + segment + app2 + jpeg.mid(2);
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool converted;
+    } cases[] = {
+        {"adobe.jpg", tagged(QColorSpace(QColorSpace::AdobeRgb)), true},
+        {"p3.jpg", tagged(QColorSpace(QColorSpace::DisplayP3)), true},
+        {"srgb.jpg", tagged(QColorSpace(QColorSpace::SRgb)), false},
+        {"untagged.jpg", jpeg, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = write(c.name, c.bytes);
+        const QImage stored =
+            QImageReader(QString::fromStdString(path)).read().convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(stored.isNull());
+        // What a colour-managed converter gives: Qt's own conversion to sRGB.
+        QImage reference = stored;
+        if (reference.colorSpace().isValid()) {
+            reference.convertToColorSpace(QColorSpace::SRgb);
+        }
+        const QImage shown = qtui::decodePicture({path, QSize(64, 32), {}})
+                                 .image.convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), QSize(64, 32));
+        for (QPoint at : {QPoint(16, 16), QPoint(48, 16)}) {
+            const QRgb got = shown.pixel(at), want = reference.pixel(at), raw = stored.pixel(at);
+            EXPECT_NEAR(qRed(got), qRed(want), 2) << at.x();
+            EXPECT_NEAR(qGreen(got), qGreen(want), 2) << at.x();
+            EXPECT_NEAR(qBlue(got), qBlue(want), 2) << at.x();
+            const int moved = std::abs(qRed(got) - qRed(raw)) +
+                              std::abs(qGreen(got) - qGreen(raw)) +
+                              std::abs(qBlue(got) - qBlue(raw));
+            if (c.converted) {
+                EXPECT_GT(moved, 12) << at.x();
+            } else {
+                EXPECT_LE(moved, 3) << at.x();
+            }
+        }
+    }
+}
+
+// A CMYK JPEG of w x h in one ink mix, as Photoshop writes them: an Adobe segment and
+// the inks stored inverted (255 is no ink).
+QByteArray adobeCmykJpeg(int w, int h, int c, int m, int y, int k) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(w);
+    info.image_height = JDIMENSION(h);
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    info.write_Adobe_marker = TRUE;
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(std::size_t(w) * 4);
+    for (int x = 0; x < w; ++x) {
+        row[std::size_t(x) * 4 + 0] = static_cast<unsigned char>(255 - c);
+        row[std::size_t(x) * 4 + 1] = static_cast<unsigned char>(255 - m);
+        row[std::size_t(x) * 4 + 2] = static_cast<unsigned char>(255 - y);
+        row[std::size_t(x) * 4 + 3] = static_cast<unsigned char>(255 - k);
+    }
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    QByteArray out(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return out;
+}
+
+TEST_F(PictureDecodingTest, AdobeCmykJpegsShowTheirInks) {
+    struct Case {
+        const char* name;
+        int c, m, y, k;
+        QColor colour;  // without a profile: ink on white, each ink taking its light away
+    } cases[] = {
+        {"rosso.jpg", 0, 255, 255, 0, QColor(255, 0, 0)},
+        {"ciano.jpg", 255, 0, 0, 0, QColor(0, 255, 255)},
+        {"grigio.jpg", 0, 0, 0, 128, QColor(127, 127, 127)},
+        {"bianco.jpg", 0, 0, 0, 0, QColor(255, 255, 255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = write(c.name, adobeCmykJpeg(32, 16, c.c, c.m, c.y, c.k));
+        auto source = qtui::probePicture(path);
+        ASSERT_TRUE(source.has_value());
+        EXPECT_EQ(source->header.components.size(), 4u);
+        const QImage shown = qtui::decodePicture({path, QSize(32, 16), {}}).image;
+        ASSERT_EQ(shown.size(), QSize(32, 16));
+        EXPECT_TRUE(qt_test::near(shown.pixel(16, 8), c.colour, 6))
+            << std::hex << shown.pixel(16, 8);
+    }
 }
 
 }  // namespace

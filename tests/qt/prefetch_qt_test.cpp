@@ -8,10 +8,13 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <functional>
@@ -248,6 +251,115 @@ TEST_F(PrefetchViewTest, TheFirstPictureDecodedWhileTheWindowIsBuiltIsNotDecoded
     }
 }
 
+TEST_F(PrefetchViewTest, TheFirstPictureNamedRelativelyIsTheOneTheViewIsSentTo) {
+    // As `quadrivo folder/picture.jpg` names it: the program sends the view to the path
+    // in the folder as the system spells it once it is the current directory.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("cartella"));
+    writeGrey(dir.filePath("cartella/rel.jpg"), {400, 300}, 70);
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    ASSERT_TRUE(qtui::waitForPictureWorkers());
+    const long long decodes = qtui::decodesFinished();
+    qtui::decodeFirstPicture("cartella/rel.jpg");
+    QDir::setCurrent(before);
+    const std::string canonical =
+        toPath(QDir(dir.filePath("cartella")).canonicalPath()) + "/rel.jpg";
+    EXPECT_TRUE(qtui::PictureJobs::instance().firstPicturePending(canonical));
+    show(canonical);
+    ASSERT_TRUE(qtui::waitForPictureWorkers());
+    EXPECT_EQ(qtui::decodesFinished(), decodes + 1) << "decoded once, not again by the view";
+    EXPECT_NEAR(greyInPicture(shot()), 70, 12);
+}
+
+TEST_F(PrefetchViewTest, TheFramesOfAnAnimationCountAgainstTheBudgetWhileHeld) {
+    const QString gif = dir.filePath("moving.gif");
+    QFile out(gif);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    const std::vector<QColor> colours = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan};
+    out.write(qt_test::animatedGif(200, 150, colours, 50));
+    out.close();
+    const std::string still = writeGrey(dir.filePath("still.jpg"), {200, 150}, 100);
+    const qint64 frame = 4LL * 200 * 150;
+    const qint64 further = frame * qint64(colours.size() - 1);
+
+    show(still);
+    ASSERT_TRUE(qtui::waitForPictureWorkers());
+    const qint64 before = qtui::PictureCache::instance().used();
+    show(toPath(gif));
+    ASSERT_TRUE(qtui::waitForPictureWorkers());
+    // The first frame as the picture kept, and the others as held by the page.
+    EXPECT_GE(qtui::PictureCache::instance().used(), before + frame + further);
+
+    // Let go once no page holds it.
+    show(still);
+    ASSERT_TRUE(qtui::waitForPictureWorkers());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return qtui::PictureCache::instance().used() < before + frame + further; }, 5000));
+    EXPECT_LE(qtui::PictureCache::instance().used(), before + frame);
+}
+
+// A 24-bit BMP of one colour, stored top-down (a negative height).
+std::string writeTopDownBmp(const QString& path, int w, int h) {
+    auto le = [](QByteArray& out, quint32 v, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            out += char((v >> (8 * i)) & 0xFF);
+        }
+    };
+    const quint32 row = quint32((w * 3 + 3) / 4 * 4);
+    QByteArray head = "BM";
+    le(head, 54 + row * quint32(h), 4);
+    le(head, 0, 4);
+    le(head, 54, 4);
+    le(head, 40, 4);
+    le(head, quint32(w), 4);
+    le(head, quint32(-h), 4);
+    le(head, 1, 2);
+    le(head, 24, 2);
+    for (int i = 0; i < 6; ++i) {
+        le(head, 0, 4);
+    }
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(head);
+    const QByteArray line(qsizetype(row), char(0x50));
+    for (int y = 0; y < h; ++y) {
+        file.write(line);
+    }
+    return toPath(path);
+}
+
+TEST_F(PrefetchViewTest, ADecodeNeedingMostOfTheBudgetWaitsForThePageItReplacesToLetGo) {
+    // An animation held on screen (its frames fill what the budget leaves them), then a
+    // picture whose decode needs most of the budget: both at once would not fit.
+    forecast = forecastFor(QSize(1000, 1000));
+    const QString gif = dir.filePath("moving.gif");
+    QFile out(gif);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    std::vector<QColor> colours;
+    for (int i = 0; i < 12; ++i) {
+        colours.push_back(QColor::fromHsv(i * 30, 200, 200));
+    }
+    out.write(qt_test::animatedGif(1000, 1000, colours, 10));
+    out.close();
+    const std::string bmp = writeTopDownBmp(dir.filePath("large.bmp"), 6000, 5600);
+
+    show(toPath(gif));
+    ASSERT_TRUE(qtui::waitForPictureWorkers());
+    ASSERT_GT(qtui::PictureCache::instance().used(), 30LL * 1024 * 1024);
+
+    qint64 most = 0;
+    QTimer sample;
+    QObject::connect(&sample, &QTimer::timeout, [&] {
+        const qtui::PictureCache& cache = qtui::PictureCache::instance();
+        most = std::max(most, cache.used() + cache.reserved());
+    });
+    sample.start(1);
+    show(bmp);
+    sample.stop();
+    EXPECT_LE(most, qtui::kPictureBudget);
+    EXPECT_NEAR(greyInPicture(shot()), 0x50, 12) << "the picture is shown all the same";
+}
+
 // ---- the whole program
 
 using QtTestPlatform = qt_test::ProgramPlatform<>;
@@ -479,28 +591,21 @@ TEST_F(PrefetchProgramTest, TheWindowWaitsForThePictureDecodedWhileItWasBuiltThr
 }
 
 TEST_F(PrefetchProgramTest, AFirstPictureThatDoesNotComeDoesNotKeepTheWindowAway) {
-    const std::string first = writeGrey(file("a.jpg"), {300, 200}, 90);
-    // Both header workers held in the kernel, as a mount that stopped answering holds
-    // them: the picture's header cannot be read for now.
-    const std::string hang = toPath(file("hang"));
-    ASSERT_EQ(::mkfifo(hang.c_str(), 0600), 0);
+    const std::string first = writeGrey(file("hang.jpg"), {300, 200}, 90);
+    // Its file does not answer, as on a mount that stopped answering: the stand-in holds
+    // each worker that opens it in the kernel, on a fifo, until the test writes to it.
+    const std::string fifo = toPath(file("stuck.fifo"));
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     auto entered = std::make_shared<std::atomic<int>>(0);
-    auto left = std::make_shared<std::atomic<int>>(0);
-    for (int i = 0; i < 2; ++i) {
-        qtui::PictureWorkers::instance().submit(qtui::PictureWorkers::Lane::Header,
-                                                [hang, entered, left] {
-                                                    ++*entered;
-                                                    {
-                                                        qtui::PictureWorkers::SystemCall call;
-                                                        int fd = ::open(hang.c_str(), O_RDONLY);
-                                                        if (fd >= 0) {
-                                                            ::close(fd);
-                                                        }
-                                                    }
-                                                    ++*left;
-                                                });
-    }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *entered == 2; }, 10000));
+    qtui::PictureWorkers::setFileSystemStandIn([fifo, entered](const std::string& path) {
+        if (path.find("hang") != std::string::npos) {
+            ++*entered;
+            const int fd = ::open(fifo.c_str(), O_RDONLY);
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    });
 
     form1 = std::make_unique<quadrivo::Form1>(p.platform);
     form1->start(first);
@@ -510,12 +615,23 @@ TEST_F(PrefetchProgramTest, AFirstPictureThatDoesNotComeDoesNotKeepTheWindowAway
     ASSERT_TRUE(QTest::qWaitFor([&] { return top->isVisible(); }, 10000));
     ASSERT_TRUE(watch.awaitingAtShow.has_value());
     EXPECT_TRUE(*watch.awaitingAtShow) << "shown after the wait, without its picture";
+    EXPECT_GE(*entered, 1);
     top->removeEventFilter(&watch);
 
-    const int writer = ::open(hang.c_str(), O_WRONLY | O_NONBLOCK);
-    ASSERT_GE(writer, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *left == 2; }, 10000));
-    ::close(writer);
+    qtui::PictureWorkers::setFileSystemStandIn(nullptr);
+    int writer = -1;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (writer < 0) {
+                writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            }
+            return writer >= 0 && qtui::waitForPictureWorkers(100) &&
+                   qtui::PictureWorkers::instance().stuck() == 0;
+        },
+        10000));
+    if (writer >= 0) {
+        ::close(writer);
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -392,10 +393,11 @@ TEST_F(ViewReliabilityTest, AddressesNeverChangeThePathTheyNameNorTheMarkup) {
     EXPECT_EQ(colourBox(settledShot(), Qt::blue).size(), QSize(40, 30));
 }
 
-TEST_F(ViewReliabilityTest, HeaderThatDoesNotAnswerCompletesWithThePlaceholder) {
+TEST_F(ViewReliabilityTest, WorkersStuckInTheKernelLeaveOneForThePictureOnScreen) {
     std::string good = writeJpeg("buona.jpg", {80, 60}, Qt::blue);
-    // Both header workers held in the kernel, as a hung mount would: they wait to open a
-    // fifo until the test writes to it.
+    // Other work held in the kernel, as a hung mount would hold it: each job waits to open
+    // a fifo until the test writes to it. Of the two header workers, only one takes such
+    // work; the other is kept for the picture on screen.
     std::string hang = toPath(dir.filePath("hang"));
     ASSERT_EQ(::mkfifo(hang.c_str(), 0600), 0);
     auto entered = std::make_shared<std::atomic<int>>(0);
@@ -418,32 +420,102 @@ TEST_F(ViewReliabilityTest, HeaderThatDoesNotAnswerCompletesWithThePlaceholder) 
             },
             [givenUp] { ++*givenUp; });
     }
-    ASSERT_TRUE(waitUntil([&] { return *entered == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return *entered == 1; }));
 
-    QElapsedTimer clock;
-    clock.start();
-    ASSERT_TRUE(step(good));
-    EXPECT_GE(clock.elapsed(), qtui::BrowserWidget::kHeaderWaitMs - 50);
-    EXPECT_EQ(naturalSize(), kPlaceholder);
-    EXPECT_TRUE(showsPlaceholder());
-
-    // The stuck workers are given up and replaced; the header read late is dropped.
-    ASSERT_TRUE(waitUntil(
-        [&] { return qtui::PictureWorkers::instance().abandoned() >= abandonedBefore + 2; }));
-    EXPECT_EQ(*givenUp, 2) << "each job hears that its worker was given up";
-    ASSERT_TRUE(qtui::waitForPictureWorkers());
-    EXPECT_EQ(naturalSize(), kPlaceholder);
-
-    // The next step reads its header at once again.
+    // The picture's header is read at once, not after a wait, and never stands for a
+    // failure of the file.
     ASSERT_TRUE(step(good));
     EXPECT_EQ(naturalSize(), QSize(80, 60));
     EXPECT_EQ(colourBox(settledShot(), Qt::blue).size(), QSize(80, 60));
+
+    // The stuck workers are given up and replaced, one after the other, and each job
+    // hears it.
+    ASSERT_TRUE(waitUntil(
+        [&] { return qtui::PictureWorkers::instance().abandoned() >= abandonedBefore + 2; }));
+    EXPECT_EQ(*entered, 2);
+    EXPECT_EQ(*givenUp, 2) << "each job hears that its worker was given up";
+    ASSERT_TRUE(step(good));
+    EXPECT_EQ(naturalSize(), QSize(80, 60));
 
     // Let the stuck workers go.
     int writer = ::open(hang.c_str(), O_WRONLY | O_NONBLOCK);
     ASSERT_GE(writer, 0);
     ASSERT_TRUE(waitUntil([&] { return *left == 2; }));
     ::close(writer);
+}
+
+// Files whose open never answers, as on a mount that stopped answering for them: the
+// stand-in holds the worker in open() on a fifo, in the kernel, until the test writes
+// to it.
+class HungFiles {
+  public:
+    explicit HungFiles(const QTemporaryDir& dir) : fifo_(toPath(dir.filePath("stuck.fifo"))) {
+        EXPECT_EQ(::mkfifo(fifo_.c_str(), 0600), 0);
+        const std::string fifo = fifo_;
+        qtui::PictureWorkers::setFileSystemStandIn([fifo](const std::string& path) {
+            if (path.find("hang") != std::string::npos) {
+                int fd = ::open(fifo.c_str(), O_RDONLY);
+                if (fd >= 0) {
+                    ::close(fd);
+                }
+            }
+        });
+    }
+    // The stuck workers come back (a writer lets every open go), and the process can
+    // end.
+    ~HungFiles() {
+        qtui::PictureWorkers::setFileSystemStandIn(nullptr);
+        int writer = -1;
+        waitUntil(
+            [&] {
+                if (writer < 0) {
+                    writer = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK);
+                }
+                return qtui::PictureWorkers::instance().stuck() == 0;
+            },
+            20000);
+        if (writer >= 0) {
+            ::close(writer);
+        }
+        EXPECT_EQ(qtui::PictureWorkers::instance().stuck(), 0);
+    }
+
+  private:
+    std::string fifo_;
+};
+
+TEST_F(ViewReliabilityTest, HungFilesCostWhatTheyHoldNotTheWholeReading) {
+    HungFiles hung(dir);
+    std::vector<std::string> healthy;
+    for (int i = 0; i < 10; ++i) {
+        healthy.push_back(writeJpeg(QString("ok%1.jpg").arg(i), {40 + i, 30}, Qt::blue));
+    }
+    std::vector<std::string> hangs;
+    for (int i = 0; i < 30; ++i) {
+        hangs.push_back(writeJpeg(QString("hang%1.jpg").arg(i), {40, 30}, Qt::blue));
+    }
+    const int before = qtui::PictureWorkers::instance().stuck();
+    // Stepped over quickly: each shows the placeholder once its worker is given up, and
+    // nothing waits for it longer.
+    for (const std::string& path : hangs) {
+        control.Navigate2(path);
+        QTest::qWait(100);
+    }
+    ASSERT_TRUE(waitUntil([&] { return view().settled() && completions > 0; }));
+    // One worker at most per hung file, however often it is asked for; a file that hung
+    // before answers at once.
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(step(hangs[0]));
+        EXPECT_EQ(naturalSize(), kPlaceholder);
+    }
+    EXPECT_LE(qtui::PictureWorkers::instance().stuck() - before, 30);
+    // Every healthy picture, in the same folder, shows.
+    for (std::size_t i = 0; i < healthy.size(); ++i) {
+        SCOPED_TRACE(healthy[i]);
+        ASSERT_TRUE(step(healthy[i]));
+        EXPECT_EQ(naturalSize(), QSize(40 + int(i), 30));
+        EXPECT_EQ(colourBox(settledShot(), Qt::blue).size(), QSize(40 + int(i), 30));
+    }
 }
 
 TEST(ViewReliability, ProgramStepsOverAPictureSwappedForAFifo) {
@@ -472,6 +544,71 @@ TEST(ViewReliability, ProgramStepsOverAPictureSwappedForAFifo) {
     EXPECT_EQ(form1->Slab[2].caption(), "FINE");
     EXPECT_TRUE(holds(c, {48, 36}));
 
+    p.windows.detachAll();
+    p.scheduler.detachAll();
+}
+
+TEST(ViewReliability, AfterAAndZInALargeFolderWithTheStripTheNextPictureIsDrawn) {
+    // Enough pictures that the strip's page takes the user-interface thread for a good
+    // while each time A or Z rebuilds it.
+    testing_support::TempDir dir;
+    QImage image(32, 24, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    const QByteArray bytes = jpegBytes(image);
+    auto name = [&](int i) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "/p%05d.jpg", i);
+        return dir.path() + buf;
+    };
+    for (int i = 0; i < 10000; ++i) {
+        QFile file(QString::fromStdString(name(i)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    qt_test::ProgramPlatform<> p;
+    auto form1 = std::make_unique<quadrivo::Form1>(p.platform);
+    form1->start(name(100));
+    ASSERT_TRUE(qt_test::viewShows(*form1, name(100), {32, 24}, 20000));
+    form1->menuThumb_Click();
+    auto* strip = dynamic_cast<qtui::BrowserWidget*>(form1->WebBrwT.engine());
+    auto* view = dynamic_cast<qtui::BrowserWidget*>(form1->WebBrwI.engine());
+    ASSERT_TRUE(strip != nullptr && view != nullptr);
+    ASSERT_TRUE(waitUntil([&] { return strip->settled(); }));
+
+    // When the picture is painted: the strip's page laid out afterwards keeps the test
+    // from looking until then.
+    std::string next;
+    QElapsedTimer clock;
+    std::optional<qint64> paintedAfter;
+    bool stripWaited = false;
+    QObject::connect(view, &qtui::BrowserWidget::picturesPainted, view, [&] {
+        if (!paintedAfter && !next.empty() &&
+            form1->WebBrwI.ReadyState() == browserview::kReadyStateComplete &&
+            form1->WebBrwI.GetDocument().activeElement().innerHTML().find(
+                browserview::fileUrl(next) + "\"WIDTH=") != std::string::npos) {
+            paintedAfter = clock.elapsed();
+            // The strip's new page, whose layout takes the user-interface thread, comes
+            // after the picture, however long that layout takes on this machine.
+            stripWaited = form1->WebBrwT.ReadyState() != browserview::kReadyStateComplete;
+        }
+    });
+    for (int key : {65, 65, 65, 90, 90}) {
+        SCOPED_TRACE(key == 65 ? "A" : "Z");
+        next.clear();
+        paintedAfter.reset();
+        clock.start();
+        form1->hostKeyDown(key, 0);
+        next = form1->DoveShow.text();
+        // The picture, at its size, drawn: never the placeholder.
+        ASSERT_TRUE(qt_test::viewShows(*form1, next, {32, 24}, 20000)) << next;
+        ASSERT_TRUE(waitUntil([&] { return view->settled() && paintedAfter.has_value(); }));
+        const QImage shot = view->grab().toImage();
+        EXPECT_EQ(colourBox(shot, Qt::darkGreen).size(), QSize(32, 24)) << next;
+        EXPECT_TRUE(stripWaited) << "the strip's page was laid out before the picture";
+        std::printf("[ drawn ] %s %lld ms after the key\n", next.c_str(),
+                    static_cast<long long>(*paintedAfter));
+        ASSERT_TRUE(waitUntil([&] { return strip->settled(); }));
+    }
     p.windows.detachAll();
     p.scheduler.detachAll();
 }

@@ -105,10 +105,32 @@ class FakeLocale : public platform::Locale {
     std::string separator = ",";
 };
 
+// A trash that records what it was given and moves nothing; files named in `refuse` are
+// refused with the reason given there, and stay. Its entries are "trash:" + path, and
+// give back what `refuseRestore` does not refuse.
 class NoTrash : public platform::Trash {
   public:
-    void recycle(const std::string& path) override { recycled.push_back(path); }
+    platform::TrashedFile recycle(const std::string& path) override {
+        auto it = refuse.find(path);
+        if (it != refuse.end()) {
+            refused.push_back(path);
+            throw platform::RemovalFailure(it->second, "refused: " + path);
+        }
+        recycled.push_back(path);
+        return {path, "trash:" + path, "trash:" + path + ".trashinfo"};
+    }
+    void restore(const platform::TrashedFile& file) override {
+        auto it = refuseRestore.find(file.originalPath);
+        if (it != refuseRestore.end()) {
+            throw platform::RestoreFailure(it->second, "refused: " + file.originalPath);
+        }
+        restored.push_back(file.originalPath);
+    }
     std::vector<std::string> recycled;
+    std::vector<std::string> refused;
+    std::vector<std::string> restored;
+    std::map<std::string, platform::RemovalRefusal> refuse;
+    std::map<std::string, platform::RestoreRefusal> refuseRestore;
 };
 
 // A browser view double: records every navigation, holds the markup as written, reports

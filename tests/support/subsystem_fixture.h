@@ -69,6 +69,8 @@ class ControlsWindow : public forms::Window {
     forms::MenuItem menuStrumenti{this, nullptr, "menuStrumenti", "Strumenti"};
     forms::MenuItem menuNobin{this, &menuStrumenti, "menuNobin", "Cancella subito"};
     forms::MenuItem menuBin{this, &menuStrumenti, "menuBin", "Metti nel Cestino"};
+    forms::MenuItem menuGemelli{this, &menuStrumenti, "menuGemelli", "Anche i file RAW gemelli"};
+    forms::MenuItem menuAnnulla{this, &menuStrumenti, "menuAnnulla", "Annulla ultima eliminazione"};
     forms::MenuItem menuHelp{this, nullptr, "menuHelp", "?"};
     forms::MenuItem menuHelpRegole{this, &menuHelp, "menuHelpRegole", "Istruzioni"};
 };

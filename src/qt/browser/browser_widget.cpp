@@ -34,6 +34,11 @@ constexpr std::size_t kMaxQueuedDecodes = 64;
 constexpr int kHoldMs = 3000;
 constexpr const char* kDefaultBackground = "#ffffff";
 
+// The views whose picture is on its way (navigated to, not painted yet), and all views,
+// which are told when none is any more.
+int picturesOnTheirWay = 0;
+QSet<BrowserWidget*> allViews;
+
 const QColor kPlaceholderFill(0xc0, 0xc0, 0xc0);
 const QColor kPlaceholderInk(0x60, 0x60, 0x60);
 const QColor kLoadingInk(0xd8, 0xd8, 0xd8);
@@ -217,9 +222,10 @@ BrowserWidget::BrowserWidget(browserview::BrowserView& control, QWidget* parent)
     holdTimer_.setSingleShot(true);
     holdTimer_.setInterval(kHoldMs);
     connect(&holdTimer_, &QTimer::timeout, this, [this] { showCurrent(); });
-    headerWait_.setSingleShot(true);
-    headerWait_.setInterval(kHeaderWaitMs);
-    connect(&headerWait_, &QTimer::timeout, this, [this] { headerWaitOver(); });
+    yieldTimer_.setSingleShot(true);
+    yieldTimer_.setInterval(kYieldAtMostMs);
+    connect(&yieldTimer_, &QTimer::timeout, this, [this] { yieldOver(); });
+    allViews.insert(this);
     connect(&PictureJobs::instance(), &PictureJobs::roomFreed, this, [this] { dispatchDecodes(); });
     connect(&PictureJobs::instance(), &PictureJobs::firstPictureDecoded, this, [this] {
         if (current_ != shown_) {
@@ -240,6 +246,8 @@ BrowserWidget::BrowserWidget(browserview::BrowserView& control, QWidget* parent)
 }
 
 BrowserWidget::~BrowserWidget() {
+    setPictureOnItsWay(false);
+    allViews.remove(this);
     if (control_.engine() == this) {
         control_.setEngine(nullptr);
     }
@@ -275,23 +283,61 @@ void BrowserWidget::navigate(const std::string& address) {
     quint64 navigation = ++navigation_;
     // A navigation still waiting for its headers is replaced: only the latest completes.
     completing_.reset();
-    headerWait_.stop();
+    putOff_.reset();
+    setPictureOnItsWay(pictureNavigation_ && inView());
     // The context object drops the start if this view is gone by then.
     QTimer::singleShot(0, this,
                        [this, navigation, address] { startNavigation(navigation, address); });
 }
 
-void BrowserWidget::startNavigation(quint64 navigation, const std::string& address) {
+void BrowserWidget::setPictureOnItsWay(bool on) {
+    if (on == pictureOnItsWay_) {
+        return;
+    }
+    pictureOnItsWay_ = on;
+    picturesOnTheirWay += on ? 1 : -1;
+    if (picturesOnTheirWay == 0) {
+        for (BrowserWidget* view : allViews) {
+            if (view->putOff_) {
+                // From the event loop: this runs inside a paint, or a navigation.
+                QTimer::singleShot(0, view, [view] { view->yieldOver(); });
+            }
+        }
+    }
+}
+
+void BrowserWidget::yieldOver() {
+    yieldTimer_.stop();
+    if (putOff_) {
+        auto [navigation, address] = std::move(*putOff_);
+        putOff_.reset();
+        startNavigation(navigation, address, true);
+    }
+}
+
+PictureJobs::Priority BrowserWidget::priority() const {
+    return pictureNavigation_ ? PictureJobs::Priority::Shown : PictureJobs::Priority::Other;
+}
+
+void BrowserWidget::startNavigation(quint64 navigation, const std::string& address, bool waited) {
     if (navigation != navigation_) {
         return;  // a later navigation replaced this one
+    }
+    // Another view's picture on its way goes first: this page (the strip's thousands of
+    // thumbnails, laid out by its completion) waits until that one is painted, or a
+    // second at most.
+    if (!waited && !pictureOnItsWay_ && picturesOnTheirWay > 0) {
+        putOff_.emplace(navigation, address);
+        if (!yieldTimer_.isActive()) {
+            yieldTimer_.start();
+        }
+        return;
     }
     // A page loaded afresh has the default background, whatever the last one was given.
     bgColor_ = kDefaultBackground;
     setPage(address == "about:blank" ? std::string() : navigationMarkup(address), true);
     completing_ = address;
-    if (waitsForHeaders(*current_)) {
-        headerWait_.start();
-    } else {
+    if (!waitsForHeaders(*current_)) {
         finishNavigation();
     }
 }
@@ -302,30 +348,12 @@ void BrowserWidget::finishNavigation() {
     }
     std::string address = std::move(*completing_);
     completing_.reset();
-    headerWait_.stop();
     readyState_ = browserview::kReadyStateComplete;
     try {
         control_.raiseDocumentComplete(address);
     } catch (...) {
         // A failure ends the program's handler, never the program.
     }
-}
-
-void BrowserWidget::headerWaitOver() {
-    if (!completing_ || !current_) {
-        return;
-    }
-    // Sources that did not answer in time show the placeholder; their answer, when it
-    // comes, is dropped.
-    for (PageImage& image : current_->images) {
-        if (image.info && !image.sized() &&
-            (image.info->state == SourceInfo::State::Reading ||
-             image.info->state == SourceInfo::State::Unknown)) {
-            image.info->state = SourceInfo::State::Unreadable;
-            sizesChanged(*image.info);
-        }
-    }
-    finishNavigation();
 }
 
 bool BrowserWidget::waitsForHeaders(const Page& page) const {
@@ -554,6 +582,9 @@ void BrowserWidget::showCurrent() {
                                  [&](const Queued& q) { return shown_->held.contains(q.key); })) {
         arriving_.reset();
     }
+    if (!inView() && readyState_ == browserview::kReadyStateComplete) {
+        setPictureOnItsWay(false);  // no paint to wait for
+    }
     if (!firstPictureReady_ && pictureNavigation_ && !shown_->images.empty()) {
         firstPictureReady_ = true;
         PictureJobs::instance().firstPictureArrived();
@@ -566,14 +597,23 @@ void BrowserWidget::refresh() {
     viewport()->update();
 }
 
-void BrowserWidget::readHeader(const std::shared_ptr<SourceInfo>& info) {
+void BrowserWidget::readHeader(const std::shared_ptr<SourceInfo>& info,
+                               std::optional<PictureJobs::Priority> priority) {
     if (info->state != SourceInfo::State::Unknown) {
         return;
     }
     info->state = SourceInfo::State::Reading;
+    // A header no page needs any more by the time a worker is free (a picture stepped
+    // past) is not read: it would only keep the pictures after it waiting.
+    std::weak_ptr<SourceInfo> weak = info;
     PictureJobs::instance().probe(
         info->path, this,
-        [this, info](const std::optional<PictureSource>& source) { headerRead(info, source); });
+        [this, weak](const std::optional<PictureSource>& source) {
+            if (std::shared_ptr<SourceInfo> info = weak.lock()) {
+                headerRead(info, source);
+            }
+        },
+        priority.value_or(this->priority()), weak);
 }
 
 void BrowserWidget::headerRead(const std::shared_ptr<SourceInfo>& info,
@@ -646,6 +686,42 @@ bool BrowserWidget::wanted(const QByteArray& key) const {
            (shown_ && shown_->wanted.contains(key)) || aheadWanted_.contains(key);
 }
 
+bool BrowserWidget::makeRoom(const DecodePlan& plan) {
+    PictureCache& cache = PictureCache::instance();
+    if (!plan.possible || cache.used() + cache.reserved() + plan.cost <= kPictureBudget ||
+        roomMade_) {
+        return true;  // it fits, or all else is let go already (a decode alone gets its room)
+    }
+    // What this view holds besides the page that needs the decode goes first: the pictures
+    // prepared ahead, then the page on screen, which would otherwise stay until the new
+    // one is ready and keep the memory that one needs (the new page shows meanwhile).
+    // From the event loop: this runs inside a paint or a probe of those pages.
+    if (!roomScheduled_) {
+        roomScheduled_ = true;
+        QTimer::singleShot(0, this, [this] {
+            roomScheduled_ = false;
+            aheadQueue_.clear();
+            aheadWanted_.clear();
+            arriving_.reset();
+            for (Ahead& a : ahead_) {
+                a.planned = false;
+                a.decodes.clear();
+            }
+            if (shown_ != current_) {
+                showCurrent();
+            }
+            for (auto it = animations_.begin(); it != animations_.end();) {
+                const bool held = current_ && (current_->held.contains(it.key()) ||
+                                               current_->wanted.contains(it.key()));
+                it = held ? std::next(it) : animations_.erase(it);
+            }
+            roomMade_ = true;
+            dispatchDecodes();
+        });
+    }
+    return false;
+}
+
 void BrowserWidget::dispatchDecodes() {
     while (inFlight_.size() < kMaxDecodesInFlight && !queue_.empty()) {
         Queued& q = queue_.front();
@@ -655,12 +731,17 @@ void BrowserWidget::dispatchDecodes() {
         }
         QByteArray key = q.key;
         std::shared_ptr<SourceInfo> info = q.info;
+        if (!makeRoom(planDecode(*q.info->source, q.request))) {
+            return;  // once what this view holds for other pages is let go
+        }
         bool started = PictureJobs::instance().decode(
             q.request, *q.info->source, this,
-            [this, key, info](const Decoded& decoded) { pictureDecoded(key, info, decoded); });
+            [this, key, info](const Decoded& decoded) { pictureDecoded(key, info, decoded); },
+            priority());
         if (!started) {
             return;  // no room yet: a decode that finishes frees some
         }
+        roomMade_ = false;
         inFlight_.insert(key);
         queue_.pop_front();
     }
@@ -677,7 +758,8 @@ void BrowserWidget::dispatchDecodes() {
         std::shared_ptr<SourceInfo> info = q.info;
         bool started = PictureJobs::instance().decode(
             q.request, *q.info->source, this,
-            [this, key, info](const Decoded& decoded) { pictureDecoded(key, info, decoded); });
+            [this, key, info](const Decoded& decoded) { pictureDecoded(key, info, decoded); },
+            PictureJobs::Priority::Other);
         if (!started) {
             return;
         }
@@ -858,7 +940,7 @@ bool BrowserWidget::planOne(Ahead& a) {
             // One header at a time: the other header worker stays free for the page.
             if (!aheadHeaderReading_) {
                 aheadHeaderReading_ = true;
-                readHeader(a.info);
+                readHeader(a.info, PictureJobs::Priority::Other);
             }
             return false;
         case SourceInfo::State::Reading:
@@ -1181,6 +1263,10 @@ void BrowserWidget::paintEvent(QPaintEvent* event) {
         it = held ? std::next(it) : animations_.erase(it);
     }
     lastPaintComplete_ = !paintMissed_;
+    if (shown_ == current_ && lastPaintComplete_ &&
+        readyState_ == browserview::kReadyStateComplete) {
+        setPictureOnItsWay(false);
+    }
     if (shown_ == current_ && lastPaintComplete_) {
         if (!pictureShown_ && !shown_->images.empty()) {
             pictureShown_ = true;

@@ -55,8 +55,14 @@ class ImageObjectHandler : public QObject, public QTextObjectInterface {
 //
 // Nothing here touches a file: headers and pixels are read by the picture workers, and
 // their answers come back through the event loop. A navigation completes once the
-// headers its layout needs are read (an IMG with both WIDTH and HEIGHT needs none), or
-// after a short wait, with the placeholder in place of what did not answer.
+// headers its layout needs are read (an IMG with both WIDTH and HEIGHT needs none); a
+// header always answers, if need be with "did not answer" once its file system is seen
+// to hang, and only that, never a wait of the program's own, shows the placeholder.
+//
+// The picture a view is sent to (the image view's) comes first: its headers and pixels
+// go before everything else on the picture workers, and while it is on its way other
+// views put off their navigations until it is painted, so that a page of thousands of
+// thumbnails laid out meanwhile never holds it back.
 class BrowserWidget : public QAbstractScrollArea,
                       public browserview::Engine,
                       public browserview::Document {
@@ -91,8 +97,8 @@ class BrowserWidget : public QAbstractScrollArea,
     // in view (none was still being decoded or its header read).
     bool settled() const { return shown_ == current_ && lastPaintComplete_; }
 
-    // How long a navigation waits for a header before it completes with the placeholder.
-    static constexpr int kHeaderWaitMs = 500;
+    // The longest another view's navigation is put off for the picture on its way.
+    static constexpr int kYieldAtMostMs = 1000;
 
     // The keys of the pictures decoded ahead and kept in the cache now, most likely first,
     // and of those the page on screen drew last (for tests and benchmarks).
@@ -159,9 +165,11 @@ class BrowserWidget : public QAbstractScrollArea,
     };
 
     void setPage(const std::string& markup, bool navigated);
-    void startNavigation(quint64 navigation, const std::string& address);
+    void startNavigation(quint64 navigation, const std::string& address, bool waited = false);
     void finishNavigation();
-    void headerWaitOver();
+    void yieldOver();
+    void setPictureOnItsWay(bool on);
+    PictureJobs::Priority priority() const;
     std::shared_ptr<Page> buildPage(const std::string& markup, bool navigated);
     void layoutPages();
     void updateScrollBars();
@@ -171,13 +179,17 @@ class BrowserWidget : public QAbstractScrollArea,
     void showCurrent();
     void refresh();
     bool waitsForHeaders(const Page& page) const;
-    void readHeader(const std::shared_ptr<SourceInfo>& info);
+    void readHeader(const std::shared_ptr<SourceInfo>& info,
+                    std::optional<PictureJobs::Priority> priority = std::nullopt);
     void headerRead(const std::shared_ptr<SourceInfo>& info,
                     const std::optional<PictureSource>& source);
     void sizesChanged(const SourceInfo& info);
     void requestDecode(Page& page, const QByteArray& key, const DecodeRequest& request,
                        const std::shared_ptr<SourceInfo>& info);
     void dispatchDecodes();
+    // Whether a decode for the newest page may start now; when it would not fit the
+    // budget, what this view holds for other pages is let go first (and false answered).
+    bool makeRoom(const DecodePlan& plan);
     void pictureDecoded(const QByteArray& key, const std::shared_ptr<SourceInfo>& info,
                         const Decoded& decoded);
     bool wanted(const QByteArray& key) const;
@@ -206,7 +218,12 @@ class BrowserWidget : public QAbstractScrollArea,
     quint64 navigation_ = 0;
     // The navigation whose completion waits for headers, and its address.
     std::optional<std::string> completing_;
-    QTimer headerWait_;
+    // A navigation put off while another view's picture is on its way.
+    std::optional<std::pair<quint64, std::string>> putOff_;
+    QTimer yieldTimer_;
+    bool pictureOnItsWay_ = false;
+    bool roomScheduled_ = false;
+    bool roomMade_ = false;
 
     std::shared_ptr<Page> current_;  // the newest page: what the document reports
     std::shared_ptr<Page> shown_;    // the page painted

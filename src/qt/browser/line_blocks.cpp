@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "qt/browser/markup_scan.h"
+
 namespace qtui {
 
 namespace {
@@ -36,41 +38,46 @@ bool isBlock(const std::string& name) {
                     "li", "table", "blockquote", "pre", "hr", "dl", "dt", "dd", "tr", "td", "th"});
 }
 
-// Position of the ">" closing the tag that starts at `from`, skipping quoted values.
-std::size_t tagEnd(const std::string& m, std::size_t from) {
-    char quote = 0;
-    for (std::size_t k = from; k < m.size(); ++k) {
-        const char c = m[k];
-        if (quote != 0) {
-            if (c == quote) {
-                quote = 0;
-            }
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            return k;
-        }
-    }
-    return std::string::npos;
-}
-
 // Where the body's content starts and ends; the whole text when there is no BODY tag.
 std::pair<std::size_t, std::size_t> bodyRange(const std::string& html) {
-    const std::string l = lower(html);
+    // Found as tags, read as every pass reads them: a "<body" inside a quoted value or a
+    // comment, or in a "<" that starts no tag, is no BODY.
     std::size_t start = 0;
-    std::size_t end = html.size();
-    const std::size_t open = l.find("<body");
-    if (open != std::string::npos) {
-        const std::size_t close = tagEnd(html, open);
-        if (close == std::string::npos) {
-            return {html.size(), html.size()};
+    std::size_t lastClose = std::string::npos;
+    bool opened = false;
+    std::size_t i = html.find('<');
+    while (i != std::string::npos) {
+        if (html.compare(i, 4, "<!--") == 0) {
+            const std::size_t close = html.find("-->", i + 4);
+            i = close == std::string::npos ? close : html.find('<', close + 3);
+            continue;
         }
-        start = close + 1;
+        std::size_t j = i + 1;
+        const bool closing = j < html.size() && html[j] == '/';
+        if (closing) {
+            ++j;
+        }
+        const std::size_t nameStart = j;
+        while (j < html.size() && std::isalnum(static_cast<unsigned char>(html[j])) != 0) {
+            ++j;
+        }
+        const std::size_t close = j == nameStart ? std::string::npos : tagEnd(html, j);
+        if (close == std::string::npos) {
+            i = html.find('<', i + 1);
+            continue;
+        }
+        if (lower(std::string_view(html).substr(nameStart, j - nameStart)) == "body") {
+            if (!closing && !opened) {
+                opened = true;
+                start = close + 1;
+            } else if (closing) {
+                lastClose = i;
+            }
+        }
+        i = html.find('<', close + 1);
     }
-    const std::size_t bodyClose = l.rfind("</body");
-    if (bodyClose != std::string::npos && bodyClose >= start) {
-        end = bodyClose;
-    }
+    const std::size_t end =
+        lastClose != std::string::npos && lastClose >= start ? lastClose : html.size();
     return {start, end};
 }
 
@@ -80,7 +87,17 @@ std::string linesAsBlocks(const std::string& html) {
     const auto [start, end] = bodyRange(html);
     std::string out;
     out.reserve(html.size() + html.size() / 4 + 64);
-    out.append(html, 0, start);
+    // The head as it is, but for a "<" that starts no tag (see below).
+    for (std::size_t k = 0; k < start; ++k) {
+        std::size_t j = k + 1;
+        while (html[k] == '<' && j < html.size() &&
+               (html[j] == '/' || std::isalnum(static_cast<unsigned char>(html[j])) != 0)) {
+            ++j;
+        }
+        const bool lone = html[k] == '<' && html.compare(k, 4, "<!--") != 0 &&
+                          (j == k + 1 || tagEnd(html, j) == std::string::npos);
+        out += lone ? std::string("&lt;") : std::string(1, html[k]);
+    }
     out += kBlockOpen;
     int depth = 0;
     bool linkOpen = false;
@@ -112,7 +129,9 @@ std::string linesAsBlocks(const std::string& html) {
         }
         const std::size_t close = j == nameStart ? std::string::npos : tagEnd(html, j);
         if (close == std::string::npos || close >= end) {
-            out += html[i];
+            // A "<" that starts no tag is text, and stays text whatever the blocks
+            // add after it: left bare, the next block's markup would close it into a tag.
+            out += html[i] == '<' ? "&lt;" : std::string(1, html[i]);
             ++i;
             continue;
         }

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "browserview/file_url.h"
-#include "qt/browser/picture_file.h"
+#include "qt/browser/markup_scan.h"
 
 namespace qtui {
 
@@ -28,24 +28,6 @@ std::string lower(std::string s) {
 
 bool startsWithNoCase(const std::string& s, const std::string& prefix) {
     return s.size() >= prefix.size() && lower(s.substr(0, prefix.size())) == prefix;
-}
-
-// Position of the ">" closing the tag that starts at `from`, skipping quoted values.
-std::size_t tagEnd(const std::string& m, std::size_t from) {
-    char quote = 0;
-    for (std::size_t k = from; k < m.size(); ++k) {
-        char c = m[k];
-        if (quote != 0) {
-            if (c == quote) {
-                quote = 0;
-            }
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            return k;
-        }
-    }
-    return std::string::npos;
 }
 
 using Attributes = std::vector<std::pair<std::string, std::string>>;
@@ -232,26 +214,17 @@ RenderMarkup prepareMarkup(const std::string& m) {
 }
 
 std::optional<std::string> localPathOfSource(const std::string& source) {
-    std::string path;
     if (startsWithNoCase(source, "file://")) {
         std::string rest = source.substr(7);
         if (startsWithNoCase(rest, "localhost/")) {
             rest = rest.substr(9);
         }
-        // An escaped "/" would join two names into one, an escaped NUL cut the path
-        // short: neither names the file the address shows, so neither is opened.
-        std::string escapes = lower(rest);
-        if (escapes.find("%2f") != std::string::npos || escapes.find("%00") != std::string::npos) {
-            return std::nullopt;
-        }
-        path = browserview::pathFromFileUrl("file://" + rest);
-    } else {
-        path = source;
+        return browserview::nameablePath(rest);
     }
-    if (!plausiblePath(path)) {
+    if (!browserview::plausiblePath(source)) {
         return std::nullopt;
     }
-    return path;
+    return source;
 }
 
 std::string linkAddress(const std::string& href) {

@@ -2,16 +2,22 @@
 
 #include <malloc.h>
 
+#include <QColorSpace>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QIODevice>
 #include <QImageReader>
 #include <QScreen>
+#include <QTransform>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <new>
 
+#include "pictureformat/orientation.h"
 #include "qt/browser/picture_workers.h"
 
 namespace qtui {
@@ -47,51 +53,45 @@ qint64 ceilDiv(qint64 a, qint64 b) {
     return (a + b - 1) / b;
 }
 
-// The stored picture's rectangle that shows as `r` (edges, not pixel centres), for the
-// EXIF orientation o of a stored picture w × h.
-QRect storedFromShown(const QRect& r, int o, int w, int h) {
-    int x0 = r.x(), y0 = r.y(), x1 = r.x() + r.width(), y1 = r.y() + r.height();
-    switch (o) {
-        case 2:
-            return QRect(QPoint(w - x1, y0), QPoint(w - x0 - 1, y1 - 1));
-        case 3:
-            return QRect(QPoint(w - x1, h - y1), QPoint(w - x0 - 1, h - y0 - 1));
-        case 4:
-            return QRect(QPoint(x0, h - y1), QPoint(x1 - 1, h - y0 - 1));
-        case 5:
-            return QRect(QPoint(y0, x0), QPoint(y1 - 1, x1 - 1));
-        case 6:
-            return QRect(QPoint(y0, h - x1), QPoint(y1 - 1, h - x0 - 1));
-        case 7:
-            return QRect(QPoint(w - y1, h - x1), QPoint(w - y0 - 1, h - x0 - 1));
-        case 8:
-            return QRect(QPoint(w - y1, x0), QPoint(w - y0 - 1, x1 - 1));
-        default:
-            return r;
-    }
+using pictureformat::Edges;
+using pictureformat::Pixel;
+using pictureformat::PlaneMap;
+
+// How the stored picture lies on the shown one: the header's orientation, and nothing
+// else, decides it for the box, the pixels and every part.
+PlaneMap shownFromStored(const PictureHeader& h) {
+    return PlaneMap::fromOrientation(h.orientation, h.width, h.height);
 }
 
-// The inverse: where the stored rectangle `r` shows.
-QRect shownFromStored(const QRect& r, int o, int w, int h) {
-    int x0 = r.x(), y0 = r.y(), x1 = r.x() + r.width(), y1 = r.y() + r.height();
-    switch (o) {
-        case 2:
-            return QRect(QPoint(w - x1, y0), QPoint(w - x0 - 1, y1 - 1));
-        case 3:
-            return QRect(QPoint(w - x1, h - y1), QPoint(w - x0 - 1, h - y0 - 1));
-        case 4:
-            return QRect(QPoint(x0, h - y1), QPoint(x1 - 1, h - y0 - 1));
-        case 5:
-            return QRect(QPoint(y0, x0), QPoint(y1 - 1, x1 - 1));
-        case 6:
-            return QRect(QPoint(h - y1, x0), QPoint(h - y0 - 1, x1 - 1));
-        case 7:
-            return QRect(QPoint(h - y1, w - x1), QPoint(h - y0 - 1, w - x0 - 1));
-        case 8:
-            return QRect(QPoint(y0, w - x1), QPoint(y1 - 1, w - x0 - 1));
-        default:
-            return r;
+QRect mapped(const PlaneMap& map, const QRect& r) {
+    const Edges e = map.map(Edges{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()});
+    return QRect(int(e.x0), int(e.y0), int(e.width()), int(e.height()));
+}
+
+// The decoded picture as shown: its pixels moved by the orientation's map for its size.
+QImage oriented(QImage stored, int orientation) {
+    const PlaneMap toShown =
+        PlaneMap::fromOrientation(orientation, stored.width(), stored.height());
+    if (toShown.identity()) {
+        return stored;
     }
+    if (stored.depth() != 32) {
+        stored = stored.convertToFormat(
+            stored.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    }
+    // The map is a quarter turn clockwise, or none, followed by mirrors: read off its
+    // coefficients, so that the pixels move exactly as the map says (x' = xx x + xy y,
+    // and a clockwise quarter turn is xy = -1, yx = 1).
+    if (toShown.swaps()) {
+        stored = stored.transformed(QTransform(0, 1, -1, 0, 0, 0));
+        if (stored.isNull()) {
+            return QImage();
+        }
+        stored.mirror(toShown.xy() > 0, toShown.yx() < 0);
+    } else {
+        stored.mirror(toShown.xx() < 0, toShown.yy() < 0);
+    }
+    return stored;
 }
 
 // Grows r to multiples of 8 inside bounds: the JPEG decoder scales a clip exactly only
@@ -147,9 +147,10 @@ qint64 jpegCost(const PictureHeader& h, const DecodePlan& plan, qint64 out) {
     return add(cost, mul(w, 64));
 }
 
-// GIF and BMP are read whole, then cut and scaled.
+// GIF, BMP and PNG are read whole, then cut and scaled; a PNG of 16 bits a channel is
+// read at 8 bytes a pixel.
 qint64 wholeReadCost(const PictureHeader& h, const DecodePlan& plan, qint64 out) {
-    qint64 whole = mul(mul(h.width, h.height), 4);
+    qint64 whole = mul(mul(h.width, h.height), h.format == PictureFormat::Png ? 8 : 4);
     qint64 cost = add(whole, out);
     if (h.format == PictureFormat::Gif) {
         cost = add(cost, whole);  // the frame the reader composes into
@@ -171,6 +172,8 @@ const char* formatName(PictureFormat f) {
             return "gif";
         case PictureFormat::Bmp:
             return "bmp";
+        case PictureFormat::Png:
+            return "png";
         default:
             return "jpeg";
     }
@@ -272,20 +275,20 @@ DecodePlan planDecode(const PictureSource& source, const DecodeRequest& request)
         int y1 = int(std::ceil((region.y() + region.height()) * fy));
         QRect wanted =
             QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1)).intersected(QRect(QPoint(), n));
-        plan.clip = alignOut(storedFromShown(wanted, h.orientation, w, hh), stored);
+        plan.clip = alignOut(mapped(shownFromStored(h).inverse(), wanted), stored);
         if (plan.clip == stored) {
             plan.clip = QRect();
             shown = QRect(QPoint(0, 0), n);
             plan.covers = QRectF(whole);
         } else {
-            shown = shownFromStored(plan.clip, h.orientation, w, hh);
+            shown = mapped(shownFromStored(h), plan.clip);
             plan.covers =
                 QRectF(shown.x() / fx, shown.y() / fy, shown.width() / fx, shown.height() / fy);
         }
     }
     QSize out(std::max(1, int(std::lround(shown.width() * sx))),
               std::max(1, int(std::lround(shown.height() * sy))));
-    plan.scaled = h.sideways() ? out.transposed() : out;
+    plan.scaled = shownFromStored(h).swaps() ? out.transposed() : out;
     qint64 outBytes = mul(mul(out.width(), out.height()), 4);
     plan.cost = h.format == PictureFormat::Jpeg ? jpegCost(h, plan, outBytes)
                                                 : wholeReadCost(h, plan, outBytes);
@@ -367,7 +370,9 @@ Decoded decodePicture(const DecodeRequest& request, qint64 allowed) {
             if (plan.possible && plan.cost <= allowed) {
                 FileDevice device(*file);
                 QImageReader reader(&device, formatName(source.header.format));
-                reader.setAutoTransform(true);
+                // The header's orientation is applied here, not the reader's own reading
+                // of the file, which follows other rules.
+                reader.setAutoTransform(false);
                 QSize read(int(source.header.width), int(source.header.height));
                 if (!plan.clip.isEmpty()) {
                     reader.setClipRect(plan.clip);
@@ -386,6 +391,17 @@ Decoded decodePicture(const DecodeRequest& request, qint64 allowed) {
                         image = image.convertToFormat(image.hasAlphaChannel()
                                                           ? QImage::Format_ARGB32_Premultiplied
                                                           : QImage::Format_RGB32);
+                    }
+                    // A picture tagged with a profile of its own is shown in sRGB, as the
+                    // screen is taken to be; an untagged one is sRGB already. In place, at
+                    // the size drawn, on this worker.
+                    const QColorSpace space = image.colorSpace();
+                    if (space.isValid() && space != QColorSpace(QColorSpace::SRgb)) {
+                        image.convertToColorSpace(QColorSpace::SRgb);
+                    }
+                    image = oriented(std::move(image), source.header.orientation);
+                    if (image.isNull()) {
+                        throw std::bad_alloc();
                     }
                     out.image = image;
                     out.covers = plan.covers;
@@ -487,7 +503,7 @@ void PictureCache::trim(qint64 room) {
         }
     }
     for (auto age = ages_.end(); age != ages_.begin();) {
-        if (kept <= kKeptPictures && used_ + reserved_ + room <= kPictureBudget) {
+        if (kept <= kKeptPictures && used() + reserved_ + room <= kPictureBudget) {
             break;
         }
         --age;
@@ -504,11 +520,29 @@ void PictureCache::trim(qint64 room) {
 
 bool PictureCache::reserve(qint64 bytes) {
     trim(bytes);
-    if (reserved_ > 0 && used_ + reserved_ + bytes > kPictureBudget) {
+    if (reserved_ > 0 && used() + reserved_ + bytes > kPictureBudget) {
         return false;
     }
     reserved_ += bytes;
     return true;
+}
+
+std::shared_ptr<const Animation> PictureCache::counted(std::shared_ptr<const Animation> animation) {
+    if (!animation) {
+        return animation;
+    }
+    qint64 bytes = 0;
+    for (std::size_t i = 1; i < animation->frames.size(); ++i) {
+        bytes += animation->frames[i].sizeInBytes();
+    }
+    *animationBytes_ += bytes;
+    const Animation* frames = animation.get();
+    std::shared_ptr<std::atomic<qint64>> total = animationBytes_;
+    return std::shared_ptr<const Animation>(
+        frames, [animation = std::move(animation), total, bytes](const Animation*) mutable {
+            animation.reset();
+            *total -= bytes;
+        });
 }
 
 void PictureCache::release(qint64 bytes) {
@@ -541,21 +575,38 @@ PictureJobs& PictureJobs::instance() {
 }
 
 void PictureJobs::probe(const std::string& path, QObject* receiver,
-                        std::function<void(const std::optional<PictureSource>&)> done) {
+                        std::function<void(const std::optional<PictureSource>&)> done,
+                        Priority priority, std::weak_ptr<const void> wanted) {
     quint64 id = ++next_;
     Waiting w;
     w.receiver = receiver;
     w.probed = std::move(done);
     waiting_.insert(id, std::move(w));
-    PictureWorkers::instance().submit(PictureWorkers::Lane::Header, [this, id, path] {
-        std::optional<PictureSource> source = probePicture(path);
-        QMetaObject::invokeMethod(
-            this, [this, id, source] { finish(id, &source, nullptr); }, Qt::QueuedConnection);
-    });
+    const bool anyone = !wanted.owner_before(std::weak_ptr<const void>{}) &&
+                        !std::weak_ptr<const void>{}.owner_before(wanted);
+    PictureWorkers::instance().submit(
+        PictureWorkers::Lane::Header,
+        [this, id, path, wanted, anyone] {
+            if (!anyone && wanted.expired()) {
+                QMetaObject::invokeMethod(
+                    this, [this, id] { waiting_.remove(id); }, Qt::QueuedConnection);
+                return;
+            }
+            PictureWorkers::enterFile(path);
+            std::optional<PictureSource> source = probePicture(path);
+            QMetaObject::invokeMethod(
+                this, [this, id, source] { finish(id, &source, nullptr); }, Qt::QueuedConnection);
+        },
+        [this, id] {
+            QMetaObject::invokeMethod(
+                this, [this, id] { givenUp(id); }, Qt::QueuedConnection);
+        },
+        priority, path);
 }
 
 bool PictureJobs::decode(const DecodeRequest& request, const PictureSource& source,
-                         QObject* receiver, std::function<void(const Decoded&)> done) {
+                         QObject* receiver, std::function<void(const Decoded&)> done,
+                         Priority priority) {
     DecodePlan plan = planDecode(source, request);
     qint64 cost = plan.possible ? plan.cost : 0;
     if (plan.possible && !PictureCache::instance().reserve(cost)) {
@@ -570,27 +621,35 @@ bool PictureJobs::decode(const DecodeRequest& request, const PictureSource& sour
     PictureWorkers::instance().submit(
         PictureWorkers::Lane::Decode,
         [this, id, request, cost] {
+            PictureWorkers::enterFile(request.path);
             Decoded decoded = decodePicture(request, std::max<qint64>(cost, 1));
             QMetaObject::invokeMethod(
                 this, [this, id, decoded] { finish(id, nullptr, &decoded); }, Qt::QueuedConnection);
         },
         [this, id] {
             // Stuck in the kernel: its room goes back to the budget, or a few hung files
-            // would stop every decode.
+            // would stop every decode, and its receiver hears that the file did not answer.
             QMetaObject::invokeMethod(
-                this, [this, id] { giveUpRoom(id); }, Qt::QueuedConnection);
-        });
+                this, [this, id] { givenUp(id); }, Qt::QueuedConnection);
+        },
+        priority, request.path);
     return true;
 }
 
-void PictureJobs::giveUpRoom(quint64 id) {
+void PictureJobs::givenUp(quint64 id) {
     auto it = waiting_.find(id);
-    if (it == waiting_.end() || it->reserved == 0) {
+    if (it == waiting_.end()) {
         return;
     }
-    PictureCache::instance().release(it->reserved);
-    it->reserved = 0;
-    emit roomFreed();
+    // Its file system did not answer: as a file that names no picture. The answer, if it
+    // ever comes, finds no one waiting.
+    const std::optional<PictureSource> none;
+    const Decoded failed;
+    if (it->probed) {
+        finish(id, &none, nullptr);
+    } else {
+        finish(id, nullptr, &failed);
+    }
 }
 
 void PictureJobs::finish(quint64 id, const std::optional<PictureSource>* probed,
@@ -609,7 +668,10 @@ void PictureJobs::finish(quint64 id, const std::optional<PictureSource>* probed,
             if (probed != nullptr && w.probed) {
                 w.probed(*probed);
             } else if (decoded != nullptr && w.decoded) {
-                w.decoded(*decoded);
+                // Its room is given back above: from here the frames count as held.
+                Decoded held = *decoded;
+                held.animation = PictureCache::instance().counted(held.animation);
+                w.decoded(held);
             }
         }
     } catch (...) {
@@ -633,6 +695,7 @@ void PictureJobs::decodeFirstPicture(const std::string& path, qreal devicePixelR
     PictureWorkers::instance().submit(
         PictureWorkers::Lane::Decode,
         [this, path, devicePixelRatio, screen] {
+            PictureWorkers::enterFile(path);
             std::optional<PictureSource> source = probePicture(path);
             QByteArray key, whole;
             QRect region;
@@ -659,6 +722,9 @@ void PictureJobs::decodeFirstPicture(const std::string& path, qreal devicePixelR
             QMetaObject::invokeMethod(
                 this,
                 [this, key, whole, region, decoded] {
+                    if (!firstPending_) {
+                        return;  // given up meanwhile: the view has read it itself
+                    }
                     PictureCache::instance().release(kAllowed);
                     if (decoded.image.isNull() || decoded.animation != nullptr) {
                         firstExpected_ = false;  // nothing ready: no window waits for it
@@ -690,17 +756,32 @@ void PictureJobs::decodeFirstPicture(const std::string& path, qreal devicePixelR
                     }
                 },
                 Qt::QueuedConnection);
-        });
+        },
+        PictureWorkers::Priority::Shown, path);
 }
 
 void decodeFirstPicture(const std::string& path) {
     QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr) {
+    if (screen == nullptr || path.empty()) {
         return;
+    }
+    // Named as the program will name it: its folder as the system spells it once it is
+    // the current directory, then the file's name. A relative name or a folder reached
+    // through a link would be another key, and the view would decode the picture again
+    // while the window waited for this one.
+    std::string absolute =
+        path[0] == '/' ? path : QFile::encodeName(QDir::currentPath()).toStdString() + "/" + path;
+    const std::string::size_type slash = absolute.rfind('/');
+    const QString folder = QFile::decodeName(QByteArray::fromStdString(absolute.substr(0, slash)));
+    const QString canonical = QDir(folder.isEmpty() ? QStringLiteral("/") : folder).canonicalPath();
+    if (!canonical.isEmpty()) {
+        absolute = (canonical == QLatin1String("/") ? std::string()
+                                                    : QFile::encodeName(canonical).toStdString()) +
+                   absolute.substr(slash);
     }
     const qreal ratio = screen->devicePixelRatio();
     const QSize size = screen->availableGeometry().size() * ratio;
-    PictureJobs::instance().decodeFirstPicture(path, ratio, size);
+    PictureJobs::instance().decodeFirstPicture(absolute, ratio, size);
 }
 
 long long decodesFinished() {

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QSize>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "qt/browser/picture_file.h"
+#include "qt/browser/picture_workers.h"
 
 namespace qtui {
 
@@ -127,8 +129,12 @@ class PictureCache {
     // A decode alone always gets its room (its cost never exceeds the budget).
     bool reserve(qint64 bytes);
     void release(qint64 bytes);
-    qint64 used() const { return used_; }
+    // What the cache keeps plus the further frames of every animation still held.
+    qint64 used() const { return used_ + animationBytes_->load(); }
     qint64 reserved() const { return reserved_; }
+    // The animation, counted against the budget until its last holder lets it go (its
+    // first frame is the picture itself, counted as it is kept).
+    std::shared_ptr<const Animation> counted(std::shared_ptr<const Animation> animation);
     void clear();
 
   private:
@@ -148,6 +154,8 @@ class PictureCache {
     std::list<QByteArray> ages_;                // most recent first
     qint64 used_ = 0;
     qint64 reserved_ = 0;
+    // Let go of wherever the last holder is: shared with each counted animation.
+    std::shared_ptr<std::atomic<qint64>> animationBytes_ = std::make_shared<std::atomic<qint64>>(0);
 };
 
 // Runs headers and decodes on the picture workers and brings their answers back to the
@@ -160,12 +168,20 @@ class PictureJobs : public QObject {
   public:
     static PictureJobs& instance();
 
+    // The picture on screen (the image view's) goes before thumbnails and pictures ahead.
+    using Priority = PictureWorkers::Priority;
+
+    // A file whose file system does not answer is answered as one that names no picture
+    // (nothing, and a Decoded without source), once its worker is given up.
+    // A probe whose `wanted` token has expired by the time a worker takes it is not read
+    // (nor answered): no one needs it any more.
     void probe(const std::string& path, QObject* receiver,
-               std::function<void(const std::optional<PictureSource>&)> done);
+               std::function<void(const std::optional<PictureSource>&)> done,
+               Priority priority = Priority::Other, std::weak_ptr<const void> wanted = {});
     // Starts the decode when its room can be reserved, and answers false otherwise;
     // roomFreed tells when to try again.
     bool decode(const DecodeRequest& request, const PictureSource& source, QObject* receiver,
-                std::function<void(const Decoded&)> done);
+                std::function<void(const Decoded&)> done, Priority priority = Priority::Other);
 
     // The picture the program is started on, decoded while its window is still being
     // built: header and pixels in one job, at the picture's natural size (as a window
@@ -195,7 +211,7 @@ class PictureJobs : public QObject {
         qint64 reserved = 0;
     };
     void finish(quint64 id, const std::optional<PictureSource>* probed, const Decoded* decoded);
-    void giveUpRoom(quint64 id);
+    void givenUp(quint64 id);
     QHash<quint64, Waiting> waiting_;
     quint64 next_ = 0;
     std::optional<std::string> firstPending_;

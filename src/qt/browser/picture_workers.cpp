@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -25,9 +26,6 @@ constexpr int kHeaderThreads = 2;
 // milliseconds, even a busy one.
 constexpr auto kGiveUpAfter = std::chrono::milliseconds(1000);
 constexpr auto kSuperviseEvery = std::chrono::milliseconds(200);
-// Workers given up still hold a thread each; past this many in all, no more are made
-// and new work waits for a worker to come back.
-constexpr int kMaxThreads = 32;
 
 // Pictures decoded ahead keep several in flight at once; a core is left to the
 // user-interface thread.
@@ -40,6 +38,12 @@ std::int64_t nowNs() {
         .count();
 }
 
+// The folder of a file: what holds it is one mount.
+std::string folderOf(const std::string& path) {
+    std::string::size_type slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
 std::atomic<bool> endBegun{false};
 
 // Stops the calling thread for good: the process is ending and nothing this thread
@@ -50,14 +54,20 @@ std::atomic<bool> endBegun{false};
     }
 }
 
+std::mutex standInLock;
+std::function<void(const std::string&)> standIn;
+
 }  // namespace
 
 struct Worker {
     PictureWorkers::Lane lane;
     std::function<void()> givenUpCall;         // of the job it runs
     std::atomic<std::int64_t> inCallSince{0};  // 0 when not in a system call
+    std::string path;                          // of the job it runs
     bool busy = false;
+    bool shownJob = false;  // the job is for the picture on screen
     bool givenUp = false;
+    bool replaced = false;  // given up, and no longer counted in its lane
     bool stopped = false;
 };
 
@@ -73,20 +83,48 @@ struct PictureWorkers::State {
     struct Job {
         std::function<void()> run;
         std::function<void()> givenUp;
+        std::string path;
     };
-    std::deque<Job> queue[2];
+    // By lane, then the picture on screen [0] before the rest [1].
+    std::deque<Job> queue[2][2];
     // A stopped worker's entry is never freed: its thread still refers to it.
     std::vector<Worker*> workers;
     int counted[2] = {0, 0};  // workers of the lane not given up
     int waiting[2] = {0, 0};  // of those, the ones waiting for a job
-    int threads = 0;
-    int busy = 0;  // workers inside a job, given up or not
+    int others[2] = {0, 0};   // of those, the ones running a job not for the picture on screen
+    int busy = 0;             // workers inside a job, given up or not
     int abandoned = 0;
+    int stuck = 0;                          // given up and still in the kernel
+    std::map<std::string, int> stuckFiles;  // file -> workers stuck in it
+    std::map<std::string, int> stuckFolders;
     bool closing = false;
     bool supervisorRunning = false;
 
     static int index(Lane lane) { return lane == Lane::Header ? 0 : 1; }
     int limit(int lane) const { return lane == 0 ? kHeaderThreads : decodeThreads(); }
+
+    // Whether a job on `path` would only hang another worker. Under the lock.
+    bool hung(const std::string& path) const {
+        if (path.empty()) {
+            return false;
+        }
+        if (stuckFiles.count(path) != 0) {
+            return true;
+        }
+        return stuck >= kMaxStuck && stuckFolders.count(folderOf(path)) != 0;
+    }
+
+    // Whether a worker of the lane could take a job now.
+    bool runnable(int lane) const {
+        return !queue[lane][0].empty() ||
+               (!queue[lane][1].empty() && others[lane] < limit(lane) - 1);
+    }
+
+    int runnableCount(int lane) const {
+        int rest = std::max(0, limit(lane) - 1 - others[lane]);
+        return static_cast<int>(queue[lane][0].size()) +
+               std::min(static_cast<int>(queue[lane][1].size()), rest);
+    }
 
     void stopHere(std::unique_lock<std::mutex>& lock, Worker* w) {
         if (w != nullptr) {
@@ -99,13 +137,11 @@ struct PictureWorkers::State {
 
     // Under the lock.
     void spawnIfNeeded(int lane) {
-        while (!closing && static_cast<int>(queue[lane].size()) > waiting[lane] &&
-               counted[lane] < limit(lane) && threads < kMaxThreads) {
+        while (!closing && runnableCount(lane) > waiting[lane] && counted[lane] < limit(lane)) {
             auto* w = new Worker;
             w->lane = lane == 0 ? Lane::Header : Lane::Decode;
             workers.push_back(w);
             ++counted[lane];
-            ++threads;
             std::thread([this, w] { run(w); }).detach();
         }
         if (!supervisorRunning && !closing) {
@@ -114,25 +150,59 @@ struct PictureWorkers::State {
         }
     }
 
+    // Takes the next job a worker of the lane may run; the jobs of files that hung
+    // meanwhile are answered as given up instead (their calls go to `refused`).
+    bool take(int lane, Job& job, bool& shown, std::vector<std::function<void()>>& refused) {
+        while (runnable(lane)) {
+            shown = !queue[lane][0].empty();
+            std::deque<Job>& q = queue[lane][shown ? 0 : 1];
+            job = std::move(q.front());
+            q.pop_front();
+            if (!hung(job.path)) {
+                return true;
+            }
+            if (job.givenUp) {
+                refused.push_back(std::move(job.givenUp));
+            }
+            job = Job{};
+        }
+        return false;
+    }
+
     void run(Worker* w) {
         currentWorker = w;
         int lane = index(w->lane);
         std::unique_lock<std::mutex> lock(m);
         for (;;) {
+            Job job;
+            bool shown = false;
+            std::vector<std::function<void()>> refused;
             ++waiting[lane];
-            work.wait(lock, [&] { return closing || !queue[lane].empty(); });
+            work.wait(lock, [&] { return closing || runnable(lane); });
             --waiting[lane];
             if (closing) {
                 stopHere(lock, w);
             }
-            Job job = std::move(queue[lane].front());
-            queue[lane].pop_front();
+            if (!take(lane, job, shown, refused)) {
+                if (!refused.empty()) {
+                    lock.unlock();
+                    answer(refused);
+                    lock.lock();
+                }
+                continue;
+            }
             w->busy = true;
+            w->shownJob = shown;
+            w->path = job.path;
             w->givenUpCall = std::move(job.givenUp);
+            if (!shown) {
+                ++others[lane];
+            }
             if (++busy == 1) {
                 supervise.notify_all();  // something to watch again
             }
             lock.unlock();
+            answer(refused);
             try {
                 job.run();
             } catch (...) {
@@ -144,16 +214,48 @@ struct PictureWorkers::State {
             w->busy = false;
             w->givenUpCall = nullptr;
             --busy;
+            if (!shown && !w->replaced) {
+                --others[lane];
+            }
             changed.notify_all();
             if (w->givenUp) {
+                // Back from the kernel: its file and folder answer again.
+                --stuck;
+                if (!w->path.empty()) {
+                    if (--stuckFiles[w->path] == 0) {
+                        stuckFiles.erase(w->path);
+                    }
+                    std::string folder = folderOf(w->path);
+                    if (--stuckFolders[folder] == 0) {
+                        stuckFolders.erase(folder);
+                    }
+                }
+                if (!w->replaced) {
+                    // It was never replaced: it takes its place in the lane again.
+                    w->givenUp = false;
+                    w->path.clear();
+                    work.notify_all();
+                    continue;
+                }
                 // Its lane has a replacement by now: this thread leaves.
-                --threads;
                 workers.erase(std::find(workers.begin(), workers.end(), w));
                 currentWorker = nullptr;
                 delete w;
                 return;
             }
+            w->path.clear();
         }
+    }
+
+    static void answer(std::vector<std::function<void()>>& calls) {
+        for (auto& call : calls) {
+            try {
+                call();
+            } catch (...) {
+                // Only a message to the job's owner; it cannot stop the rest.
+            }
+        }
+        calls.clear();
     }
 
     void superviseLoop() {
@@ -172,9 +274,24 @@ struct PictureWorkers::State {
                 if (w->busy && !w->givenUp && since != 0 &&
                     now - since > std::chrono::nanoseconds(kGiveUpAfter).count()) {
                     w->givenUp = true;
-                    --counted[index(w->lane)];
                     ++abandoned;
+                    ++stuck;
+                    if (!w->path.empty()) {
+                        ++stuckFiles[w->path];
+                        ++stuckFolders[folderOf(w->path)];
+                    }
+                    // Replaced while the reserve for stuck workers lasts; past it (only
+                    // mounts not seen to hang before get work then), the lane shrinks.
+                    if (stuck <= kMaxStuck) {
+                        w->replaced = true;
+                        int lane = index(w->lane);
+                        --counted[lane];
+                        if (!w->shownJob) {
+                            --others[lane];
+                        }
+                    }
                     changed.notify_all();
+                    work.notify_all();
                     if (w->givenUpCall) {
                         try {
                             w->givenUpCall();
@@ -191,8 +308,12 @@ struct PictureWorkers::State {
     }
 
     bool idle() const {
-        if (!queue[0].empty() || !queue[1].empty()) {
-            return false;
+        for (const auto& lane : queue) {
+            for (const auto& q : lane) {
+                if (!q.empty()) {
+                    return false;
+                }
+            }
         }
         return std::none_of(workers.begin(), workers.end(),
                             [](const Worker* w) { return w->busy && !w->givenUp; });
@@ -220,14 +341,29 @@ PictureWorkers& PictureWorkers::instance() {
 
 PictureWorkers::PictureWorkers() : state_(new State) {}
 
-void PictureWorkers::submit(Lane lane, std::function<void()> job, std::function<void()> givenUp) {
+void PictureWorkers::submit(Lane lane, std::function<void()> job, std::function<void()> givenUp,
+                            Priority priority, const std::string& path) {
     std::unique_lock<std::mutex> lock(state_->m);
     if (state_->closing) {
         lock.unlock();
         return;  // the job and what it holds go here, outside the lock
     }
+    if (state_->hung(path)) {
+        // Its file system did not answer before: the job would only hang a worker too.
+        lock.unlock();
+        job = nullptr;
+        if (givenUp) {
+            try {
+                givenUp();
+            } catch (...) {
+                // Only a message to the job's owner.
+            }
+        }
+        return;
+    }
     int i = State::index(lane);
-    state_->queue[i].push_back({std::move(job), std::move(givenUp)});
+    state_->queue[i][priority == Priority::Shown ? 0 : 1].push_back(
+        {std::move(job), std::move(givenUp), path});
     state_->spawnIfNeeded(i);
     state_->work.notify_all();
 }
@@ -245,8 +381,14 @@ void PictureWorkers::shutDown(int timeoutMs) {
         if (!state_->closing) {
             state_->closing = true;
             endBegun.store(true);
-            dropped[0].swap(state_->queue[0]);
-            dropped[1].swap(state_->queue[1]);
+            for (int lane = 0; lane < 2; ++lane) {
+                for (int p = 0; p < 2; ++p) {
+                    for (State::Job& job : state_->queue[lane][p]) {
+                        dropped[lane].push_back(std::move(job));
+                    }
+                    state_->queue[lane][p].clear();
+                }
+            }
             state_->work.notify_all();
             state_->supervise.notify_all();
         }
@@ -258,6 +400,28 @@ void PictureWorkers::shutDown(int timeoutMs) {
 int PictureWorkers::abandoned() const {
     std::unique_lock<std::mutex> lock(state_->m);
     return state_->abandoned;
+}
+
+int PictureWorkers::stuck() const {
+    std::unique_lock<std::mutex> lock(state_->m);
+    return state_->stuck;
+}
+
+void PictureWorkers::setFileSystemStandIn(std::function<void(const std::string&)> enter) {
+    std::lock_guard<std::mutex> guard(standInLock);
+    standIn = std::move(enter);
+}
+
+void PictureWorkers::enterFile(const std::string& path) {
+    std::function<void(const std::string&)> enter;
+    {
+        std::lock_guard<std::mutex> guard(standInLock);
+        enter = standIn;
+    }
+    if (enter) {
+        SystemCall call;
+        enter(path);
+    }
 }
 
 PictureWorkers::SystemCall::SystemCall() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace qtui {
 
@@ -13,17 +14,32 @@ namespace qtui {
 // and when the application ends, every worker stops at its next step and stays stopped
 // while the process exits, wherever it was (a worker still in the kernel stops when it
 // comes back). Closing the program therefore never waits for a file.
+//
+// A worker given up does not count against its lane: the lane goes on at full strength.
+// At most kMaxStuck workers are left in the kernel that way. A file whose job hung gets
+// no more work until that worker comes back: its next jobs are given up at once. Once
+// kMaxStuck are stuck, so are the jobs of every folder that holds a stuck worker, so
+// that a dead mount cannot make threads without end while other mounts are served.
+//
+// Each lane keeps one worker for the picture on screen: other work never takes the last
+// free worker of a lane, and jobs for the picture on screen go first.
 class PictureWorkers {
   public:
     enum class Lane { Header, Decode };
+    enum class Priority { Shown, Other };
+
+    // Workers left in the kernel beyond the lanes' own.
+    static constexpr int kMaxStuck = 48;
 
     static PictureWorkers& instance();
 
     // Queues a job; it runs on a worker of the lane. Jobs queued after the end began, or
-    // still queued then, never run. `givenUp`, when set, is called (on another thread) if
-    // the worker running the job is given up in a system call: what the job holds for its
-    // answer can be let go, the answer may never come.
-    void submit(Lane lane, std::function<void()> job, std::function<void()> givenUp = nullptr);
+    // still queued then, never run. `givenUp`, when set, is called (on another thread, or
+    // at once when the job's file already hung) if the worker running the job is given up
+    // in a system call: what the job holds for its answer can be let go, the answer may
+    // never come. `path` names the file the job reads, when it reads one.
+    void submit(Lane lane, std::function<void()> job, std::function<void()> givenUp = nullptr,
+                Priority priority = Priority::Other, const std::string& path = {});
 
     // Waits until no job is queued or running, at most timeoutMs. For tests and
     // benchmarks; a worker stuck in the kernel keeps it from returning true.
@@ -33,8 +49,15 @@ class PictureWorkers {
     // computing, never for those in the kernel. Runs as the application ends.
     void shutDown(int timeoutMs);
 
-    // How many workers were given up in a system call since the start.
+    // How many workers were given up in a system call since the start, and how many of
+    // them are still in the kernel now.
     int abandoned() const;
+    int stuck() const;
+
+    // Tests stand in for a file system that stops answering: `enter` is called, as a
+    // system call of the worker, each time a job is about to read a file (enterFile).
+    static void setFileSystemStandIn(std::function<void(const std::string& path)> enter);
+    static void enterFile(const std::string& path);
 
     // Marks the calling worker as inside a system call on a file (open, stat, read), for
     // as long as the object lives. On any other thread it does nothing. Leaving it is a

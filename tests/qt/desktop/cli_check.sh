@@ -32,6 +32,14 @@ out=$(nodisplay --frobnicate 2>"$workdir/err"); rc=$?
     fail "unknown option, stderr: $(cat "$workdir/err")"
 grep -q '^Uso: quadrivo' "$workdir/err" || fail "no usage after the unknown option"
 
+# An address that could not name a file (an escaped NUL) is refused before any window.
+mkdir -p "$workdir/nul"
+: >"$workdir/nul/b1.jpg"
+out=$(nodisplay "file://$workdir/nul/b1.jpg%00.txt" 2>"$workdir/err"); rc=$?
+[ $rc -eq 2 ] || fail "an address with %00 exited $rc"
+[ "$(head -n 1 "$workdir/err")" = "quadrivo: indirizzo che non può nominare un file: file://$workdir/nul/b1.jpg%00.txt" ] ||
+    fail "an address with %00, stderr: $(cat "$workdir/err")"
+
 # The window, on Qt's offscreen platform, read through the program's test report.
 export QT_QPA_PLATFORM=offscreen
 make_pictures "$workdir/gite" 3 "$here/data/picture.jpg"

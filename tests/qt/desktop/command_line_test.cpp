@@ -54,6 +54,14 @@ TEST(CommandLine, AWrongOptionIsOneLineOfErrorThenTheUsage) {
              {{"--help=3"}, "quadrivo: opzione non valida: --help=3"},
              {{"file://altrove/foto.jpg"},
               "quadrivo: non è un file locale: file://altrove/foto.jpg"},
+             // Addresses the page markup refuses too: no path with a NUL, no name that
+             // an escaped "/" would split.
+             {{"file:///tmp/b1.jpg%00.txt"},
+              "quadrivo: indirizzo che non può nominare un file: file:///tmp/b1.jpg%00.txt"},
+             {{"file:///tmp/a%2Fb.jpg"},
+              "quadrivo: indirizzo che non può nominare un file: file:///tmp/a%2Fb.jpg"},
+             {{"file:relativo.jpg"},
+              "quadrivo: indirizzo che non può nominare un file: file:relativo.jpg"},
          }) {
         CommandLine r = parse(c.args);
         EXPECT_EQ(r.action, Action::Error) << c.firstLine;

@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""Writes the fuzz targets' seed corpus (fuzz/corpus/<target>/): a few tiny files of each
+kind the parsers meet, built here byte by byte. Run again after changing it; the files
+are committed so that a run starts from them."""
+import os
+import struct
+import sys
+
+root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
+
+
+def seg(marker, body):
+    return bytes([0xFF, marker]) + struct.pack(">H", len(body) + 2) + body
+
+
+def exif(orientation, little=True, ifd1=False, count=1):
+    e = "<" if little else ">"
+    t = (b"II" if little else b"MM") + struct.pack(e + "HI", 42, 8)
+    entry = struct.pack(e + "HHIHH", 0x0112, 3, count, orientation, 0)
+    make = struct.pack(e + "HHII", 0x010F, 2, 4, 0x41424300)
+    if ifd1:
+        t += struct.pack(e + "H", 1) + make + struct.pack(e + "I", 8 + 2 + 12 + 4)
+        t += struct.pack(e + "H", 1) + entry + struct.pack(e + "I", 0)
+    else:
+        t += struct.pack(e + "H", 2) + make + entry + struct.pack(e + "I", 0)
+    return b"Exif\0\0" + t
+
+
+def jpeg(before=b"", marker=0xC0):
+    sof = bytes([8]) + struct.pack(">HH", 30, 40) + bytes([3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1])
+    sos = bytes([3, 1, 0, 2, 0x11, 3, 0x11, 0, 63, 0])
+    return b"\xFF\xD8" + before + seg(marker, sof) + seg(0xDA, sos) + b"\x00" * 8 + b"\xFF\xD9"
+
+
+def gif(sw, sh, left=0, top=0, fw=4, fh=3):
+    out = b"GIF89a" + struct.pack("<HH", sw, sh) + bytes([0x81, 0, 0]) + bytes(12)
+    out += b"\x21\xFE\x03abc\x00"
+    out += b"\x2C" + struct.pack("<HHHH", left, top, fw, fh) + b"\x00"
+    out += b"\x02\x02\x44\x01\x00\x3B"
+    return out
+
+
+def bmp(os2, w, h, bits=24):
+    head = b"BM" + struct.pack("<III", 0, 0, 26 if os2 else 54)
+    if os2:
+        info = struct.pack("<IhhHH", 12, w, h, 1, bits)
+    else:
+        info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, bits, 0, 0, 0, 0, 0, 0)
+    return head + info + bytes(16)
+
+
+def png(w, h):
+    return b"\x89PNG\r\n\x1a\n" + struct.pack(">I", 13) + b"IHDR" + struct.pack(">II", w, h) + bytes([8, 6, 0, 0, 0])
+
+
+seeds = {
+    "fuzz_picture_header": {
+        "jpeg": jpeg(),
+        "jpeg-exif6": jpeg(seg(0xE1, exif(6))),
+        "jpeg-exif8-be": jpeg(seg(0xE1, exif(8, little=False))),
+        "jpeg-ifd1": jpeg(seg(0xE1, exif(6, ifd1=True))),
+        "jpeg-xmp-exif": jpeg(seg(0xE1, b"http://ns.adobe.com/xap/1.0/\0<x/>") + seg(0xE1, exif(3))),
+        "jpeg-count2": jpeg(seg(0xE1, exif(6, count=2))),
+        "jpeg-zero-app": jpeg(b"\xFF\xE2\x00\x00\xFF\x00\xFF\xFF"),
+        "jpeg-progressive": jpeg(marker=0xC2),
+        "gif": gif(4, 3),
+        "gif-0x0": gif(0, 0, 2, 1),
+        "bmp": bmp(False, 3, -2),
+        "bmp-os2": bmp(True, 3, -25536),
+        "png": png(5, 4),
+    },
+    "fuzz_file_url": {
+        "path": b"/home/anna/Foto/al mare.jpg",
+        "url": b"file:///tmp/a%20b%FF%2523.jpg",
+        "nul": b"/tmp/b1.jpg%00.txt",
+        "slash": b"/tmp/a%2Fb.jpg",
+        "entities": b"/f/\"><x&amp;&#233;&#x1F600;.jpg",
+    },
+    "fuzz_page_markup": {
+        "picture": b'<IMG src="file:///home/a%20b.jpg"WIDTH=400 HEIGHT=300>',
+        "strip": b'<CENTER><FONT color=#FFFFFF><H4>a.jpg</H4></FONT><A href="/a.jpg"><IMG src="/a.jpg" WIDTH=80 HEIGHT=60></A><BR>'
+                 b'<A href="/b.jpg"><IMG src="file://localhost/b.jpg" height="+12px"></A><BR></CENTER>',
+        "flat": b"<body>riga<br><a href='/x'><img src=/x.jpg></a><br>testo<br><img src=\"/y%00.jpg\"><br></body>",
+        "comment": b"<!-- <img src=x> --><p title='a>b'>x</p><img src=\"unclosed",
+    },
+    "fuzz_command_line": {
+        "file": b"foto.jpg",
+        "url": b"file:///tmp/b1.jpg%00.txt",
+        "host": b"file://altrove/foto.jpg",
+        "options": b"-platform\0offscreen\0--reverse\0-style=Fusion\0dcartella",
+        "help": b"--help",
+        "dashes": b"--\0--version\0efile.jpg",
+        "wrong": b"--versione=2",
+    },
+}
+
+for target, files in seeds.items():
+    folder = os.path.join(root, target)
+    os.makedirs(folder, exist_ok=True)
+    for name, data in files.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+print("seeds written under", root, file=sys.stderr)
