@@ -430,6 +430,8 @@ const char* mimeTypeOf(PictureFormat format) {
             return "image/gif";
         case PictureFormat::Bmp:
             return "image/bmp";
+        case PictureFormat::Png:
+            return "image/png";
         default:
             return nullptr;
     }
