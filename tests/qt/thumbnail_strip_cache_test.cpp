@@ -78,25 +78,26 @@ class ThumbnailStripCacheTest : public qt_test::ProgramTest<> {
     }
 
     // The strip painted with the show's page, every thumbnail in view drawn, in the
-    // colours given.
-    bool stripShows(const std::vector<QColor>& colours) {
+    // colours given; the shot that showed it.
+    bool stripShows(const std::vector<QColor>& colours, QImage* shot = nullptr) {
         auto* strip = dynamic_cast<qtui::BrowserWidget*>(form1->WebBrwT.engine());
         auto* area = qobject_cast<QAbstractScrollArea*>(binding().widgetFor(form1->WebBrwT));
-        return strip != nullptr && area != nullptr &&
-               QTest::qWaitFor(
-                   [&] {
-                       if (!strip->settled()) {
-                           return false;
-                       }
-                       QImage shot = area->viewport()->grab().toImage();
-                       for (const QColor& c : colours) {
-                           if (!showsThumbnail(shot, c)) {
-                               return false;
-                           }
-                       }
-                       return true;
-                   },
-                   5000);
+        auto drawn = [&] {
+            if (!strip->settled()) {
+                return false;
+            }
+            const QImage image = area->viewport()->grab().toImage();
+            for (const QColor& c : colours) {
+                if (!showsThumbnail(image, c)) {
+                    return false;
+                }
+            }
+            if (shot != nullptr) {
+                *shot = image;
+            }
+            return true;
+        };
+        return strip != nullptr && area != nullptr && QTest::qWaitFor(drawn, 5000);
     }
 
     std::string cacheHome;
@@ -120,8 +121,9 @@ TEST_F(ThumbnailStripCacheTest, CachedThumbnailsAreDrawnAndWhatIsDecodedIsWritte
             theirs.save(QString::fromStdString(cacheHome + "/thumbnails/normal/" + name + ".png")));
     }
     startAndShowTheStrip();
-    EXPECT_TRUE(stripShows({kColours[0], kCachedColour, kColours[2], kColours[3]}));
-    EXPECT_FALSE(stripShows({kColours[1]}));  // foto2 was not decoded for the strip
+    QImage shot;
+    ASSERT_TRUE(stripShows({kColours[0], kCachedColour, kColours[2], kColours[3]}, &shot));
+    EXPECT_FALSE(showsThumbnail(shot, kColours[1]));  // foto2 was not decoded for the strip
 
     // The others were decoded and are in the cache now, for this program's next start and
     // for the file manager.

@@ -78,18 +78,20 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 // a symlink; made 0700 first when `make` and it is missing. A folder written into must be
 // this user's own.
 Fd openFolder(int parent, const char* name, bool make) {
-    int fd;
+    int fd, error;
     {
         SystemCall call;
         fd = parent < 0 ? ::open(name, kFolderFlags) : ::openat(parent, name, kFolderFlags);
+        error = errno;
     }
-    if (fd < 0 && errno == ENOENT && make) {
+    if (fd < 0 && error == ENOENT && make) {
         int rc;
         {
             SystemCall call;
             rc = parent < 0 ? ::mkdir(name, 0700) : ::mkdirat(parent, name, 0700);
+            error = errno;
         }
-        if (rc != 0 && errno != EEXIST) {
+        if (rc != 0 && error != EEXIST) {
             return Fd();
         }
         SystemCall call;
@@ -144,11 +146,13 @@ std::optional<QByteArray> readSmallFile(int folder, const QByteArray& name, qint
     qsizetype done = 0;
     while (done < bytes.size()) {
         ssize_t n;
+        int error;
         {
             SystemCall call;
             n = ::read(file.get(), bytes.data() + done, std::size_t(bytes.size() - done));
+            error = errno;
         }
-        if (n < 0 && errno == EINTR) {
+        if (n < 0 && error == EINTR) {
             continue;
         }
         if (n <= 0) {
@@ -186,11 +190,13 @@ bool writeAtomically(int folder, const QByteArray& name, const QByteArray& bytes
     qsizetype done = 0;
     while (ok && done < bytes.size()) {
         ssize_t n;
+        int error;
         {
             SystemCall call;
             n = ::write(file.get(), bytes.constData() + done, std::size_t(bytes.size() - done));
+            error = errno;
         }
-        if (n < 0 && errno == EINTR) {
+        if (n < 0 && error == EINTR) {
             continue;
         }
         ok = n > 0;
