@@ -19,6 +19,7 @@
 
 #include "pictureformat/orientation.h"
 #include "qt/browser/picture_workers.h"
+#include "qt/browser/thumbnail_decode.h"
 
 namespace qtui {
 
@@ -608,8 +609,10 @@ bool PictureJobs::decode(const DecodeRequest& request, const PictureSource& sour
                          QObject* receiver, std::function<void(const Decoded&)> done,
                          Priority priority) {
     DecodePlan plan = planDecode(source, request);
-    qint64 cost = plan.possible ? plan.cost : 0;
-    if (plan.possible && !PictureCache::instance().reserve(cost)) {
+    // A thumbnail's decode asks the desktop's thumbnail cache first.
+    const std::optional<ThumbnailJob> thumbnail = thumbnailJob(request, source);
+    qint64 cost = thumbnail ? thumbnail->cost : plan.possible ? plan.cost : 0;
+    if ((thumbnail || plan.possible) && !PictureCache::instance().reserve(cost)) {
         return false;
     }
     quint64 id = ++next_;
@@ -620,11 +623,19 @@ bool PictureJobs::decode(const DecodeRequest& request, const PictureSource& sour
     waiting_.insert(id, std::move(w));
     PictureWorkers::instance().submit(
         PictureWorkers::Lane::Decode,
-        [this, id, request, cost] {
+        [this, id, request, source, thumbnail, cost] {
             PictureWorkers::enterFile(request.path);
-            Decoded decoded = decodePicture(request, std::max<qint64>(cost, 1));
+            std::function<void()> writeBack;
+            Decoded decoded = thumbnail
+                                  ? decodeThumbnail(request, source, *thumbnail, cost, &writeBack)
+                                  : decodePicture(request, std::max<qint64>(cost, 1));
             QMetaObject::invokeMethod(
                 this, [this, id, decoded] { finish(id, nullptr, &decoded); }, Qt::QueuedConnection);
+            if (writeBack) {
+                // After the answer, as a job of its own behind the picture on screen's.
+                PictureWorkers::instance().submit(PictureWorkers::Lane::Decode,
+                                                  std::move(writeBack));
+            }
         },
         [this, id] {
             // Stuck in the kernel: its room goes back to the budget, or a few hung files
