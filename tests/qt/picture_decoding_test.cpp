@@ -501,7 +501,10 @@ TEST_F(PictureDecodingTest, CmykJpegsShowTheirInksWhetherStoredInvertedOrNot) {
             ASSERT_TRUE(source.has_value());
             EXPECT_EQ(source->header.components.size(), 4u);
             EXPECT_EQ(source->header.adobe(), adobe);
-            const QImage shown = qtui::decodePicture({path, QSize(32, 16), {}}).image;
+            // Within the room its plan asks for, as the view decodes it.
+            const qtui::DecodeRequest request{path, QSize(32, 16), {}};
+            const QImage shown =
+                qtui::decodePicture(request, qtui::planDecode(*source, request).cost).image;
             ASSERT_EQ(shown.size(), QSize(32, 16));
             EXPECT_TRUE(qt_test::near(shown.pixel(16, 8), qt_test::inkColour(c.inks), 6))
                 << std::hex << shown.pixel(16, 8);

@@ -16,6 +16,7 @@ namespace qtui {
 namespace {
 
 constexpr long long kReadChunk = 64 * 1024;
+constexpr qint64 kLibraryTables = 1024 * 1024;
 
 // libjpeg reports an error by calling error_exit, which must not return. Throwing from it
 // would unwind through the library's C frames, which the system's libjpeg is not built to
@@ -88,7 +89,9 @@ void skip(j_decompress_ptr c, long count) {
     }
     // Past what is read: the next read starts there (and ends the picture when that lies
     // beyond the file).
-    d.offset = std::min(d.end, d.offset + static_cast<long long>(bytes - d.source.bytes_in_buffer));
+    const unsigned long beyond = bytes - d.source.bytes_in_buffer;
+    const auto left = static_cast<unsigned long long>(std::max(0LL, d.end - d.offset));
+    d.offset = beyond >= left ? d.end : d.offset + static_cast<long long>(beyond);
     d.source.bytes_in_buffer = 0;
 }
 
@@ -227,8 +230,10 @@ bool readPlainCmykJpeg(const PictureFile& file, const PictureHeader& header, QRe
         Request request{};
         request.width = JDIMENSION(header.width);
         request.height = JDIMENSION(header.height);
-        request.memoryLimit =
-            long(std::clamp<qint64>(memoryLimit, 1, std::numeric_limits<long>::max()));
+        // The plan counts the library's coefficients and rows; its tables come on top.
+        request.memoryLimit = long(
+            std::clamp<qint64>(memoryLimit, 0, std::numeric_limits<long>::max() - kLibraryTables) +
+            kLibraryTables);
         chooseScale(stored, clip, scaled, &request);
 
         std::unique_ptr<Decompression, Destroy> d(new Decompression{});
