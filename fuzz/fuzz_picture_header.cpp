@@ -55,6 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(h->format == PictureFormat::Bmp || !h->topDown);
         FUZZ_CHECK(h->format != PictureFormat::Jpeg ||
                    (!h->components.empty() && h->components.size() <= 4));
+        FUZZ_CHECK(h->adobeTransform >= -1 && h->adobeTransform <= 255);
+        FUZZ_CHECK(h->format == PictureFormat::Jpeg || !h->adobe());
 
         const PlaneMap m = PlaneMap::fromOrientation(h->orientation, h->width, h->height);
         FUZZ_CHECK(m.width() == h->shownWidth() && m.height() == h->shownHeight());

@@ -32,6 +32,12 @@ def jpeg(before=b"", marker=0xC0):
     return b"\xFF\xD8" + before + seg(marker, sof) + seg(0xDA, sos) + b"\x00" * 8 + b"\xFF\xD9"
 
 
+def cmyk_jpeg(before=b""):
+    sof = bytes([8]) + struct.pack(">HH", 30, 40) + bytes([4, 1, 0x11, 0, 2, 0x11, 0, 3, 0x11, 0, 4, 0x11, 0])
+    sos = bytes([4, 1, 0, 2, 0, 3, 0, 4, 0, 0, 63, 0])
+    return b"\xFF\xD8" + before + seg(0xC0, sof) + seg(0xDA, sos) + b"\x00" * 8 + b"\xFF\xD9"
+
+
 def gif(sw, sh, left=0, top=0, fw=4, fh=3):
     out = b"GIF89a" + struct.pack("<HH", sw, sh) + bytes([0x81, 0, 0]) + bytes(12)
     out += b"\x21\xFE\x03abc\x00"
@@ -63,6 +69,8 @@ seeds = {
         "jpeg-count2": jpeg(seg(0xE1, exif(6, count=2))),
         "jpeg-zero-app": jpeg(b"\xFF\xE2\x00\x00\xFF\x00\xFF\xFF"),
         "jpeg-progressive": jpeg(marker=0xC2),
+        "jpeg-cmyk": cmyk_jpeg(),
+        "jpeg-cmyk-adobe": cmyk_jpeg(seg(0xEE, b"Adobe\0\x64\0\0\0\0\x02")),
         "gif": gif(4, 3),
         "gif-0x0": gif(0, 0, 2, 1),
         "bmp": bmp(False, 3, -2),

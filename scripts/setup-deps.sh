@@ -11,7 +11,7 @@ packages=(
   # Qt's own dialogs in Italian, as the program speaks
   qt6-translations-l10n
   googletest libgtest-dev libgmock-dev
-  # the tests write CMYK JPEGs with libjpeg itself
+  # plain CMYK JPEGs are read with libjpeg, and the tests write CMYK JPEGs with it
   libjpeg-dev
   xvfb xauth dbus dbus-x11 at-spi2-core python3-pyatspi
   # Wayland: Qt's platform plugin and a headless compositor for the test

@@ -116,6 +116,53 @@ TEST(PictureFormat, JpegAcceptsWhatTheDecoderSkipsBetweenSegments) {
     }
 }
 
+// A CMYK JPEG header: 40 x 30, four components, `before` ahead of the frame and `after`
+// between the frame and the scan.
+Bytes cmykJpeg(const Bytes& before, const Bytes& after = {}) {
+    Bytes sof{8};
+    put16(sof, 30);
+    put16(sof, 40);
+    sof.insert(sof.end(), {4, 1, 0x11, 0, 2, 0x11, 0, 3, 0x11, 0, 4, 0x11, 0});
+    Bytes sos{4, 1, 0, 2, 0, 3, 0, 4, 0, 0, 63, 0};
+    return Bytes{0xFF, 0xD8} + before + segment(0xC0, sof) + after + segment(0xDA, sos);
+}
+
+TEST(PictureFormat, JpegTellsItsComponentsAndTheAdobeSegmentAsTheDecoderSeesThem) {
+    // Adobe's APP14 body: the name, version, two flag words, then the transform.
+    auto adobe = [](unsigned transform) {
+        return segment(0xEE, bytesOf(std::string("Adobe\0\x64\0\0\0\0", 11)) +
+                                 Bytes{static_cast<unsigned char>(transform)});
+    };
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::size_t components;
+        int transform;
+    } cases[] = {
+        {"three components, no segment", jpeg({}), 3, -1},
+        {"CMYK, no segment", cmykJpeg({}), 4, -1},
+        {"CMYK, Adobe, no transform", cmykJpeg(adobe(0)), 4, 0},
+        {"CMYK, Adobe YCCK", cmykJpeg(adobe(2)), 4, 2},
+        {"three components, Adobe YCbCr", jpeg(adobe(1)), 3, 1},
+        {"after the frame", cmykJpeg({}, adobe(2)), 4, 2},
+        {"the last one counts", cmykJpeg(adobe(2) + adobe(0)), 4, 0},
+        // Shorter than the decoder's 12 bytes, or another name: no Adobe segment.
+        {"too short", cmykJpeg(segment(0xEE, bytesOf(std::string("Adobe\0\x64\0\0\0\0", 11)))), 4,
+         -1},
+        {"another name",
+         cmykJpeg(segment(0xEE, bytesOf(std::string("Adoby\0\x64\0\0\0\0\x02", 12)))), 4, -1},
+        {"APP13 named Adobe", cmykJpeg(segment(0xED, bytesOf("Adobe_Photoshop2.5:"))), 4, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto h = parse(c.bytes);
+        ASSERT_TRUE(h.has_value());
+        EXPECT_EQ(h->components.size(), c.components);
+        EXPECT_EQ(h->adobeTransform, c.transform);
+        EXPECT_EQ(h->adobe(), c.transform >= 0);
+    }
+}
+
 // A GIF: screen w x h, an optional global colour table, a comment before the first frame.
 Bytes gif(unsigned sw, unsigned sh, unsigned left, unsigned top, unsigned fw, unsigned fh,
           bool frame = true) {

@@ -177,6 +177,16 @@ std::optional<PictureHeader> readJpeg(Cursor& in) {
                 header.orientation = exifOrientation(data.data(), data.size());
                 oriented = true;
             }
+        } else if (marker == 0xEE && length >= 14) {
+            // APP14: the decoder takes it for Adobe's when its first 12 bytes are there and
+            // begin with the name.
+            unsigned char adobe[12];
+            if (!in.read(adobe, 12, pos + 4)) {
+                return std::nullopt;
+            }
+            if (std::memcmp(adobe, "Adobe", 5) == 0) {
+                header.adobeTransform = adobe[11];
+            }
         }
         pos += 2 + static_cast<long long>(length);
     }

@@ -46,10 +46,16 @@ struct PictureHeader {
         int h = 1;
         int v = 1;
     };
-    std::vector<Sampling> components;  // JPEG
-    int bitsPerPixel = 0;              // BMP
-    bool topDown = false;              // BMP: rows stored from the top
+    std::vector<Sampling> components;  // JPEG: one per component of the frame
+    // JPEG: the transform byte of the Adobe APP14 segment (0 none, 1 YCbCr, 2 YCCK), or -1
+    // without one. Its presence is what says a CMYK picture's inks are stored inverted, as
+    // Photoshop writes them; without it they are plain (0 is no ink). As the decoder
+    // reads it: the last such segment before the first scan counts.
+    int adobeTransform = -1;
+    int bitsPerPixel = 0;  // BMP
+    bool topDown = false;  // BMP: rows stored from the top
 
+    bool adobe() const { return adobeTransform >= 0; }
     bool sideways() const { return orientation >= 5; }
     std::int64_t shownWidth() const { return sideways() ? height : width; }
     std::int64_t shownHeight() const { return sideways() ? width : height; }

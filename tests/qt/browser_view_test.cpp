@@ -287,6 +287,46 @@ TEST_F(BrowserViewTest, APictureIsReadByItsContentWhateverItsName) {
     EXPECT_FALSE(near(shot.pixel(45, 25), QColor(0xc0, 0xc0, 0xc0), 8));
 }
 
+TEST_F(BrowserViewTest, CmykJpegsAreDrawnInTheirColoursWhetherStoredInvertedOrNot) {
+    // Left half a red of magenta and yellow with some black, right half a cyan tint: the
+    // colours a CMYK picture has on paper, without a profile.
+    const qt_test::Inks left{0, 230, 200, 40}, right{150, 20, 0, 0};
+    auto halves = [&](int x, int) { return x < 100 ? left : right; };
+    const QColor leftColour = qt_test::inkColour(left), rightColour = qt_test::inkColour(right);
+    const QColor fill(0xc0, 0xc0, 0xc0), ink(0x60, 0x60, 0x60);  // the placeholder
+    for (bool adobe : {true, false}) {
+        SCOPED_TRACE(adobe ? "Adobe" : "plain");
+        const QByteArray bytes = qt_test::cmykJpeg(200, 120, halves, adobe);
+        navigateAndWait(writeFile(adobe ? "adobe.jpg" : "piana.jpg", bytes));
+        ASSERT_NE(doc().image(0), nullptr);
+        EXPECT_EQ(doc().image(0)->width(), 200);
+        EXPECT_EQ(doc().image(0)->height(), 120);
+        QImage shot = settledShot();
+        const QRect l = colourBox(shot, leftColour, 8), r = colourBox(shot, rightColour, 8);
+        EXPECT_NEAR(l.width(), 100, 3);
+        EXPECT_NEAR(l.height(), 120, 1);
+        EXPECT_NEAR(r.width(), 100, 3);
+        EXPECT_EQ(r.top(), l.top());
+        EXPECT_NEAR(r.left(), l.right() + 1, 3);
+        EXPECT_TRUE(near(shot.pixel(l.center()), leftColour, 4))
+            << std::hex << shot.pixel(l.center());
+        EXPECT_TRUE(near(shot.pixel(r.center()), rightColour, 4))
+            << std::hex << shot.pixel(r.center());
+    }
+    // A plain one cut short inside its pixels: the placeholder in the picture's box, and
+    // the view goes on.
+    const QByteArray plain = qt_test::cmykJpeg(200, 120, halves, false);
+    navigateAndWait(writeFile("piana-tagliata.jpg", plain.left(plain.size() / 2)));
+    ASSERT_NE(doc().image(0), nullptr);
+    EXPECT_EQ(doc().image(0)->width(), 200);
+    QImage shot = settledShot();
+    const QRect box = colourBox(shot, ink, 8);
+    EXPECT_EQ(box.size(), QSize(200, 120));
+    EXPECT_TRUE(near(shot.pixel(box.center().x(), box.top() + 10), fill, 8));
+    navigateAndWait(writeFile("piana-di-nuovo.jpg", plain));
+    EXPECT_NEAR(colourBox(settledShot(), rightColour, 8).width(), 100, 3);
+}
+
 TEST_F(BrowserViewTest, InnerHtmlReadsBackExactlyAndImagesFollowTheNewMarkup) {
     std::string small = writeJpeg("small.jpg", {40, 30}, Qt::green);
     std::string large = writeJpeg("large.jpg", {90, 70}, Qt::green);

@@ -479,64 +479,141 @@ TEST_F(PictureDecodingTest, TaggedPicturesAreShownInSrgbAndUntaggedOnesAsTheyAre
     }
 }
 
-// A CMYK JPEG of w x h in one ink mix, as Photoshop writes them: an Adobe segment and
-// the inks stored inverted (255 is no ink).
-QByteArray adobeCmykJpeg(int w, int h, int c, int m, int y, int k) {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(w);
-    info.image_height = JDIMENSION(h);
-    info.input_components = 4;
-    info.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&info);
-    info.write_Adobe_marker = TRUE;
-    jpeg_set_quality(&info, 95, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> row(std::size_t(w) * 4);
-    for (int x = 0; x < w; ++x) {
-        row[std::size_t(x) * 4 + 0] = static_cast<unsigned char>(255 - c);
-        row[std::size_t(x) * 4 + 1] = static_cast<unsigned char>(255 - m);
-        row[std::size_t(x) * 4 + 2] = static_cast<unsigned char>(255 - y);
-        row[std::size_t(x) * 4 + 3] = static_cast<unsigned char>(255 - k);
-    }
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    QByteArray out(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    jpeg_destroy_compress(&info);
-    std::free(buffer);
-    return out;
-}
-
-TEST_F(PictureDecodingTest, AdobeCmykJpegsShowTheirInks) {
+TEST_F(PictureDecodingTest, CmykJpegsShowTheirInksWhetherStoredInvertedOrNot) {
     struct Case {
         const char* name;
-        int c, m, y, k;
-        QColor colour;  // without a profile: ink on white, each ink taking its light away
+        qt_test::Inks inks;
     } cases[] = {
-        {"rosso.jpg", 0, 255, 255, 0, QColor(255, 0, 0)},
-        {"ciano.jpg", 255, 0, 0, 0, QColor(0, 255, 255)},
-        {"grigio.jpg", 0, 0, 0, 128, QColor(127, 127, 127)},
-        {"bianco.jpg", 0, 0, 0, 0, QColor(255, 255, 255)},
+        {"rosso", {0, 255, 255, 0}}, {"ciano", {255, 0, 0, 0}},    {"grigio", {0, 0, 0, 128}},
+        {"bianco", {0, 0, 0, 0}},    {"misto", {40, 160, 90, 60}}, {"nero", {0, 0, 0, 255}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string path = write(c.name, adobeCmykJpeg(32, 16, c.c, c.m, c.y, c.k));
-        auto source = qtui::probePicture(path);
-        ASSERT_TRUE(source.has_value());
-        EXPECT_EQ(source->header.components.size(), 4u);
-        const QImage shown = qtui::decodePicture({path, QSize(32, 16), {}}).image;
-        ASSERT_EQ(shown.size(), QSize(32, 16));
-        EXPECT_TRUE(qt_test::near(shown.pixel(16, 8), c.colour, 6))
-            << std::hex << shown.pixel(16, 8);
+        // As Photoshop writes them, read by Qt; plain, read by libjpeg here; and plain
+        // progressive, whose coefficients the decoder holds in full.
+        for (int kind = 0; kind < 3; ++kind) {
+            const bool adobe = kind == 0;
+            const QString name = QString("%1-%2.jpg").arg(c.name).arg(kind);
+            SCOPED_TRACE(name.toStdString());
+            const std::string path =
+                write(name, qt_test::cmykJpeg(
+                                32, 16, [&](int, int) { return c.inks; }, adobe, kind == 2));
+            auto source = qtui::probePicture(path);
+            ASSERT_TRUE(source.has_value());
+            EXPECT_EQ(source->header.components.size(), 4u);
+            EXPECT_EQ(source->header.adobe(), adobe);
+            // Within the room its plan asks for, as the view decodes it.
+            const qtui::DecodeRequest request{path, QSize(32, 16), {}};
+            const QImage shown =
+                qtui::decodePicture(request, qtui::planDecode(*source, request).cost).image;
+            ASSERT_EQ(shown.size(), QSize(32, 16));
+            EXPECT_TRUE(qt_test::near(shown.pixel(16, 8), qt_test::inkColour(c.inks), 6))
+                << std::hex << shown.pixel(16, 8);
+        }
     }
+}
+
+TEST_F(PictureDecodingTest, PlainCmykJpegsAreScaledCutAndTurnedAsEveryOtherJpeg) {
+    // Blocks of 16 pixels, each its own inks, stored 192 x 128 and shown turned (EXIF 6).
+    // The same picture written the Adobe way goes through Qt's reader: both readings
+    // agree for the whole picture, scaled, and parts of either, and both show the inks.
+    auto inks = [](int x, int y) {
+        const int c = x / 16, r = y / 16;
+        return qt_test::Inks{(c * 53) % 256, (r * 71 + 30) % 256, ((c + r) * 37) % 256,
+                             (c % 3) * 40};
+    };
+    const std::string plain =
+        write("plain.jpg", withExifOrientation(qt_test::cmykJpeg(192, 128, inks, false), 6, true));
+    const std::string adobe =
+        write("adobe.jpg", withExifOrientation(qt_test::cmykJpeg(192, 128, inks, true), 6, true));
+    auto source = qtui::probePicture(plain);
+    ASSERT_TRUE(source.has_value());
+    ASSERT_EQ(source->shown, QSize(128, 192));
+    struct Case {
+        QSize target;
+        QRect region;
+    } cases[] = {
+        {{128, 192}, {}},
+        {{64, 96}, {}},                  // an eighth-step scale
+        {{50, 75}, {}},                  // then scaled to the size drawn
+        {{128, 192}, {40, 56, 50, 70}},  // a part at the natural size
+        {{64, 96}, {32, 48, 32, 48}},    // a part cut from a halved decode
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.target.width()) + " " + std::to_string(c.region.x()));
+        const qtui::Decoded got = qtui::decodePicture({plain, c.target, c.region});
+        const qtui::Decoded want = qtui::decodePicture({adobe, c.target, c.region});
+        ASSERT_FALSE(got.image.isNull());
+        ASSERT_FALSE(want.image.isNull());
+        ASSERT_EQ(got.image.size(), want.image.size());
+        EXPECT_EQ(got.covers, want.covers);
+        if (!c.region.isEmpty()) {
+            EXPECT_TRUE(got.covers.contains(QRectF(c.region)));
+        }
+        const QImage a = got.image.convertToFormat(QImage::Format_RGB32);
+        const QImage b = want.image.convertToFormat(QImage::Format_RGB32);
+        const double fx = 128.0 / c.target.width(), fy = 192.0 / c.target.height();
+        int compared = 0;
+        for (int y = 2; y + 2 < a.height(); y += 3) {
+            for (int x = 2; x + 2 < a.width(); x += 3) {
+                EXPECT_TRUE(qt_test::near(a.pixel(x, y), QColor(b.pixel(x, y)), 4))
+                    << x << "," << y;
+                // Shown (sx, sy) is stored (sy, 127 - sx) for orientation 6; block centres only.
+                const double sx = (x + got.covers.x()) * fx, sy = (y + got.covers.y()) * fy;
+                const int storedX = int(sy), storedY = int(127 - sx);
+                if (storedX % 16 < 5 || storedX % 16 > 10 || storedY % 16 < 5 ||
+                    storedY % 16 > 10) {
+                    continue;
+                }
+                EXPECT_TRUE(
+                    qt_test::near(a.pixel(x, y), qt_test::inkColour(inks(storedX, storedY)), 12))
+                    << x << "," << y;
+                ++compared;
+            }
+        }
+        EXPECT_GT(compared, 0);
+    }
+}
+
+TEST_F(PictureDecodingTest, APlainCmykJpegCutShortOrDamagedIsNoPicture) {
+    QImage noise(96, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 96; ++x) {
+            noise.setPixel(x, y,
+                           qRgb((x * 37 + y * 11) % 256, (x * y) % 256, (x * 5 + y * 91) % 256));
+        }
+    }
+    const QByteArray whole = qt_test::cmykJpeg(
+        96, 64,
+        [&](int x, int y) {
+            const QRgb p = noise.pixel(x, y);
+            return qt_test::Inks{qRed(p), qGreen(p), qBlue(p), (x + y) % 200};
+        },
+        false);
+    ASSERT_FALSE(
+        qtui::decodePicture({write("whole.jpg", whole), QSize(96, 64), {}}).image.isNull());
+    const qsizetype scan = whole.indexOf(QByteArray("\xFF\xDA", 2));
+    ASSERT_GT(scan, 0);
+    // Its header whole, so the picture is known; its pixels cut anywhere: no picture,
+    // rather than the grey the decoder would make up for what is missing.
+    for (qsizetype n : {scan + 14, scan + 40, whole.size() / 2, whole.size() - 40}) {
+        SCOPED_TRACE(n);
+        const std::string path = write(QString("cut-%1.jpg").arg(n), whole.left(n));
+        ASSERT_TRUE(qtui::probePicture(path).has_value());
+        const qtui::Decoded decoded = qtui::decodePicture({path, QSize(96, 64), {}});
+        ASSERT_TRUE(decoded.source.has_value());
+        EXPECT_TRUE(decoded.image.isNull());
+    }
+    // Damaged inside its pixels: whatever the decoder makes of it, a picture of its size
+    // or none, and the next decode goes on.
+    QByteArray damaged = whole;
+    for (qsizetype i = scan + 20; i < damaged.size() - 2; i += 7) {
+        damaged[i] = char(i % 2 == 0 ? 0xFF : 0xD3);
+    }
+    const QImage broken =
+        qtui::decodePicture({write("damaged.jpg", damaged), QSize(48, 32), {}}).image;
+    EXPECT_TRUE(broken.isNull() || broken.size() == QSize(48, 32));
+    EXPECT_FALSE(
+        qtui::decodePicture({write("again.jpg", whole), QSize(48, 32), {}}).image.isNull());
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
+// After <cstdio>: the library's header needs FILE declared.
+#include <jpeglib.h>
 
 #include "browserview/browser_view.h"
 #include "browserview/file_url.h"
@@ -85,6 +88,51 @@ QByteArray jpegBytes(const QImage& image, int quality) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPG", quality);
     return bytes;
+}
+
+QByteArray cmykJpeg(int w, int h, const std::function<Inks(int x, int y)>& inks, bool adobe,
+                    bool progressive) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(w);
+    info.image_height = JDIMENSION(h);
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    info.write_Adobe_marker = adobe ? TRUE : FALSE;
+    jpeg_set_quality(&info, 95, TRUE);
+    if (progressive) {
+        jpeg_simple_progression(&info);
+    }
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(std::size_t(w) * 4);
+    while (info.next_scanline < info.image_height) {
+        const int y = int(info.next_scanline);
+        for (int x = 0; x < w; ++x) {
+            const Inks ink = inks(x, y);
+            for (std::size_t i = 0; i < 4; ++i) {
+                row[std::size_t(x) * 4 + i] =
+                    static_cast<unsigned char>(adobe ? 255 - ink[i] : ink[i]);
+            }
+        }
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    QByteArray out(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return out;
+}
+
+QColor inkColour(const Inks& inks) {
+    auto light = [&](int ink) { return (255 - ink) * (255 - inks[3]) / 255; };
+    return QColor(light(inks[0]), light(inks[1]), light(inks[2]));
 }
 
 std::string writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {

@@ -15,6 +15,7 @@
 #include <QSize>
 #include <QString>
 #include <QTemporaryDir>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -104,6 +105,14 @@ QRect colourBox(const QImage& shot, const QColor& colour, int tolerance);
 std::string toPath(const QString& s);
 // The image as a JPEG file's bytes.
 QByteArray jpegBytes(const QImage& image, int quality);
+// A CMYK JPEG of w x h whose inks (cyan, magenta, yellow, black; 0 is none, 255 full)
+// `inks` gives for each pixel, which Qt cannot write: with `adobe`, as Photoshop writes
+// them (an Adobe segment, the inks stored inverted), otherwise plain (no Adobe segment).
+using Inks = std::array<int, 4>;
+QByteArray cmykJpeg(int w, int h, const std::function<Inks(int x, int y)>& inks, bool adobe,
+                    bool progressive = false);
+// What inks on white show without a profile: each ink takes its share of the light.
+QColor inkColour(const Inks& inks);
 // Writes a file of the bytes in dir; its path.
 std::string writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes);
 

@@ -18,6 +18,7 @@
 #include <new>
 
 #include "pictureformat/orientation.h"
+#include "qt/browser/cmyk_jpeg.h"
 #include "qt/browser/picture_workers.h"
 #include "qt/browser/thumbnail_decode.h"
 
@@ -383,7 +384,12 @@ Decoded decodePicture(const DecodeRequest& request, qint64 allowed) {
                     reader.setScaledSize(plan.scaled);
                 }
                 QImage image;
-                if (reader.read(&image) && !image.isNull()) {
+                // Qt's reader would take a CMYK picture's plain inks for inverted ones.
+                const bool got = plainCmykJpeg(source.header)
+                                     ? readPlainCmykJpeg(*file, source.header, plan.clip,
+                                                         plan.scaled, allowed, &image)
+                                     : reader.read(&image);
+                if (got && !image.isNull()) {
                     // Kept in the format the screen is painted in, so that drawing it is a
                     // copy (a grey JPEG or an 8-bit BMP would be converted at every paint).
                     const bool gif = source.header.format == PictureFormat::Gif;

@@ -25,13 +25,15 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture: $(field Architecture)"
 field Description | grep -q 'picture viewer' || fail "Description: $(field Description)"
 
-# Depends, as dpkg-shlibdeps computed it from the binary, plus the Wayland platform and
-# Qt's Italian translation.
+# Depends, as dpkg-shlibdeps computed it from the binary (libjpeg reads plain CMYK JPEGs),
+# plus the Wayland platform and Qt's Italian translation.
 depends=$(field Depends)
 names=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
 for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-wayland qt6-translations-l10n; do
     grep -qxF "$package" <<<"$names" || fail "Depends lacks $package: $depends"
 done
+# libjpeg62-turbo on Debian, libjpeg-turbo8 on Ubuntu.
+grep -Eqx 'libjpeg[0-9a-z.-]*' <<<"$names" || fail "Depends lacks libjpeg: $depends"
 # shlibdeps gives versions: a hand-written list would not.
 grep -Eq 'libqt6widgets6 \(>= 6\.' <<<"$depends" || fail "Depends without shlibdeps versions: $depends"
 # Nothing of the build: no test or development package.
