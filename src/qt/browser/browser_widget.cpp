@@ -17,6 +17,7 @@
 #include <set>
 
 #include "browserview/file_url.h"
+#include "qt/browser/decode_sizing.h"
 #include "qt/browser/line_blocks.h"
 #include "qt/browser/page_markup.h"
 #include "qt/browser/picture_store.h"
@@ -1113,27 +1114,16 @@ void BrowserWidget::drawPicture(QPainter* painter, const QRectF& rect, QTextDocu
     }
     const PictureSource& source = *info->source;
     qreal ratio = painter->device()->devicePixelRatioF();
-    auto device = [&](qreal v) {
-        return int(std::clamp<qreal>(std::lround(v * ratio), 1, qreal(kMaxPictureSide)));
-    };
-    QSize target(device(rect.width()), device(rect.height()));
-    // A picture drawn large is decoded in the part on screen only, rounded out to a grid
-    // with a margin, so that a small scroll needs nothing new.
-    QRect region;
-    qint64 bytes = 4LL * target.width() * target.height();
-    if (bytes > kWholePictureBytes) {
-        QRectF seen = visible_.intersected(rect).translated(-rect.topLeft());
-        if (seen.isEmpty()) {
-            return;
-        }
-        double sx = target.width() / rect.width();
-        double sy = target.height() / rect.height();
-        auto down = [](double v) { return int(std::floor(v / kRegionGrid) - 1) * kRegionGrid; };
-        auto up = [](double v) { return int(std::ceil(v / kRegionGrid) + 1) * kRegionGrid; };
-        region = QRect(QPoint(down(seen.left() * sx), down(seen.top() * sy)),
-                       QPoint(up(seen.right() * sx) - 1, up(seen.bottom() * sy) - 1))
-                     .intersected(QRect(QPoint(), target));
+    const QSize target = drawnTarget(rect.size(), ratio);
+    const QRectF seen = visible_.intersected(rect).translated(-rect.topLeft());
+    const double sx = target.width() / rect.width();
+    const double sy = target.height() / rect.height();
+    std::optional<QRect> sized = decodeRegion(
+        target, {seen.left() * sx, seen.top() * sy, seen.right() * sx, seen.bottom() * sy});
+    if (!sized) {
+        return;
     }
+    const QRect region = *sized;
     QByteArray whole = pictureKey(info->path, source.identity, target, QRect());
     QByteArray key =
         region.isEmpty() ? whole : pictureKey(info->path, source.identity, target, region);

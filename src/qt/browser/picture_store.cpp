@@ -18,6 +18,7 @@
 #include <new>
 
 #include "pictureformat/orientation.h"
+#include "qt/browser/decode_sizing.h"
 #include "qt/browser/picture_workers.h"
 
 namespace qtui {
@@ -701,17 +702,10 @@ void PictureJobs::decodeFirstPicture(const std::string& path, qreal devicePixelR
             QRect region;
             Decoded decoded;
             if (source && source->header.format == PictureFormat::Jpeg) {
-                auto device = [&](int v) {
-                    return int(
-                        std::clamp<qint64>(std::llround(v * devicePixelRatio), 1, kMaxPictureSide));
-                };
-                const QSize target(device(source->shown.width()), device(source->shown.height()));
-                if (4LL * target.width() * target.height() > kWholePictureBytes) {
-                    // As a view rounds out the part it shows, for any view up to the screen.
-                    auto up = [](int v) { return (ceilDiv(v, kRegionGrid) + 1) * kRegionGrid; };
-                    region = QRect(0, 0, int(up(screen.width())), int(up(screen.height())))
-                                 .intersected(QRect(QPoint(), target));
-                }
+                // Drawn at its natural size from the top left corner, as a window first
+                // shows it, in any view up to the screen.
+                const QSize target = drawnTarget(QSizeF(source->shown), devicePixelRatio);
+                region = decodeRegion(target, seenFromTopLeft(screen)).value_or(QRect());
                 whole = pictureKey(path, source->identity, target, QRect());
                 key = region.isEmpty() ? whole : pictureKey(path, source->identity, target, region);
                 decoded = decodePicture({path, target, region}, kAllowed);
