@@ -115,8 +115,8 @@ constexpr int kStateSettleMs = 1000;
 
 // ---- construction
 
-WindowBinding::WindowBinding(forms::Window& window, bool isMain)
-    : window_(window), isMain_(isMain) {
+WindowBinding::WindowBinding(forms::Window& window, bool isMain, PicturePipeline& pictures)
+    : window_(window), isMain_(isMain), pictures_(pictures) {
     buildTopLevel();
     for (forms::Control* c : window_.controls()) {
         buildControl(*c);
@@ -207,7 +207,7 @@ void WindowBinding::showTopLevel() {
         }
         auto waiting = [this] {
             const QList<BrowserWidget*> views = top_->findChildren<BrowserWidget*>();
-            return PictureJobs::instance().firstPictureExpected() ||
+            return pictures_.jobs().firstPictureExpected() ||
                    std::any_of(views.begin(), views.end(),
                                [](const BrowserWidget* v) { return v->awaitingFirstPicture(); });
         };
@@ -230,7 +230,7 @@ void WindowBinding::showTopLevel() {
         for (BrowserWidget* view : top_->findChildren<BrowserWidget*>()) {
             connect(view, &BrowserWidget::firstPictureReady, this, check);
         }
-        connect(&PictureJobs::instance(), &PictureJobs::firstPictureDecoded, this, check);
+        connect(&pictures_.jobs(), &PictureJobs::firstPictureDecoded, this, check);
     });
 }
 
@@ -282,7 +282,7 @@ QMenuBar* WindowBinding::menuBar() const {
 }
 
 void WindowBinding::buildControl(forms::Control& c) {
-    std::unique_ptr<ControlBinder> binder = makeBinder(c, origin_);
+    std::unique_ptr<ControlBinder> binder = makeBinder(c, origin_, pictures_);
     if (!binder) {
         return;
     }

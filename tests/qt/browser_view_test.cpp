@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "browser_view_fixture.h"
 #include "browserview/file_url.h"
 #include "qt/browser/browser_widget.h"
 #include "qt/browser/picture_store.h"
@@ -75,14 +76,15 @@ QByteArray withExifOrientation(const QByteArray& jpeg, int orientation) {
     return out;
 }
 
-class BrowserViewTest : public ::testing::Test {
+class BrowserViewTest : public qt_test::BrowserViewFixture {
   protected:
+    BrowserViewTest() { jpegQuality = 95; }
+
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        widget.reset(qtui::createBrowserView(control, nullptr));
-        widget->resize(640, 480);
-        widget->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+        BrowserViewFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         control.onDocumentComplete = [this](const std::string& url) {
             completions.push_back(url);
             readyStateAtCompletion.push_back(control.ReadyState());
@@ -92,38 +94,12 @@ class BrowserViewTest : public ::testing::Test {
         };
     }
 
-    void TearDown() override {
-        widget.reset();
-        qtui::waitForPictureWorkers();
-    }
-
-    browserview::Document& doc() { return control.GetDocument(); }
-    qtui::BrowserWidget& view() { return *static_cast<qtui::BrowserWidget*>(widget.get()); }
-
-    std::string writeFile(const QString& name, const QByteArray& bytes) {
-        return qt_test::writeFile(dir, name, bytes);
-    }
-
-    std::string writeJpeg(const QString& name, QSize size, QColor colour) {
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(colour);
-        return writeFile(name, jpegBytes(image));
-    }
-
     void navigateAndWait(const std::string& address) {
         std::size_t before = completions.size();
         control.Navigate2(address);
         ASSERT_TRUE(waitUntil([&] { return completions.size() > before; }));
     }
 
-    QImage settledShot() {
-        EXPECT_TRUE(waitUntil([&] { return view().settled(); }));
-        return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    }
-
-    QTemporaryDir dir;
-    browserview::BrowserView control{nullptr, "WebBrwI"};
-    std::unique_ptr<QWidget> widget;
     std::vector<std::string> completions;
     std::vector<int> readyStateAtCompletion;
     std::function<void()> atCompletion;
@@ -559,7 +535,7 @@ TEST_F(BrowserViewTest, DestroyedViewReportsNothingMore) {
     EXPECT_TRUE(completions.empty());
 
     // Again with a decode under way when the view goes.
-    widget.reset(qtui::createBrowserView(control, nullptr));
+    widget.reset(qtui::createBrowserView(control, nullptr, pictures));
     widget->resize(300, 300);
     widget->show();
     EXPECT_EQ(control.engine(), &view());

@@ -62,14 +62,15 @@ void loadPictureInto(QLabel* label, PictureLoader* loader, const std::string& pa
     });
 }
 
-ImageBoxBinder::ImageBoxBinder(forms::ImageBox& box, SignalOrigin& origin)
-    : ControlBinder(box, origin), box_(box) {}
+ImageBoxBinder::ImageBoxBinder(forms::ImageBox& box, SignalOrigin& origin,
+                               PicturePipeline& pictures)
+    : ControlBinder(box, origin), box_(box), pictures_(pictures) {}
 
 QWidget* ImageBoxBinder::createWidget(QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // A child of the label: answers for a box that is gone are dropped with it.
-    loader_ = new PictureLoader(label);
+    loader_ = new PictureLoader(label, pictures_);
     return label;
 }
 

@@ -208,9 +208,11 @@ void ImageObjectHandler::drawObject(QPainter* painter, const QRectF& rect, QText
 
 // ---- BrowserWidget
 
-BrowserWidget::BrowserWidget(browserview::BrowserView& control, QWidget* parent)
+BrowserWidget::BrowserWidget(browserview::BrowserView& control, QWidget* parent,
+                             PicturePipeline& pictures)
     : QAbstractScrollArea(parent),
       control_(control),
+      pictures_(pictures),
       handler_(new ImageObjectHandler(this)),
       body_(std::make_unique<Body>(*this)),
       link_(std::make_unique<Link>(*this)),
@@ -227,8 +229,8 @@ BrowserWidget::BrowserWidget(browserview::BrowserView& control, QWidget* parent)
     yieldTimer_.setInterval(kYieldAtMostMs);
     connect(&yieldTimer_, &QTimer::timeout, this, [this] { yieldOver(); });
     allViews.insert(this);
-    connect(&PictureJobs::instance(), &PictureJobs::roomFreed, this, [this] { dispatchDecodes(); });
-    connect(&PictureJobs::instance(), &PictureJobs::firstPictureDecoded, this, [this] {
+    connect(&pictures_.jobs(), &PictureJobs::roomFreed, this, [this] { dispatchDecodes(); });
+    connect(&pictures_.jobs(), &PictureJobs::firstPictureDecoded, this, [this] {
         if (current_ != shown_) {
             scheduleProbe();
         } else {
@@ -588,7 +590,7 @@ void BrowserWidget::showCurrent() {
     }
     if (!firstPictureReady_ && pictureNavigation_ && !shown_->images.empty()) {
         firstPictureReady_ = true;
-        PictureJobs::instance().firstPictureArrived();
+        pictures_.jobs().firstPictureArrived();
         emit firstPictureReady();
     }
 }
@@ -607,7 +609,7 @@ void BrowserWidget::readHeader(const std::shared_ptr<SourceInfo>& info,
     // A header no page needs any more by the time a worker is free (a picture stepped
     // past) is not read: it would only keep the pictures after it waiting.
     std::weak_ptr<SourceInfo> weak = info;
-    PictureJobs::instance().probe(
+    pictures_.jobs().probe(
         info->path, this,
         [this, weak](const std::optional<PictureSource>& source) {
             if (std::shared_ptr<SourceInfo> info = weak.lock()) {
@@ -688,7 +690,7 @@ bool BrowserWidget::wanted(const QByteArray& key) const {
 }
 
 bool BrowserWidget::makeRoom(const DecodePlan& plan) {
-    PictureCache& cache = PictureCache::instance();
+    PictureCache& cache = pictures_.cache();
     if (!plan.possible || cache.used() + cache.reserved() + plan.cost <= kPictureBudget ||
         roomMade_) {
         return true;  // it fits, or all else is let go already (a decode alone gets its room)
@@ -735,7 +737,7 @@ void BrowserWidget::dispatchDecodes() {
         if (!makeRoom(planDecode(*q.info->source, q.request))) {
             return;  // once what this view holds for other pages is let go
         }
-        bool started = PictureJobs::instance().decode(
+        bool started = pictures_.jobs().decode(
             q.request, *q.info->source, this,
             [this, key, info](const Decoded& decoded) { pictureDecoded(key, info, decoded); },
             priority());
@@ -751,13 +753,13 @@ void BrowserWidget::dispatchDecodes() {
     while (queue_.empty() && inFlight_.size() + 1 < kMaxDecodesInFlight && !aheadQueue_.empty()) {
         Queued& q = aheadQueue_.front();
         if (!aheadWanted_.contains(q.key) || inFlight_.contains(q.key) || !q.info->source ||
-            PictureCache::instance().contains(q.key)) {
+            pictures_.cache().contains(q.key)) {
             aheadQueue_.pop_front();
             continue;
         }
         QByteArray key = q.key;
         std::shared_ptr<SourceInfo> info = q.info;
-        bool started = PictureJobs::instance().decode(
+        bool started = pictures_.jobs().decode(
             q.request, *q.info->source, this,
             [this, key, info](const Decoded& decoded) { pictureDecoded(key, info, decoded); },
             PictureJobs::Priority::Other);
@@ -789,7 +791,7 @@ void BrowserWidget::pictureDecoded(const QByteArray& key, const std::shared_ptr<
     if (usable) {
         drawn.image = decoded.image;
         drawn.covers = decoded.covers;
-        PictureCache::instance().insert(key, decoded.image);
+        pictures_.cache().insert(key, decoded.image);
         if (decoded.animation) {
             drawn.animation = decoded.animation;
             // One decoded ahead starts playing when a page first draws it.
@@ -914,7 +916,7 @@ void BrowserWidget::planAhead() {
         room -= a.bytes;
         kept.push_back(&a);
         for (const Queued& q : a.decodes) {
-            if (!PictureCache::instance().contains(q.key)) {
+            if (!pictures_.cache().contains(q.key)) {
                 aheadWanted_.insert(q.key);
                 if (!inFlight_.contains(q.key)) {
                     aheadQueue_.push_back(q);
@@ -926,7 +928,7 @@ void BrowserWidget::planAhead() {
     // than the more likely ones, all of them newer than pictures no longer ahead.
     for (auto a = kept.rbegin(); a != kept.rend(); ++a) {
         for (const Queued& q : (*a)->decodes) {
-            (void)PictureCache::instance().find(q.key);
+            (void)pictures_.cache().find(q.key);
         }
     }
     dispatchDecodes();
@@ -1016,7 +1018,7 @@ QList<QByteArray> BrowserWidget::preparedAhead() const {
             continue;
         }
         for (const Queued& q : a.decodes) {
-            if (PictureCache::instance().contains(q.key)) {
+            if (pictures_.cache().contains(q.key)) {
                 keys.push_back(q.key);
             }
         }
@@ -1167,11 +1169,11 @@ void BrowserWidget::drawPicture(QPainter* painter, const QRectF& rect, QTextDocu
         found = *it;
     } else if (auto prev = page.previous.find(key); prev != page.previous.end()) {
         found = *prev;
-    } else if (QImage cached = PictureCache::instance().find(key); !cached.isNull()) {
+    } else if (QImage cached = pictures_.cache().find(key); !cached.isNull()) {
         DecodePlan plan = planDecode(source, {info->path, target, region});
         found = Drawn{cached, plan.covers, whole, animations_.value(key).animation};
-    } else if (auto part = region.isEmpty() ? std::nullopt
-                                            : PictureCache::instance().findPart(whole, region)) {
+    } else if (auto part =
+                   region.isEmpty() ? std::nullopt : pictures_.cache().findPart(whole, region)) {
         // A larger part decoded before covers this one (the first picture, decoded while
         // the window was built).
         DecodePlan plan = planDecode(source, {info->path, target, part->second});
@@ -1186,7 +1188,7 @@ void BrowserWidget::drawPicture(QPainter* painter, const QRectF& rect, QTextDocu
         return;
     }
     // The first picture may be on its way already: it is waited for, not read twice.
-    const bool coming = PictureJobs::instance().firstPicturePending(info->path);
+    const bool coming = pictures_.jobs().firstPicturePending(info->path);
     if ((!probing || probe_->request) && !coming) {
         requestDecode(page, key, {info->path, target, region}, info);
     }
@@ -1498,8 +1500,9 @@ std::optional<std::string> BrowserWidget::linkAt(const Page& page, QPointF pos) 
     return std::nullopt;
 }
 
-QWidget* createBrowserView(browserview::BrowserView& control, QWidget* parent) {
-    return new BrowserWidget(control, parent);
+QWidget* createBrowserView(browserview::BrowserView& control, QWidget* parent,
+                           PicturePipeline& pictures) {
+    return new BrowserWidget(control, parent, pictures);
 }
 
 }  // namespace qtui

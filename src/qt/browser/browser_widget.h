@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "browserview/browser_view.h"
+#include "qt/browser/picture_pipeline.h"
 #include "qt/browser/picture_store.h"
 
 class QTextDocument;
@@ -69,7 +70,7 @@ class BrowserWidget : public QAbstractScrollArea,
     Q_OBJECT
 
   public:
-    BrowserWidget(browserview::BrowserView& control, QWidget* parent);
+    BrowserWidget(browserview::BrowserView& control, QWidget* parent, PicturePipeline& pictures);
     ~BrowserWidget() override;
 
     // browserview::Engine
@@ -205,6 +206,7 @@ class BrowserWidget : public QAbstractScrollArea,
                      const QTextFormat& format);
 
     browserview::BrowserView& control_;
+    PicturePipeline& pictures_;
     ImageObjectHandler* handler_;
     std::unique_ptr<Body> body_;
     std::unique_ptr<Link> link_;

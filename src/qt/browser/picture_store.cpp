@@ -1,20 +1,15 @@
 #include "qt/browser/picture_store.h"
 
-#include <malloc.h>
-
 #include <QColorSpace>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QGuiApplication>
 #include <QIODevice>
 #include <QImageReader>
-#include <QScreen>
 #include <QTransform>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <new>
 
 #include "pictureformat/orientation.h"
@@ -31,10 +26,6 @@ std::atomic<long long> finishedDecodes{0};
 constexpr std::int64_t kMaxJpegSide = 65500;
 
 constexpr qint64 kMaxBytes = std::numeric_limits<qint64>::max() / 4;
-
-// Blocks this large and above are mapped from the kernel each time and given back when
-// freed.
-constexpr int kLargeBlock = 1024 * 1024;
 
 // a × b, saturated far below overflow, so that sums of such products stay exact enough
 // to compare with the budget.
@@ -440,11 +431,6 @@ QByteArray pictureKey(const std::string& path, const FileIdentity& id, QSize tar
 
 // ---- PictureCache
 
-PictureCache& PictureCache::instance() {
-    static PictureCache* cache = new PictureCache;  // lives as long as any picture
-    return *cache;
-}
-
 QImage PictureCache::find(const QByteArray& key) {
     auto it = entries_.find(key);
     if (it == entries_.end()) {
@@ -559,20 +545,31 @@ void PictureCache::clear() {
 
 // ---- PictureJobs
 
-PictureJobs& PictureJobs::instance() {
-    // Lives as long as the workers that answer it, which are never joined.
-    static PictureJobs* jobs = [] {
-        // One figure for the reader's own limit and the budget: a decode the budget
-        // allows is never refused by the reader, and nothing beyond it is allocated.
-        QImageReader::setAllocationLimit(int(kPictureBudget / (1024 * 1024)));
-        // Pictures are large blocks made and let go all the time, on several threads. The
-        // C library would soon keep such blocks in its own heaps once freed, and the
-        // process would stay as large as its busiest moment: from the kernel and back to
-        // it, the memory a program at rest holds is the memory its pictures take.
-        mallopt(M_MMAP_THRESHOLD, kLargeBlock);
-        return new PictureJobs;
-    }();
-    return *jobs;
+struct PictureJobs::Relay {
+    std::mutex lock;
+    PictureJobs* jobs = nullptr;
+};
+
+PictureJobs::PictureJobs(PictureCache& cache, PictureExecutor& executor)
+    : cache_(cache), executor_(executor), relay_(std::make_shared<Relay>()) {
+    relay_->jobs = this;
+}
+
+PictureJobs::~PictureJobs() {
+    // A worker posting now waits for this; one posting later finds no one. What was
+    // posted already goes with this object.
+    std::lock_guard<std::mutex> guard(relay_->lock);
+    relay_->jobs = nullptr;
+}
+
+template <typename Answer>
+void PictureJobs::post(const std::shared_ptr<Relay>& relay, Answer answer) {
+    std::lock_guard<std::mutex> guard(relay->lock);
+    if (PictureJobs* jobs = relay->jobs) {
+        QMetaObject::invokeMethod(
+            jobs, [jobs, answer = std::move(answer)]() mutable { answer(*jobs); },
+            Qt::QueuedConnection);
+    }
 }
 
 void PictureJobs::probe(const std::string& path, QObject* receiver,
@@ -585,23 +582,18 @@ void PictureJobs::probe(const std::string& path, QObject* receiver,
     waiting_.insert(id, std::move(w));
     const bool anyone = !wanted.owner_before(std::weak_ptr<const void>{}) &&
                         !std::weak_ptr<const void>{}.owner_before(wanted);
-    PictureWorkers::instance().submit(
+    executor_.submit(
         PictureWorkers::Lane::Header,
-        [this, id, path, wanted, anyone] {
+        [relay = relay_, id, path, wanted, anyone] {
             if (!anyone && wanted.expired()) {
-                QMetaObject::invokeMethod(
-                    this, [this, id] { waiting_.remove(id); }, Qt::QueuedConnection);
+                post(relay, [id](PictureJobs& jobs) { jobs.waiting_.remove(id); });
                 return;
             }
             PictureWorkers::enterFile(path);
             std::optional<PictureSource> source = probePicture(path);
-            QMetaObject::invokeMethod(
-                this, [this, id, source] { finish(id, &source, nullptr); }, Qt::QueuedConnection);
+            post(relay, [id, source](PictureJobs& jobs) { jobs.finish(id, &source, nullptr); });
         },
-        [this, id] {
-            QMetaObject::invokeMethod(
-                this, [this, id] { givenUp(id); }, Qt::QueuedConnection);
-        },
+        [relay = relay_, id] { post(relay, [id](PictureJobs& jobs) { jobs.givenUp(id); }); },
         priority, path);
 }
 
@@ -610,7 +602,7 @@ bool PictureJobs::decode(const DecodeRequest& request, const PictureSource& sour
                          Priority priority) {
     DecodePlan plan = planDecode(source, request);
     qint64 cost = plan.possible ? plan.cost : 0;
-    if (plan.possible && !PictureCache::instance().reserve(cost)) {
+    if (plan.possible && !cache_.reserve(cost)) {
         return false;
     }
     quint64 id = ++next_;
@@ -619,19 +611,17 @@ bool PictureJobs::decode(const DecodeRequest& request, const PictureSource& sour
     w.decoded = std::move(done);
     w.reserved = cost;
     waiting_.insert(id, std::move(w));
-    PictureWorkers::instance().submit(
+    executor_.submit(
         PictureWorkers::Lane::Decode,
-        [this, id, request, cost] {
+        [relay = relay_, id, request, cost] {
             PictureWorkers::enterFile(request.path);
             Decoded decoded = decodePicture(request, std::max<qint64>(cost, 1));
-            QMetaObject::invokeMethod(
-                this, [this, id, decoded] { finish(id, nullptr, &decoded); }, Qt::QueuedConnection);
+            post(relay, [id, decoded](PictureJobs& jobs) { jobs.finish(id, nullptr, &decoded); });
         },
-        [this, id] {
+        [relay = relay_, id] {
             // Stuck in the kernel: its room goes back to the budget, or a few hung files
             // would stop every decode, and its receiver hears that the file did not answer.
-            QMetaObject::invokeMethod(
-                this, [this, id] { givenUp(id); }, Qt::QueuedConnection);
+            post(relay, [id](PictureJobs& jobs) { jobs.givenUp(id); });
         },
         priority, request.path);
     return true;
@@ -662,7 +652,7 @@ void PictureJobs::finish(quint64 id, const std::optional<PictureSource>* probed,
     Waiting w = std::move(*it);
     waiting_.erase(it);
     if (w.reserved > 0) {
-        PictureCache::instance().release(w.reserved);
+        cache_.release(w.reserved);
     }
     try {
         if (!w.receiver.isNull()) {
@@ -671,7 +661,7 @@ void PictureJobs::finish(quint64 id, const std::optional<PictureSource>* probed,
             } else if (decoded != nullptr && w.decoded) {
                 // Its room is given back above: from here the frames count as held.
                 Decoded held = *decoded;
-                held.animation = PictureCache::instance().counted(held.animation);
+                held.animation = cache_.counted(held.animation);
                 w.decoded(held);
             }
         }
@@ -688,14 +678,14 @@ void PictureJobs::decodeFirstPicture(const std::string& path, qreal devicePixelR
     // The most a decode of a part the size of a screen needs, or of a picture up to
     // kWholePictureBytes whole; a larger plan is not decoded here (the view does it).
     constexpr qint64 kAllowed = 3 * kWholePictureBytes / 2;
-    if (firstPending_ || !PictureCache::instance().reserve(kAllowed)) {
+    if (firstPending_ || !cache_.reserve(kAllowed)) {
         return;
     }
     firstPending_ = path;
     firstExpected_ = true;
-    PictureWorkers::instance().submit(
+    executor_.submit(
         PictureWorkers::Lane::Decode,
-        [this, path, devicePixelRatio, screen] {
+        [relay = relay_, path, devicePixelRatio, screen] {
             PictureWorkers::enterFile(path);
             std::optional<PictureSource> source = probePicture(path);
             QByteArray key, whole;
@@ -713,69 +703,37 @@ void PictureJobs::decodeFirstPicture(const std::string& path, qreal devicePixelR
                     decoded.image = QImage();  // changed meanwhile: the view reads it anew
                 }
             }
-            QMetaObject::invokeMethod(
-                this,
-                [this, key, whole, region, decoded] {
-                    if (!firstPending_) {
-                        return;  // given up meanwhile: the view has read it itself
-                    }
-                    PictureCache::instance().release(kAllowed);
-                    if (decoded.image.isNull() || decoded.animation != nullptr) {
-                        firstExpected_ = false;  // nothing ready: no window waits for it
-                    } else {
-                        if (region.isEmpty()) {
-                            PictureCache::instance().insert(key, decoded.image);
-                        } else {
-                            PictureCache::instance().insertPart(key, decoded.image, whole, region);
-                        }
-                    }
-                    firstPending_.reset();
-                    emit firstPictureDecoded();
-                    emit roomFreed();
-                },
-                Qt::QueuedConnection);
+            post(relay, [key, whole, region, decoded](PictureJobs& jobs) {
+                if (!jobs.firstPending_) {
+                    return;  // given up meanwhile: the view has read it itself
+                }
+                jobs.cache_.release(kAllowed);
+                if (decoded.image.isNull() || decoded.animation != nullptr) {
+                    jobs.firstExpected_ = false;  // nothing ready: no window waits for it
+                } else if (region.isEmpty()) {
+                    jobs.cache_.insert(key, decoded.image);
+                } else {
+                    jobs.cache_.insertPart(key, decoded.image, whole, region);
+                }
+                jobs.firstPending_.reset();
+                emit jobs.firstPictureDecoded();
+                emit jobs.roomFreed();
+            });
         },
-        [this] {
+        [relay = relay_] {
             // Stuck in the kernel: the view reads the picture itself, and the room goes
             // back to the budget.
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    if (firstPending_) {
-                        firstPending_.reset();
-                        firstExpected_ = false;
-                        PictureCache::instance().release(kAllowed);
-                        emit firstPictureDecoded();
-                        emit roomFreed();
-                    }
-                },
-                Qt::QueuedConnection);
+            post(relay, [](PictureJobs& jobs) {
+                if (jobs.firstPending_) {
+                    jobs.firstPending_.reset();
+                    jobs.firstExpected_ = false;
+                    jobs.cache_.release(kAllowed);
+                    emit jobs.firstPictureDecoded();
+                    emit jobs.roomFreed();
+                }
+            });
         },
         PictureWorkers::Priority::Shown, path);
-}
-
-void decodeFirstPicture(const std::string& path) {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr || path.empty()) {
-        return;
-    }
-    // Named as the program will name it: its folder as the system spells it once it is
-    // the current directory, then the file's name. A relative name or a folder reached
-    // through a link would be another key, and the view would decode the picture again
-    // while the window waited for this one.
-    std::string absolute =
-        path[0] == '/' ? path : QFile::encodeName(QDir::currentPath()).toStdString() + "/" + path;
-    const std::string::size_type slash = absolute.rfind('/');
-    const QString folder = QFile::decodeName(QByteArray::fromStdString(absolute.substr(0, slash)));
-    const QString canonical = QDir(folder.isEmpty() ? QStringLiteral("/") : folder).canonicalPath();
-    if (!canonical.isEmpty()) {
-        absolute = (canonical == QLatin1String("/") ? std::string()
-                                                    : QFile::encodeName(canonical).toStdString()) +
-                   absolute.substr(slash);
-    }
-    const qreal ratio = screen->devicePixelRatio();
-    const QSize size = screen->availableGeometry().size() * ratio;
-    PictureJobs::instance().decodeFirstPicture(absolute, ratio, size);
 }
 
 long long decodesFinished() {

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "qt/browser/picture_executor.h"
 #include "qt/browser/picture_file.h"
 #include "qt/browser/picture_workers.h"
 
@@ -106,15 +107,17 @@ Decoded decodePicture(const DecodeRequest& request, qint64 allowed = kPictureBud
 QByteArray pictureKey(const std::string& path, const FileIdentity& identity, QSize target,
                       QRect region);
 
-// Decoded pictures shared by every view and picture box, and the memory budget they
-// live in. The user-interface thread only.
+// Decoded pictures shared by every view and picture box of a pipeline, and the memory
+// budget they live in. The user-interface thread only.
 //
 // A picture that a page still holds (on screen, or about to be) is never dropped: it
 // would not free its memory. The others go oldest first, down to kKeptPictures, and
 // further when a decode needs room.
 class PictureCache {
   public:
-    static PictureCache& instance();
+    PictureCache() = default;
+    PictureCache(const PictureCache&) = delete;
+    PictureCache& operator=(const PictureCache&) = delete;
     QImage find(const QByteArray& key);
     // Whether the picture is kept, without making it any younger.
     bool contains(const QByteArray& key) const { return entries_.contains(key); }
@@ -138,7 +141,6 @@ class PictureCache {
     void clear();
 
   private:
-    PictureCache() = default;
     void trim(qint64 room);
     struct Entry;
     void erase(QHash<QByteArray, Entry>::iterator it);
@@ -158,15 +160,17 @@ class PictureCache {
     std::shared_ptr<std::atomic<qint64>> animationBytes_ = std::make_shared<std::atomic<qint64>>(0);
 };
 
-// Runs headers and decodes on the picture workers and brings their answers back to the
-// user-interface thread, to a receiver that may be gone by then (the answer is dropped).
-// A decode reserves its room in the cache's budget before it starts and keeps it until
-// its answer is back, whoever receives it.
+// Runs headers and decodes on the executor and brings their answers back to the
+// user-interface thread, to a receiver that may be gone by then (the answer is dropped;
+// so is every answer once these jobs are gone). A decode reserves its room in the
+// cache's budget before it starts and keeps it until its answer is back, whoever
+// receives it.
 class PictureJobs : public QObject {
     Q_OBJECT
 
   public:
-    static PictureJobs& instance();
+    PictureJobs(PictureCache& cache, PictureExecutor& executor);
+    ~PictureJobs() override;
 
     // The picture on screen (the image view's) goes before thumbnails and pictures ahead.
     using Priority = PictureWorkers::Priority;
@@ -203,7 +207,11 @@ class PictureJobs : public QObject {
     void firstPictureDecoded();
 
   private:
-    PictureJobs() = default;
+    // Where the workers post their answers: it outlives these jobs, and once they are
+    // gone it drops what comes.
+    struct Relay;
+    template <typename Answer>
+    static void post(const std::shared_ptr<Relay>& relay, Answer answer);
     struct Waiting {
         QPointer<QObject> receiver;
         std::function<void(const std::optional<PictureSource>&)> probed;
@@ -216,10 +224,10 @@ class PictureJobs : public QObject {
     quint64 next_ = 0;
     std::optional<std::string> firstPending_;
     bool firstExpected_ = false;
+    PictureCache& cache_;
+    PictureExecutor& executor_;
+    std::shared_ptr<Relay> relay_;
 };
-
-// Starts PictureJobs::decodeFirstPicture for the primary screen.
-void decodeFirstPicture(const std::string& path);
 
 // How many decodes have finished since the start (for benchmarks and tests that check
 // the strip decodes only what it shows).
