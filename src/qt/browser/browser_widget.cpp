@@ -239,7 +239,6 @@ BrowserWidget::BrowserWidget(browserview::BrowserView& control, QWidget* parent,
     });
     animationTimer_.setSingleShot(true);
     connect(&animationTimer_, &QTimer::timeout, this, [this] { viewport()->update(); });
-    animationClock_.start();
     current_ = buildPage({}, true);
     shown_ = current_;
     // The hand shows over a page that can be dragged, whatever made it larger or smaller.
@@ -713,11 +712,9 @@ bool BrowserWidget::makeRoom(const DecodePlan& plan) {
             if (shown_ != current_) {
                 showCurrent();
             }
-            for (auto it = animations_.begin(); it != animations_.end();) {
-                const bool held = current_ && (current_->held.contains(it.key()) ||
-                                               current_->wanted.contains(it.key()));
-                it = held ? std::next(it) : animations_.erase(it);
-            }
+            animations_.keepOnly([this](const QByteArray& key) {
+                return current_ && (current_->held.contains(key) || current_->wanted.contains(key));
+            });
             roomMade_ = true;
             dispatchDecodes();
         });
@@ -797,7 +794,7 @@ void BrowserWidget::pictureDecoded(const QByteArray& key, const std::shared_ptr<
             // One decoded ahead starts playing when a page first draws it.
             const bool forAPage = (current_ && current_->wanted.contains(key)) ||
                                   (shown_ && shown_->wanted.contains(key));
-            animations_.insert(key, {decoded.animation, forAPage ? animationClock_.elapsed() : -1});
+            animations_.add(key, decoded.animation, forAPage);
         }
     }
     for (Page* page : {current_.get(), shown_.get()}) {
@@ -1148,14 +1145,7 @@ void BrowserWidget::drawPicture(QPainter* painter, const QRectF& rect, QTextDocu
                   d.covers.height() * rect.height() / target.height());
         const QImage* shownImage = &d.image;
         if (d.animation && !probing) {
-            qint64 started = animations_.value(key).startedAt;
-            if (started < 0 && animations_.contains(key)) {
-                started = animationClock_.elapsed();
-                animations_[key].startedAt = started;
-            }
-            auto [frame, left] = d.animation->frameAt(animationClock_.elapsed() - started);
-            shownImage = &d.animation->frames[frame];
-            nextFrameMs_ = std::min(nextFrameMs_, left);
+            shownImage = &animations_.frameToDraw(key, *d.animation);
         }
         painter->save();
         if (shownImage->size() != to.size().toSize() * ratio) {
@@ -1171,7 +1161,7 @@ void BrowserWidget::drawPicture(QPainter* painter, const QRectF& rect, QTextDocu
         found = *prev;
     } else if (QImage cached = pictures_.cache().find(key); !cached.isNull()) {
         DecodePlan plan = planDecode(source, {info->path, target, region});
-        found = Drawn{cached, plan.covers, whole, animations_.value(key).animation};
+        found = Drawn{cached, plan.covers, whole, animations_.animation(key)};
     } else if (auto part =
                    region.isEmpty() ? std::nullopt : pictures_.cache().findPart(whole, region)) {
         // A larger part decoded before covers this one (the first picture, decoded while
@@ -1229,13 +1219,13 @@ void BrowserWidget::paintEvent(QPaintEvent* event) {
     context.palette = pagePalette_;
     shown_->previous = std::move(shown_->held);
     shown_->held.clear();
-    nextFrameMs_ = std::numeric_limits<qint64>::max();
+    animations_.startPaint();
     content(*shown_).documentLayout()->draw(&painter, context);
     shown_->previous.clear();
     // An animated picture in view is painted again when its next frame is due; the
     // frames of those no page holds any more are let go.
-    if (nextFrameMs_ != std::numeric_limits<qint64>::max()) {
-        animationTimer_.start(int(std::clamp<qint64>(nextFrameMs_, 1, 60000)));
+    if (std::optional<qint64> next = animations_.nextChangeMs()) {
+        animationTimer_.start(int(std::clamp<qint64>(*next, 1, 60000)));
     }
     QSet<QByteArray> ahead;
     for (const Ahead& a : ahead_) {
@@ -1248,12 +1238,10 @@ void BrowserWidget::paintEvent(QPaintEvent* event) {
             ahead.insert(q.key);
         }
     }
-    for (auto it = animations_.begin(); it != animations_.end();) {
-        const bool held = shown_->held.contains(it.key()) || ahead.contains(it.key()) ||
-                          (current_ && (current_->held.contains(it.key()) ||
-                                        current_->wanted.contains(it.key())));
-        it = held ? std::next(it) : animations_.erase(it);
-    }
+    animations_.keepOnly([&](const QByteArray& key) {
+        return shown_->held.contains(key) || ahead.contains(key) ||
+               (current_ && (current_->held.contains(key) || current_->wanted.contains(key)));
+    });
     lastPaintComplete_ = !paintMissed_;
     if (shown_ == current_ && lastPaintComplete_ &&
         readyState_ == browserview::kReadyStateComplete) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "browserview/browser_view.h"
+#include "qt/browser/animation_clock.h"
 #include "qt/browser/picture_pipeline.h"
 #include "qt/browser/picture_store.h"
 
@@ -248,15 +249,9 @@ class BrowserWidget : public QAbstractScrollArea,
     std::deque<Queued> queue_;
     QSet<QByteArray> inFlight_;
 
-    // Animated pictures of the pages, by key, with the time each started to play.
-    struct Playing {
-        std::shared_ptr<const Animation> animation;
-        qint64 startedAt = 0;
-    };
-    QHash<QByteArray, Playing> animations_;
-    QElapsedTimer animationClock_;
+    // Animated pictures of the pages, and the timer that paints their next frames.
+    AnimationClock animations_;
     QTimer animationTimer_;
-    qint64 nextFrameMs_ = 0;  // during a paint: the soonest an animated picture changes
 
     browserview::PageForecast forecast_;
     std::vector<Ahead> ahead_;
