@@ -195,7 +195,6 @@ class BrowserWidget : public QAbstractScrollArea,
     void pictureDecoded(const QByteArray& key, const std::shared_ptr<SourceInfo>& info,
                         const Decoded& decoded);
     bool wanted(const QByteArray& key) const;
-    std::optional<std::string> linkAt(const Page& page, QPointF pos) const;
     void scheduleAhead();
     void planAhead();
     bool planOne(Ahead& ahead);
