@@ -112,6 +112,7 @@ BrowserWidget::BrowserWidget(browserview::BrowserView& control, QWidget* parent,
 
 BrowserWidget::~BrowserWidget() {
     setPictureOnItsWay(false);
+    pictures_.jobs().viewGone(this);
     allViews.remove(this);
     if (control_.engine() == this) {
         control_.setEngine(nullptr);
@@ -121,6 +122,10 @@ BrowserWidget::~BrowserWidget() {
     arriving_.reset();
     shown_.reset();
     current_.reset();
+}
+
+void BrowserWidget::noteAwaiting() {
+    pictures_.jobs().viewAwaitsFirstPicture(this, awaitingFirstPicture());
 }
 
 bool BrowserWidget::inView() const {
@@ -140,6 +145,7 @@ void BrowserWidget::settleGeometry() {
 
 void BrowserWidget::navigate(const std::string& address) {
     pictureNavigation_ = address != "about:blank";
+    noteAwaiting();
     navigatingTo_ = address;
     if (arriving_ && arriving_->path != address) {
         arriving_.reset();
@@ -453,7 +459,7 @@ void BrowserWidget::showCurrent() {
     if (!firstPictureReady_ && pictureNavigation_ && !shown_->images.empty()) {
         firstPictureReady_ = true;
         pictures_.jobs().firstPictureArrived();
-        emit firstPictureReady();
+        noteAwaiting();
     }
 }
 
@@ -557,6 +563,10 @@ void BrowserWidget::scrollContentsBy(int, int) {
     } else {
         scheduleProbe();
     }
+}
+
+bool isBrowserView(const QWidget* widget) {
+    return qobject_cast<const BrowserWidget*>(widget) != nullptr;
 }
 
 QWidget* createBrowserView(browserview::BrowserView& control, QWidget* parent,

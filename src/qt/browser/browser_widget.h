@@ -114,9 +114,6 @@ class BrowserWidget : public QAbstractScrollArea,
   signals:
     // After a paint of the newest page that drew every picture in view.
     void picturesPainted();
-    // The first page with a picture is ready to be painted (its pixels decoded, or its
-    // placeholder, or the wait for them over).
-    void firstPictureReady();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -268,6 +265,8 @@ class BrowserWidget : public QAbstractScrollArea,
     bool pictureShown_ = false;
     bool pictureNavigation_ = false;  // the last navigation was to a picture
     bool firstPictureReady_ = false;
+    // Tells the pipeline whether this view awaits its first picture now.
+    void noteAwaiting();
     // Shown, or part of a window about to be shown: pages are laid out and decoded.
     bool inView() const;
     void settleGeometry();

@@ -203,4 +203,19 @@ void PictureJobs::decodeFirstPicture(const std::string& path, qreal devicePixelR
         PictureWorkers::Priority::Shown, path);
 }
 
+void PictureJobs::firstPictureArrived() {
+    firstExpected_ = false;
+    emit firstPictureWaitChanged();
+}
+
+void PictureJobs::viewAwaitsFirstPicture(const void* view, bool awaiting) {
+    const bool changed = awaiting ? !awaitingViews_.contains(view) : awaitingViews_.remove(view);
+    if (awaiting) {
+        awaitingViews_.insert(view);
+    }
+    if (changed) {
+        emit firstPictureWaitChanged();
+    }
+}
+
 }  // namespace qtui

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QSet>
 #include <QSize>
 #include <atomic>
 #include <cstdint>
@@ -200,11 +201,22 @@ class PictureJobs : public QObject {
     // a window waits for it before it first appears, even while the program is still
     // loading the folder and has not sent a view to it yet.
     bool firstPictureExpected() const { return firstExpected_; }
-    void firstPictureArrived() { firstExpected_ = false; }
+    void firstPictureArrived();
+    // A view sent to a picture that has had none ready to show yet: its window waits for
+    // it before it first appears, so that it never shows the empty page.
+    void viewAwaitsFirstPicture(const void* view, bool awaiting);
+    // A view going: no longer awaited, and nothing told (its window is going too, or
+    // its wait is bounded anyway).
+    void viewGone(const void* view) { awaitingViews_.remove(view); }
+    // What a window about to appear for the first time waits for: the first picture
+    // requested, or a view's first picture. Changes are told by firstPictureDecoded and
+    // firstPictureWaitChanged.
+    bool firstPictureAwaited() const { return firstExpected_ || !awaitingViews_.isEmpty(); }
 
   signals:
     void roomFreed();
     void firstPictureDecoded();
+    void firstPictureWaitChanged();
 
   private:
     // Where the workers post their answers: it outlives these jobs, and once they are
@@ -224,6 +236,7 @@ class PictureJobs : public QObject {
     quint64 next_ = 0;
     std::optional<std::string> firstPending_;
     bool firstExpected_ = false;
+    QSet<const void*> awaitingViews_;
     PictureCache& cache_;
     PictureExecutor& executor_;
     std::shared_ptr<Relay> relay_;

@@ -16,4 +16,7 @@ class PicturePipeline;
 QWidget* createBrowserView(browserview::BrowserView& control, QWidget* parent,
                            PicturePipeline& pictures);
 
+// Whether a widget is a browser view made by createBrowserView.
+bool isBrowserView(const QWidget* widget);
+
 }  // namespace qtui
