@@ -124,7 +124,9 @@ TEST_F(BrowserViewTest, NavigationCompletesFromTheEventLoopAndOnlyTheLatest) {
     completions.clear();
     control.Navigate2(first);
     control.Navigate2(second);
-    QTest::qWait(50);
+    ASSERT_TRUE(waitUntil([&] { return !completions.empty(); }));
+    // Whatever was still to come of the first has come by the time the workers are idle.
+    ASSERT_TRUE(qtui::waitForPictureWorkers());
     EXPECT_EQ(completions, std::vector<std::string>{second});
     EXPECT_EQ(doc().activeElement().innerHTML(), "<IMG src=\"" + fileUrl(second) + "\">");
     EXPECT_EQ(doc().image(0)->width(), 64);
@@ -385,8 +387,10 @@ TEST_F(BrowserViewTest, ClickOnAThumbnailReportsItsFileUrl) {
     EXPECT_EQ(clicks, ++expectedClicks);
     EXPECT_FALSE(doc().activeElement().value().has_value());
 
-    // The answer false: the view stays on its page.
-    QTest::qWait(20);
+    // The answer false: the view stays on its page (a navigation would start from the
+    // event loop, and complete once its header is read).
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(qtui::waitForPictureWorkers());
     EXPECT_TRUE(completions.empty());
     EXPECT_EQ(doc().activeElement().innerHTML(), page);
 }
@@ -531,7 +535,8 @@ TEST_F(BrowserViewTest, DestroyedViewReportsNothingMore) {
     control.Navigate2(path);
     widget.reset();
     EXPECT_EQ(control.engine(), nullptr);
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(qtui::waitForPictureWorkers());
     EXPECT_TRUE(completions.empty());
 
     // Again with a decode under way when the view goes.
@@ -540,11 +545,12 @@ TEST_F(BrowserViewTest, DestroyedViewReportsNothingMore) {
     widget->show();
     EXPECT_EQ(control.engine(), &view());
     navigateAndWait(path);
-    QTest::qWait(1);
+    // A paint asks for the picture's pixels: the decode is under way as the view goes.
+    view().viewport()->repaint();
     widget.reset();
-    qtui::waitForPictureWorkers();
-    QTest::qWait(20);
+    ASSERT_TRUE(qtui::waitForPictureWorkers());
     EXPECT_EQ(control.engine(), nullptr);
+    EXPECT_EQ(completions.size(), 1u);
 }
 
 }  // namespace
