@@ -2,7 +2,6 @@
 
 #include <QAbstractScrollArea>
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -55,8 +54,12 @@ class ImageObjectHandler : public QObject, public QTextObjectInterface {
 // stepping through pictures never flashes an empty view. The document interface always
 // answers for the newest page.
 //
-// Nothing here touches a file: headers and pixels are read by the picture workers, and
-// their answers come back through the event loop. A navigation completes once the
+// Nothing here touches a file: headers and pixels are read through the picture pipeline
+// the view is given (picture_pipeline.h), and their answers come back through the event
+// loop. Its parts, each in a file of its own: the page structures (browser_page.*), the
+// drawing of pictures (browser_drawing.cpp), the decode requests (browser_decodes.cpp),
+// the pictures ahead (browser_ahead.cpp), the mouse (browser_input.cpp) and the
+// animation clock (animation_clock.*). A navigation completes once the
 // headers its layout needs are read (an IMG with both WIDTH and HEIGHT needs none); a
 // header always answers, if need be with "did not answer" once its file system is seen
 // to hang, and only that, never a wait of the program's own, shows the placeholder.

@@ -21,9 +21,12 @@ namespace qtui {
 //   worker hung) comes, whoever asked for it. Answers to a receiver that is gone, or
 //   that come after the pipeline is gone, are dropped.
 // - It owns the first picture: the picture the program is started on is requested here
-//   while the window is built, and the window waits for it (firstPictureExpected,
-//   firstPictureDecoded) at most a bounded time; a view that needs it meanwhile waits
-//   for it instead of decoding it again (firstPicturePending).
+//   while the window is built, at the size and in the part a view will ask for (one
+//   job: header and pixels); a view that needs it meanwhile waits for it instead of
+//   decoding it again (firstPicturePending). The views say whether they await their own
+//   first picture (viewAwaitsFirstPicture), and a window about to appear for the first
+//   time waits, at most a bounded time, while either is awaited (firstPictureAwaited,
+//   told by firstPictureDecoded and firstPictureWaitChanged).
 // - The executor is injected: the program's is the picture workers (picture_workers.h),
 //   whose threads may hang in the kernel and are given up without shrinking the capacity
 //   for new work, and which send no more work to a file or mount that hung. A test's
