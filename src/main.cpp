@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "mainwindow/form1.h"
-#include "qt/browser/picture_store.h"
+#include "qt/browser/picture_pipeline.h"
 #include "qt/command_line.h"
 #include "qt/guarded.h"
 #include "qt/qt_platform.h"
@@ -68,13 +68,12 @@ int main(int argc, char** argv) {
     QTimer::singleShot(0, &app, [] { QApplication::setWindowIcon(applicationIcon()); });
     qtui::installQtItalianTranslation();
 
+    qtui::QtPlatform platform;
     // The picture named is shown first, in a window at its natural size: its pixels are
     // read while the window is built.
     if (command.kind == qtui::CommandLine::PathKind::File) {
-        qtui::decodeFirstPicture(command.path);
+        platform.pictures().requestFirstPicture(command.path);
     }
-
-    qtui::QtPlatform platform;
     int rc = 0;
     {
         quadrivo::Form1 form1(platform.get());

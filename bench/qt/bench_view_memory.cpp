@@ -48,6 +48,7 @@
 #include "bench_support.h"
 #include "browserview/browser_view.h"
 #include "qt/browser/browser_widget.h"
+#include "qt/browser/picture_pipeline.h"
 #include "qt/browser/qt_browser_view.h"
 
 namespace {
@@ -275,8 +276,10 @@ void idle(int ms) {
 int measure(int argc, char** argv, const Corpus& corpus, bool fitted) {
     QApplication app(argc, argv);
     const char* name = fitted ? "fitted" : "natural";
+    qtui::PicturePipeline pictures;
     browserview::BrowserView control(nullptr, "WebBrwI");
-    auto* view = static_cast<qtui::BrowserWidget*>(qtui::createBrowserView(control, nullptr));
+    auto* view =
+        static_cast<qtui::BrowserWidget*>(qtui::createBrowserView(control, nullptr, pictures));
     view->resize(kViewWidth, kViewHeight);
     view->show();
     idle(200);

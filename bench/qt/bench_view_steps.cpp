@@ -43,6 +43,7 @@
 #include "platform/std_file_system.h"
 #include "platform/steady_clock.h"
 #include "qt/browser/browser_widget.h"
+#include "qt/browser/picture_pipeline.h"
 #include "qt/browser/picture_store.h"
 #include "qt/browser/qt_browser_view.h"
 #include "qt/qt_services.h"
@@ -144,7 +145,7 @@ int runFullScreen(const std::vector<QString>& paths, int rounds) {
         for (int round = 1; round <= rounds; ++round) {
             for (std::size_t i = 0; i < paths.size(); ++i) {
                 runUntil([] { return false; }, 20);
-                qtui::PictureCache::instance().clear();
+                windows.pictures().cache().clear();
                 painted = false;
                 stalls.reset();
                 QElapsedTimer t;
@@ -169,7 +170,7 @@ int runFullScreen(const std::vector<QString>& paths, int rounds) {
                     "%-8d %-12s %10s %12.1f %14.1f %10.1f%s\n", round,
                     qPrintable(QFileInfo(paths[i]).fileName()),
                     qPrintable(QString("%1x%2").arg(form.imageView.FitW).arg(form.imageView.FitH)),
-                    ms, block, double(qtui::PictureCache::instance().used()) / 1e6,
+                    ms, block, double(windows.pictures().cache().used()) / 1e6,
                     ok ? "" : "  (timed out)");
                 std::fflush(stdout);
                 if (!ok) {
@@ -228,8 +229,10 @@ int main(int argc, char** argv) {
         return runFullScreen(paths, rounds);
     }
 
+    qtui::PicturePipeline pipeline;
     browserview::BrowserView control(nullptr, "WebBrwI");
-    auto* view = static_cast<qtui::BrowserWidget*>(qtui::createBrowserView(control, nullptr));
+    auto* view =
+        static_cast<qtui::BrowserWidget*>(qtui::createBrowserView(control, nullptr, pipeline));
     view->resize(kViewWidth, kViewHeight);
     view->show();
     runUntil([] { return false; }, 100);
@@ -264,7 +267,7 @@ int main(int argc, char** argv) {
                 worstStep = std::max(worstStep, ms);
                 std::printf("%-8d %-6s %-12s %12.1f %14.1f %10.1f%s\n", round,
                             mode ? "fitted" : "full", qPrintable(QFileInfo(p).fileName()), ms,
-                            block, double(qtui::PictureCache::instance().used()) / 1e6,
+                            block, double(pipeline.cache().used()) / 1e6,
                             ok ? "" : "  (timed out)");
                 std::fflush(stdout);
             }
@@ -279,7 +282,8 @@ int main(int argc, char** argv) {
     }
     page += "</BODY></HTML>";
     browserview::BrowserView stripControl(nullptr, "WebBrwT");
-    auto* strip = static_cast<qtui::BrowserWidget*>(qtui::createBrowserView(stripControl, nullptr));
+    auto* strip =
+        static_cast<qtui::BrowserWidget*>(qtui::createBrowserView(stripControl, nullptr, pipeline));
     strip->resize(105, kViewHeight);
     strip->show();
     runUntil([] { return false; }, 50);

@@ -23,6 +23,7 @@ class QtPlatform {
 
     platform::Platform& get() { return platform_; }
     QtWindowSystem& windowSystem() { return windows_; }
+    PicturePipeline& pictures() { return pictures_; }
 
     // Lets go of the program's windows and timers; call before they are destroyed.
     void shutdown() {
@@ -31,7 +32,9 @@ class QtPlatform {
     }
 
   private:
-    QtWindowSystem windows_;
+    // Made first, gone last: the windows' views and image boxes draw from it.
+    PicturePipeline pictures_;
+    QtWindowSystem windows_{&pictures_};
     platform::StdFileSystem standardFiles_;
     // The deletion makes a file system of its own on its thread: one that outlives this.
     PatientDeletion files_{

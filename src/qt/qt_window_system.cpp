@@ -12,7 +12,9 @@
 
 namespace qtui {
 
-QtWindowSystem::QtWindowSystem() {
+QtWindowSystem::QtWindowSystem(PicturePipeline* pictures)
+    : ownPictures_(pictures != nullptr ? nullptr : std::make_unique<PicturePipeline>()),
+      pictures_(pictures != nullptr ? pictures : ownPictures_.get()) {
     // The main window hides while the manager window is open, and the program ends only
     // when its close handler lets it: Qt must not end it when no window is visible.
     QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -29,7 +31,7 @@ void QtWindowSystem::attach(forms::Window& window) {
         filterInstalled_ = true;
     }
     const bool isMain = bindings_.empty();
-    bindings_.push_back(std::make_unique<WindowBinding>(window, isMain));
+    bindings_.push_back(std::make_unique<WindowBinding>(window, isMain, *pictures_));
 }
 
 void QtWindowSystem::quit() {

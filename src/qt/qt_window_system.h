@@ -7,6 +7,7 @@
 
 #include "forms/window.h"
 #include "platform/platform.h"
+#include "qt/browser/picture_pipeline.h"
 #include "qt/window_binding.h"
 
 class QKeyEvent;
@@ -18,7 +19,9 @@ namespace qtui {
 // preview to that window first, before the focused control sees them.
 class QtWindowSystem : public QObject, public platform::WindowSystem {
   public:
-    QtWindowSystem();
+    // The windows' pictures go through `pictures`, which outlives this; without one, the
+    // window system makes a pipeline of its own (tests of the windows alone).
+    explicit QtWindowSystem(PicturePipeline* pictures = nullptr);
     ~QtWindowSystem() override;
 
     void attach(forms::Window& window) override;
@@ -28,6 +31,8 @@ class QtWindowSystem : public QObject, public platform::WindowSystem {
     // Destroys every window's widgets. Call while the model windows still exist: the
     // widgets (the browser views among them) let go of their controls when destroyed.
     void detachAll();
+
+    PicturePipeline& pictures() { return *pictures_; }
 
     WindowBinding* binding(const forms::Window& window) const;
     // The top-level widget of a window, nullptr for none (or for a null window).
@@ -40,6 +45,8 @@ class QtWindowSystem : public QObject, public platform::WindowSystem {
     WindowBinding* bindingOfWidget(const QWidget* widget) const;
     void onFocusChanged(QWidget* old, QWidget* now);
 
+    std::unique_ptr<PicturePipeline> ownPictures_;
+    PicturePipeline* pictures_;
     std::vector<std::unique_ptr<WindowBinding>> bindings_;
     bool filterInstalled_ = false;
     // A key press travels up from the first widget to have it to its parents while none

@@ -18,7 +18,8 @@
 
 #include "qt/binders/binder_registry.h"
 #include "qt/binders/conversions.h"
-#include "qt/browser/browser_widget.h"
+#include "qt/browser/picture_pipeline.h"
+#include "qt/browser/qt_browser_view.h"
 #include "qt/guarded.h"
 
 namespace qtui {
@@ -115,8 +116,8 @@ constexpr int kStateSettleMs = 1000;
 
 // ---- construction
 
-WindowBinding::WindowBinding(forms::Window& window, bool isMain)
-    : window_(window), isMain_(isMain) {
+WindowBinding::WindowBinding(forms::Window& window, bool isMain, PicturePipeline& pictures)
+    : window_(window), isMain_(isMain), pictures_(pictures) {
     buildTopLevel();
     for (forms::Control* c : window_.controls()) {
         buildControl(*c);
@@ -173,8 +174,8 @@ WindowBinding::WindowBinding(forms::Window& window, bool isMain)
 }
 
 void WindowBinding::showTopLevel() {
-    const QList<BrowserWidget*> views = top_->findChildren<BrowserWidget*>();
-    if (shownOnce_ || views.isEmpty()) {
+    const QList<QWidget*> children = top_->findChildren<QWidget*>();
+    if (shownOnce_ || std::none_of(children.begin(), children.end(), isBrowserView)) {
         shownOnce_ = true;
         SignalOrigin::ModelWriting writing(origin_);
         top_->show();
@@ -205,12 +206,7 @@ void WindowBinding::showTopLevel() {
         if (!top_ || origin_.closing()) {
             return;
         }
-        auto waiting = [this] {
-            const QList<BrowserWidget*> views = top_->findChildren<BrowserWidget*>();
-            return PictureJobs::instance().firstPictureExpected() ||
-                   std::any_of(views.begin(), views.end(),
-                               [](const BrowserWidget* v) { return v->awaitingFirstPicture(); });
-        };
+        auto waiting = [this] { return pictures_.jobs().firstPictureAwaited(); };
         auto show = bound;
         if (!waiting()) {
             show();
@@ -227,10 +223,8 @@ void WindowBinding::showTopLevel() {
                 show();
             }
         };
-        for (BrowserWidget* view : top_->findChildren<BrowserWidget*>()) {
-            connect(view, &BrowserWidget::firstPictureReady, this, check);
-        }
-        connect(&PictureJobs::instance(), &PictureJobs::firstPictureDecoded, this, check);
+        connect(&pictures_.jobs(), &PictureJobs::firstPictureWaitChanged, this, check);
+        connect(&pictures_.jobs(), &PictureJobs::firstPictureDecoded, this, check);
     });
 }
 
@@ -282,7 +276,7 @@ QMenuBar* WindowBinding::menuBar() const {
 }
 
 void WindowBinding::buildControl(forms::Control& c) {
-    std::unique_ptr<ControlBinder> binder = makeBinder(c, origin_);
+    std::unique_ptr<ControlBinder> binder = makeBinder(c, origin_, pictures_);
     if (!binder) {
         return;
     }

@@ -20,6 +20,8 @@ class QMenuBar;
 
 namespace qtui {
 
+class PicturePipeline;
+
 // Shows one model window with standard Qt widgets and carries user input back to it.
 // The binding is the observer of the window and of every control on it except timers.
 // It does the window's own part (top-level widget, client area, window geometry and
@@ -29,7 +31,9 @@ namespace qtui {
 // handler runs.
 class WindowBinding : public QObject, private forms::ControlObserver {
   public:
-    WindowBinding(forms::Window& window, bool isMain);
+    // The window's views and image boxes get their pictures through `pictures`, which
+    // outlives the binding.
+    WindowBinding(forms::Window& window, bool isMain, PicturePipeline& pictures);
     ~WindowBinding() override;
     WindowBinding(const WindowBinding&) = delete;
     WindowBinding& operator=(const WindowBinding&) = delete;
@@ -83,6 +87,7 @@ class WindowBinding : public QObject, private forms::ControlObserver {
 
     forms::Window& window_;
     bool isMain_;
+    PicturePipeline& pictures_;
     SignalOrigin origin_;
     QPointer<QWidget> top_;
     QMainWindow* mainWindow_ = nullptr;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "browser_view_fixture.h"
 #include "browserview/file_url.h"
 #include "qt/browser/browser_widget.h"
 #include "qt/browser/picture_store.h"
@@ -75,14 +76,15 @@ QByteArray withExifOrientation(const QByteArray& jpeg, int orientation) {
     return out;
 }
 
-class BrowserViewTest : public ::testing::Test {
+class BrowserViewTest : public qt_test::BrowserViewFixture {
   protected:
+    BrowserViewTest() { jpegQuality = 95; }
+
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        widget.reset(qtui::createBrowserView(control, nullptr));
-        widget->resize(640, 480);
-        widget->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+        BrowserViewFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         control.onDocumentComplete = [this](const std::string& url) {
             completions.push_back(url);
             readyStateAtCompletion.push_back(control.ReadyState());
@@ -92,38 +94,12 @@ class BrowserViewTest : public ::testing::Test {
         };
     }
 
-    void TearDown() override {
-        widget.reset();
-        qtui::waitForPictureWorkers();
-    }
-
-    browserview::Document& doc() { return control.GetDocument(); }
-    qtui::BrowserWidget& view() { return *static_cast<qtui::BrowserWidget*>(widget.get()); }
-
-    std::string writeFile(const QString& name, const QByteArray& bytes) {
-        return qt_test::writeFile(dir, name, bytes);
-    }
-
-    std::string writeJpeg(const QString& name, QSize size, QColor colour) {
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(colour);
-        return writeFile(name, jpegBytes(image));
-    }
-
     void navigateAndWait(const std::string& address) {
         std::size_t before = completions.size();
         control.Navigate2(address);
         ASSERT_TRUE(waitUntil([&] { return completions.size() > before; }));
     }
 
-    QImage settledShot() {
-        EXPECT_TRUE(waitUntil([&] { return view().settled(); }));
-        return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    }
-
-    QTemporaryDir dir;
-    browserview::BrowserView control{nullptr, "WebBrwI"};
-    std::unique_ptr<QWidget> widget;
     std::vector<std::string> completions;
     std::vector<int> readyStateAtCompletion;
     std::function<void()> atCompletion;
@@ -148,7 +124,9 @@ TEST_F(BrowserViewTest, NavigationCompletesFromTheEventLoopAndOnlyTheLatest) {
     completions.clear();
     control.Navigate2(first);
     control.Navigate2(second);
-    QTest::qWait(50);
+    ASSERT_TRUE(waitUntil([&] { return !completions.empty(); }));
+    // Whatever was still to come of the first has come by the time the workers are idle.
+    ASSERT_TRUE(qtui::waitForPictureWorkers());
     EXPECT_EQ(completions, std::vector<std::string>{second});
     EXPECT_EQ(doc().activeElement().innerHTML(), "<IMG src=\"" + fileUrl(second) + "\">");
     EXPECT_EQ(doc().image(0)->width(), 64);
@@ -449,8 +427,10 @@ TEST_F(BrowserViewTest, ClickOnAThumbnailReportsItsFileUrl) {
     EXPECT_EQ(clicks, ++expectedClicks);
     EXPECT_FALSE(doc().activeElement().value().has_value());
 
-    // The answer false: the view stays on its page.
-    QTest::qWait(20);
+    // The answer false: the view stays on its page (a navigation would start from the
+    // event loop, and complete once its header is read).
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(qtui::waitForPictureWorkers());
     EXPECT_TRUE(completions.empty());
     EXPECT_EQ(doc().activeElement().innerHTML(), page);
 }
@@ -595,20 +575,22 @@ TEST_F(BrowserViewTest, DestroyedViewReportsNothingMore) {
     control.Navigate2(path);
     widget.reset();
     EXPECT_EQ(control.engine(), nullptr);
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(qtui::waitForPictureWorkers());
     EXPECT_TRUE(completions.empty());
 
     // Again with a decode under way when the view goes.
-    widget.reset(qtui::createBrowserView(control, nullptr));
+    widget.reset(qtui::createBrowserView(control, nullptr, pictures));
     widget->resize(300, 300);
     widget->show();
     EXPECT_EQ(control.engine(), &view());
     navigateAndWait(path);
-    QTest::qWait(1);
+    // A paint asks for the picture's pixels: the decode is under way as the view goes.
+    view().viewport()->repaint();
     widget.reset();
-    qtui::waitForPictureWorkers();
-    QTest::qWait(20);
+    ASSERT_TRUE(qtui::waitForPictureWorkers());
     EXPECT_EQ(control.engine(), nullptr);
+    EXPECT_EQ(completions.size(), 1u);
 }
 
 }  // namespace

@@ -256,8 +256,7 @@ TEST_F(PictureDecodingTest, DecodesPlanTheirMemoryAndTheCacheKeepsItsBudget) {
     EXPECT_LT(squeezed.animationRoom, qtui::kAnimationBytes);
     EXPECT_LE(squeezed.cost, qtui::kPictureBudget);
 
-    qtui::PictureCache& cache = qtui::PictureCache::instance();
-    cache.clear();
+    qtui::PictureCache cache;
     auto picture = [](int megabytes) {
         QImage image(1024, megabytes * 256, QImage::Format_RGB32);
         image.fill(Qt::gray);

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "browser_view_fixture.h"
 #include "browserview/browser_view.h"
 #include "browserview/file_url.h"
 #include "forms/controls.h"
@@ -71,14 +72,13 @@ browserview::PageForecast forecastFor(std::optional<QSize> fitted) {
         };
 }
 
-class PrefetchViewTest : public ::testing::Test {
+class PrefetchViewTest : public qt_test::BrowserViewFixture {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        widget.reset(qtui::createBrowserView(control, nullptr));
-        widget->resize(640, 480);
-        widget->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+        BrowserViewFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         // As the program does: the completed page is rewritten by the same rule the hint
         // forecasts with.
         control.onDocumentComplete = [this](const std::string& url) {
@@ -95,14 +95,6 @@ class PrefetchViewTest : public ::testing::Test {
             doc.activeElement().setInnerHTML(*page);
         };
     }
-
-    void TearDown() override {
-        widget.reset();
-        qtui::waitForPictureWorkers();
-        qtui::PictureCache::instance().clear();
-    }
-
-    qtui::BrowserWidget& view() { return *static_cast<qtui::BrowserWidget*>(widget.get()); }
 
     // Navigates, lets the page complete and waits until it is painted.
     void show(const std::string& path) {
@@ -121,9 +113,6 @@ class PrefetchViewTest : public ::testing::Test {
         return QTest::qWaitFor([&] { return view().preparedAhead().size() >= count; }, 20000);
     }
 
-    QTemporaryDir dir;
-    browserview::BrowserView control{nullptr, "WebBrwI"};
-    std::unique_ptr<QWidget> widget;
     std::vector<std::string> completions;
     browserview::PageForecast forecast = forecastFor(std::nullopt);
 };
@@ -212,7 +201,7 @@ TEST_F(PrefetchViewTest, ThePicturesPreparedStayWithinTheMemoryKeptMostLikelyFir
         20000));
     const qint64 bytes = 4LL * 1500 * 1400;
     EXPECT_LE(view().preparedAhead().size() * bytes, qtui::kKeptPictures);
-    EXPECT_LE(qtui::PictureCache::instance().used(), qtui::kPictureBudget);
+    EXPECT_LE(pictures.cache().used(), qtui::kPictureBudget);
 
     // The ones kept are the first of the hint: the next picture shows without a decode.
     const long long decodes = qtui::decodesFinished();
@@ -241,12 +230,12 @@ TEST_F(PrefetchViewTest, TheFirstPictureDecodedWhileTheWindowIsBuiltIsNotDecoded
         const std::string path = writeGrey(dir.filePath(QString("s%1.jpg").arg(n++)), c.size, grey);
         ASSERT_TRUE(qtui::waitForPictureWorkers());
         const long long decodes = qtui::decodesFinished();
-        qtui::PictureJobs::instance().decodeFirstPicture(path, 1.0, c.screen);
+        pictures.jobs().decodeFirstPicture(path, 1.0, c.screen);
         // The navigation comes while that decode is under way, or after it.
         show(path);
         ASSERT_TRUE(qtui::waitForPictureWorkers());
         EXPECT_EQ(qtui::decodesFinished(), decodes + c.decodes);
-        EXPECT_FALSE(qtui::PictureJobs::instance().firstPicturePending(path));
+        EXPECT_FALSE(pictures.jobs().firstPicturePending(path));
         EXPECT_NEAR(greyInPicture(shot()), grey, 12);
     }
 }
@@ -260,11 +249,11 @@ TEST_F(PrefetchViewTest, TheFirstPictureNamedRelativelyIsTheOneTheViewIsSentTo) 
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
     ASSERT_TRUE(qtui::waitForPictureWorkers());
     const long long decodes = qtui::decodesFinished();
-    qtui::decodeFirstPicture("cartella/rel.jpg");
+    pictures.requestFirstPicture("cartella/rel.jpg");
     QDir::setCurrent(before);
     const std::string canonical =
         toPath(QDir(dir.filePath("cartella")).canonicalPath()) + "/rel.jpg";
-    EXPECT_TRUE(qtui::PictureJobs::instance().firstPicturePending(canonical));
+    EXPECT_TRUE(pictures.jobs().firstPicturePending(canonical));
     show(canonical);
     ASSERT_TRUE(qtui::waitForPictureWorkers());
     EXPECT_EQ(qtui::decodesFinished(), decodes + 1) << "decoded once, not again by the view";
@@ -284,18 +273,18 @@ TEST_F(PrefetchViewTest, TheFramesOfAnAnimationCountAgainstTheBudgetWhileHeld) {
 
     show(still);
     ASSERT_TRUE(qtui::waitForPictureWorkers());
-    const qint64 before = qtui::PictureCache::instance().used();
+    const qint64 before = pictures.cache().used();
     show(toPath(gif));
     ASSERT_TRUE(qtui::waitForPictureWorkers());
     // The first frame as the picture kept, and the others as held by the page.
-    EXPECT_GE(qtui::PictureCache::instance().used(), before + frame + further);
+    EXPECT_GE(pictures.cache().used(), before + frame + further);
 
     // Let go once no page holds it.
     show(still);
     ASSERT_TRUE(qtui::waitForPictureWorkers());
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return qtui::PictureCache::instance().used() < before + frame + further; }, 5000));
-    EXPECT_LE(qtui::PictureCache::instance().used(), before + frame);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return pictures.cache().used() < before + frame + further; }, 5000));
+    EXPECT_LE(pictures.cache().used(), before + frame);
 }
 
 // A 24-bit BMP of one colour, stored top-down (a negative height).
@@ -345,12 +334,12 @@ TEST_F(PrefetchViewTest, ADecodeNeedingMostOfTheBudgetWaitsForThePageItReplacesT
 
     show(toPath(gif));
     ASSERT_TRUE(qtui::waitForPictureWorkers());
-    ASSERT_GT(qtui::PictureCache::instance().used(), 30LL * 1024 * 1024);
+    ASSERT_GT(pictures.cache().used(), 30LL * 1024 * 1024);
 
     qint64 most = 0;
     QTimer sample;
     QObject::connect(&sample, &QTimer::timeout, [&] {
-        const qtui::PictureCache& cache = qtui::PictureCache::instance();
+        const qtui::PictureCache& cache = pictures.cache();
         most = std::max(most, cache.used() + cache.reserved());
     });
     sample.start(1);
@@ -371,7 +360,6 @@ class PrefetchProgramTest : public ::testing::Test {
         p.scheduler.detachAll();
         form1.reset();
         qtui::waitForPictureWorkers();
-        qtui::PictureCache::instance().clear();
     }
 
     qtui::BrowserWidget& view() {
@@ -468,7 +456,7 @@ TEST_F(PrefetchProgramTest, StepsOntoPreparedPicturesCompleteCountAndShowAsEvery
         if (moves) {
             prepared = preparedAhead(to);
             ASSERT_FALSE(prepared.isEmpty());
-            pixels = qtui::PictureCache::instance().find(prepared).cacheKey();
+            pixels = p.windows.pictures().cache().find(prepared).cacheKey();
         }
         const std::string before = form1->WebBrwI.GetDocument().activeElement().innerHTML();
         completions.clear();
@@ -488,7 +476,7 @@ TEST_F(PrefetchProgramTest, StepsOntoPreparedPicturesCompleteCountAndShowAsEvery
         if (moves) {
             // Drawn from the very pixels prepared ahead: nothing was decoded for the step.
             EXPECT_TRUE(view().drawnKeys().contains(prepared));
-            EXPECT_EQ(qtui::PictureCache::instance().find(prepared).cacheKey(), pixels);
+            EXPECT_EQ(p.windows.pictures().cache().find(prepared).cacheKey(), pixels);
         }
         EXPECT_NEAR(greyInView(), greys[static_cast<std::size_t>(s.to)], 12);
     }
@@ -569,7 +557,7 @@ TEST_F(PrefetchProgramTest, TheWindowFirstAppearsWithItsPictureNeverWithAnEmptyP
 TEST_F(PrefetchProgramTest, TheWindowWaitsForThePictureDecodedWhileItWasBuiltThroughALongLoad) {
     const std::string first = writeGrey(file("a.jpg"), {3000, 2800}, 150);
     // As the program starts on a picture: its decode starts before the window is built.
-    qtui::PictureJobs::instance().decodeFirstPicture(first, 1.0, QSize(1920, 1200));
+    p.windows.pictures().jobs().decodeFirstPicture(first, 1.0, QSize(1920, 1200));
     form1 = std::make_unique<quadrivo::Form1>(p.platform);
     form1->start();
     QWidget* top = p.windows.binding(*form1)->topLevel();
@@ -584,7 +572,7 @@ TEST_F(PrefetchProgramTest, TheWindowWaitsForThePictureDecodedWhileItWasBuiltThr
     ASSERT_TRUE(QTest::qWaitFor([&] { return top->isVisible(); }, 10000));
     ASSERT_TRUE(watch.awaitingAtShow.has_value());
     EXPECT_FALSE(*watch.awaitingAtShow);
-    EXPECT_FALSE(qtui::PictureJobs::instance().firstPictureExpected());
+    EXPECT_FALSE(p.windows.pictures().jobs().firstPictureExpected());
     ASSERT_TRUE(QTest::qWaitFor([&] { return view().settled(); }, 10000));
     EXPECT_NEAR(greyInView(), 150, 12);
     top->removeEventFilter(&watch);

@@ -22,6 +22,7 @@
 
 #include "asan_options.h"
 #include "browserview/browser_view.h"
+#include "qt/browser/picture_pipeline.h"
 #include "qt/browser/picture_workers.h"
 #include "qt/browser/qt_browser_view.h"
 
@@ -42,11 +43,12 @@ int main(int argc, char** argv) {
     image.fill(Qt::red);
     image.save(QString::fromStdString(picture), "JPG");
 
-    // The control outlives the window whose view shows it.
+    // The pipeline and the control outlive the window whose view shows them.
+    qtui::PicturePipeline pictures;
     browserview::BrowserView control(nullptr, "WebBrwI");
     QWidget window;
     window.resize(320, 240);
-    QWidget* view = qtui::createBrowserView(control, &window);
+    QWidget* view = qtui::createBrowserView(control, &window, pictures);
     (new QVBoxLayout(&window))->addWidget(view);
     window.show();
 

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "browser_view_fixture.h"
 #include "browserview/browser_view.h"
 #include "browserview/file_url.h"
 #include "mainwindow/form1.h"
@@ -70,14 +71,13 @@ QByteArray jpegBytes(const QImage& image) {
 const QColor kPlaceholderFill(0xc0, 0xc0, 0xc0);
 const QColor kPlaceholderInk(0x60, 0x60, 0x60);
 
-class ViewReliabilityTest : public ::testing::Test {
+class ViewReliabilityTest : public qt_test::BrowserViewFixture {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        widget.reset(qtui::createBrowserView(control, nullptr));
-        widget->resize(640, 480);
-        widget->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+        BrowserViewFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         // What the program does when an image page completes: it reads the natural
         // size and writes the image markup with it (or with the size it fits).
         control.onDocumentComplete = [this](const std::string& url) {
@@ -95,24 +95,6 @@ class ViewReliabilityTest : public ::testing::Test {
             doc.activeElement().setInnerHTML(tag + "WIDTH=" + std::to_string(w) +
                                              " HEIGHT=" + std::to_string(h) + ">");
         };
-    }
-
-    void TearDown() override {
-        widget.reset();
-        qtui::waitForPictureWorkers();
-    }
-
-    browserview::Document& doc() { return control.GetDocument(); }
-    qtui::BrowserWidget& view() { return *static_cast<qtui::BrowserWidget*>(widget.get()); }
-
-    std::string writeFile(const QString& name, const QByteArray& bytes) {
-        return qt_test::writeFile(dir, name, bytes);
-    }
-
-    std::string writeJpeg(const QString& name, QSize size, QColor colour) {
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(colour);
-        return writeFile(name, jpegBytes(image));
     }
 
     // A step: the navigation must complete within the step's bound.
@@ -136,11 +118,6 @@ class ViewReliabilityTest : public ::testing::Test {
         return writeFile(name, jpegBytes(image));
     }
 
-    QImage settledShot() {
-        EXPECT_TRUE(waitUntil([&] { return view().settled(); }));
-        return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    }
-
     bool showsPlaceholder() {
         QImage shot = settledShot();
         QRect ink = colourBox(shot, kPlaceholderInk, 8);
@@ -152,9 +129,6 @@ class ViewReliabilityTest : public ::testing::Test {
         return image != nullptr ? QSize(int(image->width()), int(image->height())) : QSize();
     }
 
-    QTemporaryDir dir;
-    browserview::BrowserView control{nullptr, "WebBrwI"};
-    std::unique_ptr<QWidget> widget;
     int completions = 0;
     bool rewrite = true;
     std::optional<QSize> fitted;
@@ -232,7 +206,7 @@ TEST_F(ViewReliabilityTest, PhotosOfManyMegapixelsShowAtTheirNaturalSizeAndFitte
         EXPECT_TRUE(near(whole.pixel(450, 300), grey(greys[3])));
     }
     // What is kept of them is bounded: never a whole photo at its natural size.
-    EXPECT_LE(qtui::PictureCache::instance().used(), qtui::kPictureBudget);
+    EXPECT_LE(pictures.cache().used(), qtui::kPictureBudget);
 }
 
 TEST_F(ViewReliabilityTest, FileReplacedByAnotherOfTheSameSizeShowsTheNewPicture) {

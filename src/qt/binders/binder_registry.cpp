@@ -17,7 +17,8 @@ namespace qtui {
 
 using forms::Kind;
 
-std::unique_ptr<ControlBinder> makeBinder(forms::Control& c, SignalOrigin& origin) {
+std::unique_ptr<ControlBinder> makeBinder(forms::Control& c, SignalOrigin& origin,
+                                          PicturePipeline& pictures) {
     // No default: a new kind must be named here, or the build says which one is missing.
     switch (c.kind()) {
         case Kind::Label:
@@ -42,10 +43,11 @@ std::unique_ptr<ControlBinder> makeBinder(forms::Control& c, SignalOrigin& origi
         case Kind::Line:
             return std::make_unique<LineBinder>(static_cast<forms::Line&>(c), origin);
         case Kind::ImageBox:
-            return std::make_unique<ImageBoxBinder>(static_cast<forms::ImageBox&>(c), origin);
+            return std::make_unique<ImageBoxBinder>(static_cast<forms::ImageBox&>(c), origin,
+                                                    pictures);
         case Kind::BrowserView:
             return std::make_unique<BrowserViewBinder>(static_cast<browserview::BrowserView&>(c),
-                                                       origin);
+                                                       origin, pictures);
         case Kind::Window:
         case Kind::Timer:
         case Kind::MenuItem:

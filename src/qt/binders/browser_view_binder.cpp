@@ -4,11 +4,12 @@
 
 namespace qtui {
 
-BrowserViewBinder::BrowserViewBinder(browserview::BrowserView& view, SignalOrigin& origin)
-    : ControlBinder(view, origin), view_(view) {}
+BrowserViewBinder::BrowserViewBinder(browserview::BrowserView& view, SignalOrigin& origin,
+                                     PicturePipeline& pictures)
+    : ControlBinder(view, origin), view_(view), pictures_(pictures) {}
 
 QWidget* BrowserViewBinder::createWidget(QWidget* parent) {
-    return createBrowserView(view_, parent);
+    return createBrowserView(view_, parent, pictures_);
 }
 
 }  // namespace qtui

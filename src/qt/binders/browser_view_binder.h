@@ -5,11 +5,14 @@
 
 namespace qtui {
 
+class PicturePipeline;
+
 // A browser view as the real view widget. The view draws its pages itself: of the
 // model's properties it takes only placement, visibility, enabled state and focus.
 class BrowserViewBinder : public ControlBinder {
   public:
-    BrowserViewBinder(browserview::BrowserView& view, SignalOrigin& origin);
+    BrowserViewBinder(browserview::BrowserView& view, SignalOrigin& origin,
+                      PicturePipeline& pictures);
 
   protected:
     QWidget* createWidget(QWidget* parent) override;
@@ -17,6 +20,7 @@ class BrowserViewBinder : public ControlBinder {
 
   private:
     browserview::BrowserView& view_;
+    PicturePipeline& pictures_;
 };
 
 }  // namespace qtui

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 
+#include "qt/browser/decode_sizing.h"
 #include "qt/browser/picture_store.h"
 #include "qt/guarded.h"
 
@@ -21,8 +22,7 @@ void loadPictureInto(QLabel* label, PictureLoader* loader, const std::string& pa
     }
     label->setScaledContents(stretch);
     const qreal ratio = label->devicePixelRatioF();
-    const QSize device(std::max(1, int(std::lround(size.width() * ratio))),
-                       std::max(1, int(std::lround(size.height() * ratio))));
+    const QSize device = drawnTarget(QSizeF(size), ratio);
     auto own = std::make_shared<QSize>();
     auto sizing = [stretch, device, own](QSize natural) -> PictureLoader::Drawing {
         *own = natural;
@@ -30,13 +30,8 @@ void loadPictureInto(QLabel* label, PictureLoader* loader, const std::string& pa
             return {device, QRect()};
         }
         // At its own size, from the top left corner: a picture larger than the budget
-        // allows whole is decoded in the part the box shows.
-        QRect region;
-        if (4LL * natural.width() * natural.height() > kWholePictureBytes) {
-            region = QRect(0, 0, std::min(device.width(), natural.width()),
-                           std::min(device.height(), natural.height()));
-        }
-        return {natural, region};
+        // allows whole is decoded in the part the box shows, by the rule a view follows.
+        return {natural, decodeRegion(natural, seenFromTopLeft(device)).value_or(QRect())};
     };
     // The picture shown so far stays until the new one is ready; a file that names no
     // picture leaves the box empty.
@@ -67,14 +62,15 @@ void loadPictureInto(QLabel* label, PictureLoader* loader, const std::string& pa
     });
 }
 
-ImageBoxBinder::ImageBoxBinder(forms::ImageBox& box, SignalOrigin& origin)
-    : ControlBinder(box, origin), box_(box) {}
+ImageBoxBinder::ImageBoxBinder(forms::ImageBox& box, SignalOrigin& origin,
+                               PicturePipeline& pictures)
+    : ControlBinder(box, origin), box_(box), pictures_(pictures) {}
 
 QWidget* ImageBoxBinder::createWidget(QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // A child of the label: answers for a box that is gone are dropped with it.
-    loader_ = new PictureLoader(label);
+    loader_ = new PictureLoader(label, pictures_);
     return label;
 }
 

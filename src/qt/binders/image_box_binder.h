@@ -24,7 +24,7 @@ void loadPictureInto(QLabel* label, PictureLoader* loader, const std::string& pa
 // An image box as a QLabel holding its picture.
 class ImageBoxBinder : public ControlBinder {
   public:
-    ImageBoxBinder(forms::ImageBox& box, SignalOrigin& origin);
+    ImageBoxBinder(forms::ImageBox& box, SignalOrigin& origin, PicturePipeline& pictures);
 
   protected:
     QWidget* createWidget(QWidget* parent) override;
@@ -39,6 +39,7 @@ class ImageBoxBinder : public ControlBinder {
     void load();
 
     forms::ImageBox& box_;
+    PicturePipeline& pictures_;
     PictureLoader* loader_ = nullptr;  // owned by the label
     // The box is to hear of its picture's own size: a picture was set and has not been
     // read yet (reloads for a new size carry the report on).

@@ -17,6 +17,7 @@
 #include <set>
 
 #include "browserview/file_url.h"
+#include "qt/browser/browser_page.h"
 #include "qt/browser/line_blocks.h"
 #include "qt/browser/page_markup.h"
 #include "qt/browser/picture_store.h"
@@ -26,10 +27,6 @@ namespace qtui {
 
 namespace {
 
-constexpr int kMaxDecodesInFlight = 6;
-// Requests beyond this are the oldest ones, for places scrolled past; a later paint asks
-// again for what is still in view.
-constexpr std::size_t kMaxQueuedDecodes = 64;
 // The longest the previous page stays on screen while the new one's pictures decode.
 constexpr int kHoldMs = 3000;
 constexpr const char* kDefaultBackground = "#ffffff";
@@ -38,118 +35,6 @@ constexpr const char* kDefaultBackground = "#ffffff";
 // which are told when none is any more.
 int picturesOnTheirWay = 0;
 QSet<BrowserWidget*> allViews;
-
-const QColor kPlaceholderFill(0xc0, 0xc0, 0xc0);
-const QColor kPlaceholderInk(0x60, 0x60, 0x60);
-const QColor kLoadingInk(0xd8, 0xd8, 0xd8);
-
-void drawPlaceholder(QPainter* p, const QRectF& r) {
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing, false);
-    p->fillRect(r, kPlaceholderFill);
-    p->setPen(QPen(kPlaceholderInk, 1));
-    p->setBrush(Qt::NoBrush);
-    QRectF in = r.adjusted(0.5, 0.5, -0.5, -0.5);
-    p->drawRect(in);
-    p->drawLine(in.topLeft(), in.bottomRight());
-    p->drawLine(in.topRight(), in.bottomLeft());
-    p->restore();
-}
-
-void drawLoading(QPainter* p, const QRectF& r) {
-    p->save();
-    p->setPen(QPen(kLoadingInk, 1));
-    p->setBrush(Qt::NoBrush);
-    p->drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
-    p->restore();
-}
-
-// The page a navigation to a picture file makes: one tag naming it.
-std::string navigationMarkup(const std::string& address) {
-    std::string url = address.rfind("file://", 0) == 0 ? address : browserview::fileUrl(address);
-    // The address goes into the markup as an attribute value: whatever it holds, it
-    // stays one.
-    return "<IMG src=\"" + browserview::escapeMarkup(url) + "\">";
-}
-
-int indexAfterPrefix(const QString& name, const char* prefix) {
-    QLatin1String p(prefix);
-    if (!name.startsWith(p)) {
-        return -1;
-    }
-    bool ok = false;
-    int index = name.mid(p.size()).toInt(&ok);
-    return ok ? index : -1;
-}
-
-}  // namespace
-
-// What the pages know of one source file. Pages made from one another share it: a page
-// the program rewrites (sizing the picture, say) keeps what was read for the page before,
-// even a placeholder for a header that came too late, and a navigation reads the file
-// afresh.
-struct SourceInfo {
-    enum class State { Unknown, Reading, Known, Unreadable };
-    explicit SourceInfo(std::string p) : path(std::move(p)) {}
-    std::string path;
-    State state = State::Unknown;
-    std::optional<PictureSource> source;  // when Known
-};
-
-struct PageImage {
-    MarkupImage markup;
-    std::shared_ptr<SourceInfo> info;  // null when the source names no local file
-    bool sized() const { return markup.width && markup.height; }
-};
-
-// QTextDocument fetches resources itself for what it cannot find (style sheets,
-// background images, and images when no handler of ours is asked): a page never
-// fetches anything, local or remote.
-class PageDocument : public QTextDocument {
-  public:
-    explicit PageDocument(Page* owner) : page(owner) {}
-    Page* page;
-
-  protected:
-    QVariant loadResource(int, const QUrl&) override { return {}; }
-};
-
-// A picture a page draws, or a part of one: where it lies in the drawn picture.
-struct Drawn {
-    QImage image;
-    QRectF covers;     // in the drawn picture's device pixels
-    QByteArray whole;  // the key of the whole picture at this size, parts included
-    std::shared_ptr<const Animation> animation;  // its frames, when it moves
-};
-
-struct Page {
-    std::unique_ptr<PageDocument> doc;
-    std::vector<PageImage> images;
-    std::vector<std::string> links;  // each link's address
-    // What the last paint drew, and what arrived for the next: held here too, so a
-    // picture the cache lets go still shows, and what scrolled away is let go.
-    QHash<QByteArray, Drawn> held;
-    QHash<QByteArray, Drawn> previous;  // during a paint: what the last one drew
-    QSet<QByteArray> failed;
-    QSet<QByteArray> wanted;
-    QPoint scroll;
-    bool ahead = false;  // a forecast page, never shown: only planned from
-    // The markup the document is made from when it is first needed: a view that is not
-    // shown (the strip, hidden) lays nothing out, however large its page.
-    QString html;
-    bool built = false;
-};
-
-namespace {
-
-QTextDocument& content(Page& page) {
-    if (!page.built) {
-        page.built = true;
-        page.doc->setHtml(page.html);
-        page.html.clear();
-    }
-    return *page.doc;
-}
 
 }  // namespace
 
@@ -184,32 +69,13 @@ class BrowserWidget::Image : public browserview::ImageElement {
     QSize size;
 };
 
-// ---- ImageObjectHandler
-
-ImageObjectHandler::ImageObjectHandler(BrowserWidget* view) : QObject(view), view_(view) {}
-
-QSizeF ImageObjectHandler::intrinsicSize(QTextDocument* doc, int, const QTextFormat& format) {
-    try {
-        return view_->objectSize(doc, format);
-    } catch (...) {
-        return QSizeF(kPlaceholderWidth, kPlaceholderHeight);
-    }
-}
-
-void ImageObjectHandler::drawObject(QPainter* painter, const QRectF& rect, QTextDocument* doc, int,
-                                    const QTextFormat& format) {
-    try {
-        view_->drawPicture(painter, rect, doc, format);
-    } catch (...) {
-        // A picture that cannot be drawn leaves its place empty; painting goes on.
-    }
-}
-
 // ---- BrowserWidget
 
-BrowserWidget::BrowserWidget(browserview::BrowserView& control, QWidget* parent)
+BrowserWidget::BrowserWidget(browserview::BrowserView& control, QWidget* parent,
+                             PicturePipeline& pictures)
     : QAbstractScrollArea(parent),
       control_(control),
+      pictures_(pictures),
       handler_(new ImageObjectHandler(this)),
       body_(std::make_unique<Body>(*this)),
       link_(std::make_unique<Link>(*this)),
@@ -226,8 +92,8 @@ BrowserWidget::BrowserWidget(browserview::BrowserView& control, QWidget* parent)
     yieldTimer_.setInterval(kYieldAtMostMs);
     connect(&yieldTimer_, &QTimer::timeout, this, [this] { yieldOver(); });
     allViews.insert(this);
-    connect(&PictureJobs::instance(), &PictureJobs::roomFreed, this, [this] { dispatchDecodes(); });
-    connect(&PictureJobs::instance(), &PictureJobs::firstPictureDecoded, this, [this] {
+    connect(&pictures_.jobs(), &PictureJobs::roomFreed, this, [this] { dispatchDecodes(); });
+    connect(&pictures_.jobs(), &PictureJobs::firstPictureDecoded, this, [this] {
         if (current_ != shown_) {
             scheduleProbe();
         } else {
@@ -236,7 +102,6 @@ BrowserWidget::BrowserWidget(browserview::BrowserView& control, QWidget* parent)
     });
     animationTimer_.setSingleShot(true);
     connect(&animationTimer_, &QTimer::timeout, this, [this] { viewport()->update(); });
-    animationClock_.start();
     current_ = buildPage({}, true);
     shown_ = current_;
     // The hand shows over a page that can be dragged, whatever made it larger or smaller.
@@ -247,6 +112,7 @@ BrowserWidget::BrowserWidget(browserview::BrowserView& control, QWidget* parent)
 
 BrowserWidget::~BrowserWidget() {
     setPictureOnItsWay(false);
+    pictures_.jobs().viewGone(this);
     allViews.remove(this);
     if (control_.engine() == this) {
         control_.setEngine(nullptr);
@@ -256,6 +122,10 @@ BrowserWidget::~BrowserWidget() {
     arriving_.reset();
     shown_.reset();
     current_.reset();
+}
+
+void BrowserWidget::noteAwaiting() {
+    pictures_.jobs().viewAwaitsFirstPicture(this, awaitingFirstPicture());
 }
 
 bool BrowserWidget::inView() const {
@@ -275,6 +145,7 @@ void BrowserWidget::settleGeometry() {
 
 void BrowserWidget::navigate(const std::string& address) {
     pictureNavigation_ = address != "about:blank";
+    noteAwaiting();
     navigatingTo_ = address;
     if (arriving_ && arriving_->path != address) {
         arriving_.reset();
@@ -587,8 +458,8 @@ void BrowserWidget::showCurrent() {
     }
     if (!firstPictureReady_ && pictureNavigation_ && !shown_->images.empty()) {
         firstPictureReady_ = true;
-        PictureJobs::instance().firstPictureArrived();
-        emit firstPictureReady();
+        pictures_.jobs().firstPictureArrived();
+        noteAwaiting();
     }
 }
 
@@ -597,628 +468,8 @@ void BrowserWidget::refresh() {
     viewport()->update();
 }
 
-void BrowserWidget::readHeader(const std::shared_ptr<SourceInfo>& info,
-                               std::optional<PictureJobs::Priority> priority) {
-    if (info->state != SourceInfo::State::Unknown) {
-        return;
-    }
-    info->state = SourceInfo::State::Reading;
-    // A header no page needs any more by the time a worker is free (a picture stepped
-    // past) is not read: it would only keep the pictures after it waiting.
-    std::weak_ptr<SourceInfo> weak = info;
-    PictureJobs::instance().probe(
-        info->path, this,
-        [this, weak](const std::optional<PictureSource>& source) {
-            if (std::shared_ptr<SourceInfo> info = weak.lock()) {
-                headerRead(info, source);
-            }
-        },
-        priority.value_or(this->priority()), weak);
-}
-
-void BrowserWidget::headerRead(const std::shared_ptr<SourceInfo>& info,
-                               const std::optional<PictureSource>& source) {
-    if (info->state != SourceInfo::State::Reading) {
-        return;  // too late: the page went on with the placeholder
-    }
-    info->state = source ? SourceInfo::State::Known : SourceInfo::State::Unreadable;
-    info->source = source;
-    sizesChanged(*info);
-    if (completing_ && current_ && !waitsForHeaders(*current_)) {
-        finishNavigation();
-    }
-    for (const Ahead& a : ahead_) {
-        if (a.info == info) {
-            aheadHeaderReading_ = false;
-            scheduleAhead();
-        }
-    }
-}
-
-void BrowserWidget::sizesChanged(const SourceInfo& info) {
-    for (Page* page : {current_.get(), shown_ != current_ ? shown_.get() : nullptr}) {
-        if (page == nullptr) {
-            continue;
-        }
-        bool relayout = false;
-        for (const PageImage& image : page->images) {
-            relayout = relayout || (image.info.get() == &info && !image.sized());
-        }
-        if (relayout && page->built) {
-            // The layout asks the handler for the sizes again.
-            page->doc->markContentsDirty(0, page->doc->characterCount());
-        }
-    }
-    updateScrollBars();
-    if (current_ != shown_) {
-        scheduleProbe();
-    } else {
-        refresh();
-    }
-}
-
-void BrowserWidget::requestDecode(Page& page, const QByteArray& key, const DecodeRequest& request,
-                                  const std::shared_ptr<SourceInfo>& info) {
-    page.wanted.insert(key);
-    if (inFlight_.contains(key)) {
-        return;
-    }
-    auto queued =
-        std::find_if(queue_.begin(), queue_.end(), [&](const Queued& q) { return q.key == key; });
-    if (queued != queue_.end()) {
-        if (queued != queue_.begin()) {
-            Queued q = std::move(*queued);
-            queue_.erase(queued);
-            queue_.push_front(std::move(q));
-        }
-    } else {
-        // Newest first: what is asked last is what is on screen now.
-        queue_.push_front({key, request, info});
-        if (queue_.size() > kMaxQueuedDecodes) {
-            queue_.pop_back();
-        }
-    }
-    dispatchDecodes();
-}
-
-bool BrowserWidget::wanted(const QByteArray& key) const {
-    return (current_ && current_->wanted.contains(key)) ||
-           (shown_ && shown_->wanted.contains(key)) || aheadWanted_.contains(key);
-}
-
-bool BrowserWidget::makeRoom(const DecodePlan& plan) {
-    PictureCache& cache = PictureCache::instance();
-    if (!plan.possible || cache.used() + cache.reserved() + plan.cost <= kPictureBudget ||
-        roomMade_) {
-        return true;  // it fits, or all else is let go already (a decode alone gets its room)
-    }
-    // What this view holds besides the page that needs the decode goes first: the pictures
-    // prepared ahead, then the page on screen, which would otherwise stay until the new
-    // one is ready and keep the memory that one needs (the new page shows meanwhile).
-    // From the event loop: this runs inside a paint or a probe of those pages.
-    if (!roomScheduled_) {
-        roomScheduled_ = true;
-        QTimer::singleShot(0, this, [this] {
-            roomScheduled_ = false;
-            aheadQueue_.clear();
-            aheadWanted_.clear();
-            arriving_.reset();
-            for (Ahead& a : ahead_) {
-                a.planned = false;
-                a.decodes.clear();
-            }
-            if (shown_ != current_) {
-                showCurrent();
-            }
-            for (auto it = animations_.begin(); it != animations_.end();) {
-                const bool held = current_ && (current_->held.contains(it.key()) ||
-                                               current_->wanted.contains(it.key()));
-                it = held ? std::next(it) : animations_.erase(it);
-            }
-            roomMade_ = true;
-            dispatchDecodes();
-        });
-    }
-    return false;
-}
-
-void BrowserWidget::dispatchDecodes() {
-    while (inFlight_.size() < kMaxDecodesInFlight && !queue_.empty()) {
-        Queued& q = queue_.front();
-        if (!wanted(q.key) || inFlight_.contains(q.key) || !q.info->source) {
-            queue_.pop_front();
-            continue;
-        }
-        QByteArray key = q.key;
-        std::shared_ptr<SourceInfo> info = q.info;
-        if (!makeRoom(planDecode(*q.info->source, q.request))) {
-            return;  // once what this view holds for other pages is let go
-        }
-        bool started = PictureJobs::instance().decode(
-            q.request, *q.info->source, this,
-            [this, key, info](const Decoded& decoded) { pictureDecoded(key, info, decoded); },
-            priority());
-        if (!started) {
-            return;  // no room yet: a decode that finishes frees some
-        }
-        roomMade_ = false;
-        inFlight_.insert(key);
-        queue_.pop_front();
-    }
-    // Then the pictures ahead, most likely first, always leaving a worker for the page
-    // on screen.
-    while (queue_.empty() && inFlight_.size() + 1 < kMaxDecodesInFlight && !aheadQueue_.empty()) {
-        Queued& q = aheadQueue_.front();
-        if (!aheadWanted_.contains(q.key) || inFlight_.contains(q.key) || !q.info->source ||
-            PictureCache::instance().contains(q.key)) {
-            aheadQueue_.pop_front();
-            continue;
-        }
-        QByteArray key = q.key;
-        std::shared_ptr<SourceInfo> info = q.info;
-        bool started = PictureJobs::instance().decode(
-            q.request, *q.info->source, this,
-            [this, key, info](const Decoded& decoded) { pictureDecoded(key, info, decoded); },
-            PictureJobs::Priority::Other);
-        if (!started) {
-            return;
-        }
-        inFlight_.insert(key);
-        aheadQueue_.pop_front();
-    }
-}
-
-void BrowserWidget::pictureDecoded(const QByteArray& key, const std::shared_ptr<SourceInfo>& info,
-                                   const Decoded& decoded) {
-    inFlight_.remove(key);
-    bool changed =
-        !decoded.source || !info->source || !(decoded.source->identity == info->source->identity);
-    if (changed && info->state == SourceInfo::State::Known) {
-        // The file changed since its header was read: what the page knows of it is
-        // replaced, and the next paint asks for the new picture.
-        QSize before = info->source ? info->source->shown : QSize();
-        info->source = decoded.source;
-        info->state = decoded.source ? SourceInfo::State::Known : SourceInfo::State::Unreadable;
-        if (!decoded.source || decoded.source->shown != before) {
-            sizesChanged(*info);
-        }
-    }
-    bool usable = !changed && !decoded.image.isNull();
-    Drawn drawn;
-    if (usable) {
-        drawn.image = decoded.image;
-        drawn.covers = decoded.covers;
-        PictureCache::instance().insert(key, decoded.image);
-        if (decoded.animation) {
-            drawn.animation = decoded.animation;
-            // One decoded ahead starts playing when a page first draws it.
-            const bool forAPage = (current_ && current_->wanted.contains(key)) ||
-                                  (shown_ && shown_->wanted.contains(key));
-            animations_.insert(key, {decoded.animation, forAPage ? animationClock_.elapsed() : -1});
-        }
-    }
-    for (Page* page : {current_.get(), shown_.get()}) {
-        if (page != nullptr && page->wanted.contains(key)) {
-            if (usable) {
-                // Its whole-picture key is set where it is drawn.
-                page->held.insert(key, drawn);
-            } else if (!changed) {
-                page->failed.insert(key);
-            }
-            page->wanted.remove(key);
-        }
-    }
-    if (aheadWanted_.remove(key)) {
-        for (Ahead& a : ahead_) {
-            if (a.info != info) {
-                continue;
-            }
-            if (changed) {
-                a.planned = false;  // planned for the file as it was
-            } else if (!usable) {
-                a.skipped = true;  // its page will show the placeholder: nothing to prepare
-            }
-        }
-        scheduleAhead();
-    }
-    if (current_ != shown_) {
-        scheduleProbe();
-    } else {
-        refresh();
-    }
-    dispatchDecodes();
-}
-
-// ---- pictures ahead
-
-void BrowserWidget::prefetch(const browserview::PrefetchHint& hint) {
-    forecast_ = hint.page;
-    std::vector<Ahead> next;
-    std::set<std::string> named;
-    for (const std::string& path : hint.paths) {
-        if (path.empty() || !named.insert(path).second) {
-            continue;
-        }
-        // What is known of a picture still ahead stays: its header, and its page if the
-        // forecast gives the same one.
-        auto old = std::find_if(ahead_.begin(), ahead_.end(),
-                                [&](const Ahead& a) { return a.path == path; });
-        if (old != ahead_.end()) {
-            Ahead kept = std::move(*old);
-            kept.planned = false;
-            kept.skipped = false;
-            next.push_back(std::move(kept));
-        } else {
-            Ahead a;
-            a.path = path;
-            next.push_back(std::move(a));
-        }
-    }
-    for (Ahead& a : ahead_) {
-        if (!a.path.empty() && a.path == navigatingTo_ && !named.count(a.path)) {
-            arriving_ = std::move(a);
-        }
-    }
-    ahead_ = std::move(next);
-    aheadHeaderReading_ = std::any_of(ahead_.begin(), ahead_.end(), [](const Ahead& a) {
-        return a.info && a.info->state == SourceInfo::State::Reading;
-    });
-    scheduleAhead();
-}
-
-void BrowserWidget::scheduleAhead() {
-    if (aheadScheduled_) {
-        return;
-    }
-    aheadScheduled_ = true;
-    QTimer::singleShot(0, this, [this] { planAhead(); });
-}
-
-void BrowserWidget::planAhead() {
-    aheadScheduled_ = false;
-    if (!pictureShown_ || !inView() || !forecast_) {
-        aheadQueue_.clear();
-        aheadWanted_.clear();
-        return;
-    }
-    // Planning builds and lays out pages: it never runs between a step and its paint.
-    // It waits until the page on screen is the newest and painted, or until the newest
-    // page waits for pixels being decoded (steps faster than the pictures come: the
-    // workers are kept busy with what comes next). Decodes already planned go on.
-    const bool waitsForPixels = current_ != shown_ && !current_->wanted.isEmpty();
-    if (completing_ || probeScheduled_ || !(settled() || waitsForPixels)) {
-        aheadWaits_ = true;
-        return;
-    }
-    aheadWaits_ = false;
-    aheadQueue_.clear();
-    aheadWanted_.clear();
-    // As many as the cache keeps of pictures no page shows, most likely first; the
-    // others would only push out what was prepared before them.
-    qint64 room = kKeptPictures;
-    std::vector<const Ahead*> kept;
-    for (Ahead& a : ahead_) {
-        if (a.skipped) {
-            continue;
-        }
-        if (!planOne(a)) {
-            break;  // its header first
-        }
-        if (a.skipped) {
-            continue;
-        }
-        if (a.bytes > room) {
-            break;
-        }
-        room -= a.bytes;
-        kept.push_back(&a);
-        for (const Queued& q : a.decodes) {
-            if (!PictureCache::instance().contains(q.key)) {
-                aheadWanted_.insert(q.key);
-                if (!inFlight_.contains(q.key)) {
-                    aheadQueue_.push_back(q);
-                }
-            }
-        }
-    }
-    // The cache lets go of the oldest first: the least likely of these is made older
-    // than the more likely ones, all of them newer than pictures no longer ahead.
-    for (auto a = kept.rbegin(); a != kept.rend(); ++a) {
-        for (const Queued& q : (*a)->decodes) {
-            (void)PictureCache::instance().find(q.key);
-        }
-    }
-    dispatchDecodes();
-}
-
-bool BrowserWidget::planOne(Ahead& a) {
-    if (!a.info) {
-        a.info = std::make_shared<SourceInfo>(a.path);
-    }
-    switch (a.info->state) {
-        case SourceInfo::State::Unknown:
-            // One header at a time: the other header worker stays free for the page.
-            if (!aheadHeaderReading_) {
-                aheadHeaderReading_ = true;
-                readHeader(a.info, PictureJobs::Priority::Other);
-            }
-            return false;
-        case SourceInfo::State::Reading:
-            return false;
-        case SourceInfo::State::Unreadable:
-            a.skipped = true;
-            return true;
-        case SourceInfo::State::Known:
-            break;
-    }
-    if (a.planned) {
-        return true;
-    }
-    const QSize natural = a.info->source->shown;
-    std::optional<std::string> markup;
-    try {
-        markup = forecast_(navigationMarkup(a.path), natural.width(), natural.height());
-    } catch (...) {
-        markup.reset();
-    }
-    if (!markup) {
-        a.skipped = true;
-        return true;
-    }
-    if (!a.page || *markup != a.markup) {
-        a.markup = *markup;
-        a.page = buildPage(a.markup, true);
-        a.page->ahead = true;
-        for (PageImage& image : a.page->images) {
-            if (image.info && image.info->path == a.path) {
-                image.info = a.info;
-            }
-        }
-    }
-    a.decodes.clear();
-    a.bytes = 0;
-    probe(*a.page, true, &a, viewportFor(*a.page));
-    a.planned = true;
-    return true;
-}
-
-QSize BrowserWidget::viewportFor(Page& page) {
-    // The viewport the page will have once shown: the scroll bars it needs take their
-    // room, as they will when it is laid out for real.
-    const QSize full = maximumViewportSize();
-    const int vBar = verticalScrollBar()->sizeHint().width();
-    const int hBar = horizontalScrollBar()->sizeHint().height();
-    bool needV = false, needH = false;
-    QSize vp = full;
-    for (int round = 0; round < 3; ++round) {
-        vp = QSize(std::max(1, full.width() - (needV ? vBar : 0)),
-                   std::max(1, full.height() - (needH ? hBar : 0)));
-        if (page.doc->textWidth() != vp.width()) {
-            page.doc->setTextWidth(vp.width());
-        }
-        QSizeF size = content(page).documentLayout()->documentSize();
-        bool v = int(std::ceil(size.height())) > vp.height();
-        bool h = int(std::ceil(size.width())) > vp.width();
-        if (v == needV && h == needH) {
-            break;
-        }
-        needV = v;
-        needH = h;
-    }
-    return vp;
-}
-
-QList<QByteArray> BrowserWidget::preparedAhead() const {
-    QList<QByteArray> keys;
-    for (const Ahead& a : ahead_) {
-        if (!a.planned || a.skipped) {
-            continue;
-        }
-        for (const Queued& q : a.decodes) {
-            if (PictureCache::instance().contains(q.key)) {
-                keys.push_back(q.key);
-            }
-        }
-    }
-    return keys;
-}
-
 QList<QByteArray> BrowserWidget::drawnKeys() const {
     return shown_ ? shown_->held.keys() : QList<QByteArray>();
-}
-
-QSize BrowserWidget::naturalOrPlaceholder(const PageImage& image) {
-    if (image.info) {
-        if (image.info->state == SourceInfo::State::Unknown) {
-            readHeader(image.info);
-        }
-        if (image.info->state == SourceInfo::State::Known && image.info->source) {
-            return image.info->source->shown;
-        }
-    }
-    return QSize(kPlaceholderWidth, kPlaceholderHeight);
-}
-
-QSizeF BrowserWidget::objectSize(QTextDocument* doc, const QTextFormat& format) {
-    auto* pageDoc = dynamic_cast<PageDocument*>(doc);
-    int index = indexAfterPrefix(format.toImageFormat().name(), kImageNamePrefix);
-    if (pageDoc == nullptr || index < 0 ||
-        index >= static_cast<int>(pageDoc->page->images.size())) {
-        return QSizeF(kPlaceholderWidth, kPlaceholderHeight);
-    }
-    PageImage& image = pageDoc->page->images[static_cast<std::size_t>(index)];
-    const auto& w = image.markup.width;
-    const auto& h = image.markup.height;
-    if (w && h) {
-        return QSizeF(*w, *h);
-    }
-    QSize natural = naturalOrPlaceholder(image);
-    // One side given: the other keeps the picture's proportion, as in browsers; both
-    // sides stay within what the markup itself may ask for.
-    auto bound = [](double v) { return std::clamp(std::round(v), 0.0, double(kMaxPictureSide)); };
-    if (w) {
-        return QSizeF(*w, bound(double(*w) * natural.height() / natural.width()));
-    }
-    if (h) {
-        return QSizeF(bound(double(*h) * natural.width() / natural.height()), *h);
-    }
-    return QSizeF(natural);
-}
-
-void BrowserWidget::drawPicture(QPainter* painter, const QRectF& rect, QTextDocument* doc,
-                                const QTextFormat& format) {
-    auto* pageDoc = dynamic_cast<PageDocument*>(doc);
-    if (pageDoc == nullptr || rect.width() < 0.5 || rect.height() < 0.5) {
-        return;
-    }
-    Page& page = *pageDoc->page;
-    bool probing = probe_ != nullptr && probe_->page == &page;
-    int index = indexAfterPrefix(format.toImageFormat().name(), kImageNamePrefix);
-    const PageImage* image = index >= 0 && index < static_cast<int>(page.images.size())
-                                 ? &page.images[static_cast<std::size_t>(index)]
-                                 : nullptr;
-    auto placeholder = [&] {
-        if (!probing) {
-            drawPlaceholder(painter, rect);
-        }
-    };
-    auto missing = [&] {
-        if (probing) {
-            probe_->ready = false;
-        } else {
-            drawLoading(painter, rect);
-            paintMissed_ = true;
-        }
-    };
-    if (image == nullptr || !image->info) {
-        placeholder();
-        return;
-    }
-    const std::shared_ptr<SourceInfo>& info = image->info;
-    switch (info->state) {
-        case SourceInfo::State::Unknown:
-            if (!probing || probe_->request) {
-                readHeader(info);
-            }
-            missing();
-            return;
-        case SourceInfo::State::Reading:
-            missing();
-            return;
-        case SourceInfo::State::Unreadable:
-            placeholder();
-            return;
-        case SourceInfo::State::Known:
-            break;
-    }
-    const PictureSource& source = *info->source;
-    qreal ratio = painter->device()->devicePixelRatioF();
-    auto device = [&](qreal v) {
-        return int(std::clamp<qreal>(std::lround(v * ratio), 1, qreal(kMaxPictureSide)));
-    };
-    QSize target(device(rect.width()), device(rect.height()));
-    // A picture drawn large is decoded in the part on screen only, rounded out to a grid
-    // with a margin, so that a small scroll needs nothing new.
-    QRect region;
-    qint64 bytes = 4LL * target.width() * target.height();
-    if (bytes > kWholePictureBytes) {
-        QRectF seen = visible_.intersected(rect).translated(-rect.topLeft());
-        if (seen.isEmpty()) {
-            return;
-        }
-        double sx = target.width() / rect.width();
-        double sy = target.height() / rect.height();
-        auto down = [](double v) { return int(std::floor(v / kRegionGrid) - 1) * kRegionGrid; };
-        auto up = [](double v) { return int(std::ceil(v / kRegionGrid) + 1) * kRegionGrid; };
-        region = QRect(QPoint(down(seen.left() * sx), down(seen.top() * sy)),
-                       QPoint(up(seen.right() * sx) - 1, up(seen.bottom() * sy) - 1))
-                     .intersected(QRect(QPoint(), target));
-    }
-    QByteArray whole = pictureKey(info->path, source.identity, target, QRect());
-    QByteArray key =
-        region.isEmpty() ? whole : pictureKey(info->path, source.identity, target, region);
-    if (probing && probe_->ahead != nullptr) {
-        DecodePlan plan = planDecode(source, {info->path, target, region});
-        if (plan.possible) {
-            probe_->ahead->decodes.push_back({key, {info->path, target, region}, info});
-            probe_->ahead->bytes += 4LL * plan.scaled.width() * plan.scaled.height();
-        }
-        return;
-    }
-    if (page.failed.contains(key)) {
-        placeholder();
-        return;
-    }
-    auto drawPart = [&](const Drawn& d) {
-        QRectF to(rect.x() + d.covers.x() * rect.width() / target.width(),
-                  rect.y() + d.covers.y() * rect.height() / target.height(),
-                  d.covers.width() * rect.width() / target.width(),
-                  d.covers.height() * rect.height() / target.height());
-        const QImage* shownImage = &d.image;
-        if (d.animation && !probing) {
-            qint64 started = animations_.value(key).startedAt;
-            if (started < 0 && animations_.contains(key)) {
-                started = animationClock_.elapsed();
-                animations_[key].startedAt = started;
-            }
-            auto [frame, left] = d.animation->frameAt(animationClock_.elapsed() - started);
-            shownImage = &d.animation->frames[frame];
-            nextFrameMs_ = std::min(nextFrameMs_, left);
-        }
-        painter->save();
-        if (shownImage->size() != to.size().toSize() * ratio) {
-            painter->setRenderHint(QPainter::SmoothPixmapTransform);
-        }
-        painter->drawImage(to, *shownImage);
-        painter->restore();
-    };
-    std::optional<Drawn> found;
-    if (auto it = page.held.find(key); it != page.held.end()) {
-        found = *it;
-    } else if (auto prev = page.previous.find(key); prev != page.previous.end()) {
-        found = *prev;
-    } else if (QImage cached = PictureCache::instance().find(key); !cached.isNull()) {
-        DecodePlan plan = planDecode(source, {info->path, target, region});
-        found = Drawn{cached, plan.covers, whole, animations_.value(key).animation};
-    } else if (auto part = region.isEmpty() ? std::nullopt
-                                            : PictureCache::instance().findPart(whole, region)) {
-        // A larger part decoded before covers this one (the first picture, decoded while
-        // the window was built).
-        DecodePlan plan = planDecode(source, {info->path, target, part->second});
-        found = Drawn{part->first, plan.covers, whole, nullptr};
-    }
-    if (found) {
-        found->whole = whole;
-        page.held.insert(key, *found);
-        if (!probing) {
-            drawPart(*found);
-        }
-        return;
-    }
-    // The first picture may be on its way already: it is waited for, not read twice.
-    const bool coming = PictureJobs::instance().firstPicturePending(info->path);
-    if ((!probing || probe_->request) && !coming) {
-        requestDecode(page, key, {info->path, target, region}, info);
-    }
-    if (probing) {
-        probe_->ready = false;
-        return;
-    }
-    // Until the part on screen is ready, the parts drawn before stay.
-    bool any = false;
-    for (auto* from : {&page.previous, &page.held}) {
-        for (auto it = from->begin(); it != from->end(); ++it) {
-            if (it->whole == whole && it.key() != key) {
-                drawPart(*it);
-                page.held.insert(it.key(), *it);
-                any = true;
-            }
-        }
-    }
-    if (!any) {
-        drawLoading(painter, rect);
-    }
-    paintMissed_ = true;
 }
 
 void BrowserWidget::paintEvent(QPaintEvent* event) {
@@ -1237,13 +488,13 @@ void BrowserWidget::paintEvent(QPaintEvent* event) {
     context.palette = pagePalette_;
     shown_->previous = std::move(shown_->held);
     shown_->held.clear();
-    nextFrameMs_ = std::numeric_limits<qint64>::max();
+    animations_.startPaint();
     content(*shown_).documentLayout()->draw(&painter, context);
     shown_->previous.clear();
     // An animated picture in view is painted again when its next frame is due; the
     // frames of those no page holds any more are let go.
-    if (nextFrameMs_ != std::numeric_limits<qint64>::max()) {
-        animationTimer_.start(int(std::clamp<qint64>(nextFrameMs_, 1, 60000)));
+    if (std::optional<qint64> next = animations_.nextChangeMs()) {
+        animationTimer_.start(int(std::clamp<qint64>(*next, 1, 60000)));
     }
     QSet<QByteArray> ahead;
     for (const Ahead& a : ahead_) {
@@ -1256,12 +507,10 @@ void BrowserWidget::paintEvent(QPaintEvent* event) {
             ahead.insert(q.key);
         }
     }
-    for (auto it = animations_.begin(); it != animations_.end();) {
-        const bool held = shown_->held.contains(it.key()) || ahead.contains(it.key()) ||
-                          (current_ && (current_->held.contains(it.key()) ||
-                                        current_->wanted.contains(it.key())));
-        it = held ? std::next(it) : animations_.erase(it);
-    }
+    animations_.keepOnly([&](const QByteArray& key) {
+        return shown_->held.contains(key) || ahead.contains(key) ||
+               (current_ && (current_->held.contains(key) || current_->wanted.contains(key)));
+    });
     lastPaintComplete_ = !paintMissed_;
     if (shown_ == current_ && lastPaintComplete_ &&
         readyState_ == browserview::kReadyStateComplete) {
@@ -1316,200 +565,13 @@ void BrowserWidget::scrollContentsBy(int, int) {
     }
 }
 
-void BrowserWidget::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
-        pressed_ = true;
-        dragging_ = false;
-        pressAt_ = event->position().toPoint();
-    }
-    event->accept();
+bool isBrowserView(const QWidget* widget) {
+    return qobject_cast<const BrowserWidget*>(widget) != nullptr;
 }
 
-void BrowserWidget::mouseMoveEvent(QMouseEvent* event) {
-    event->accept();
-    if (!pressed_ || !(event->buttons() & Qt::LeftButton) || !control_.pansByDrag()) {
-        return;
-    }
-    const QPoint at = event->position().toPoint();
-    if (!dragging_) {
-        // A hand that shakes a little while clicking still clicks.
-        if ((at - pressAt_).manhattanLength() < QApplication::startDragDistance()) {
-            return;
-        }
-        dragging_ = true;
-        // The page follows the pointer from where it was grabbed.
-        dragAt_ = pressAt_;
-        updateHandCursor();
-    }
-    const QPoint moved = at - dragAt_;
-    dragAt_ = at;
-    // Step by step rather than from the press: a page that changes under the drag (the
-    // show moves on) is dragged on from where it is, not thrown to where the old one was.
-    horizontalScrollBar()->setValue(horizontalScrollBar()->value() - moved.x());
-    verticalScrollBar()->setValue(verticalScrollBar()->value() - moved.y());
-}
-
-void BrowserWidget::mouseReleaseEvent(QMouseEvent* event) {
-    event->accept();
-    if (event->button() != Qt::LeftButton || !pressed_) {
-        return;
-    }
-    pressed_ = false;
-    if (dragging_) {
-        dragging_ = false;
-        updateHandCursor();
-        return;
-    }
-    if (shown_) {
-        content(*shown_);
-    }
-    activeLink_ =
-        shown_ ? linkAt(*shown_, event->position() + QPointF(shown_->scroll)) : std::nullopt;
-    if (onclick) {
-        try {
-            // The answer only says whether to follow a link; the view never does.
-            (void)onclick();
-        } catch (...) {
-            // A failure ends the program's handler, never the program.
-        }
-    }
-}
-
-bool BrowserWidget::pannable() const {
-    return control_.pansByDrag() &&
-           (horizontalScrollBar()->maximum() > 0 || verticalScrollBar()->maximum() > 0);
-}
-
-void BrowserWidget::updateHandCursor() {
-    HandCursor wanted = HandCursor::None;
-    if (pannable()) {
-        wanted = dragging_ ? HandCursor::Closed : HandCursor::Open;
-    }
-    if (wanted == handCursor_) {
-        return;
-    }
-    handCursor_ = wanted;
-    switch (wanted) {
-        case HandCursor::None:
-            viewport()->unsetCursor();
-            break;
-        case HandCursor::Open:
-            viewport()->setCursor(Qt::OpenHandCursor);
-            break;
-        case HandCursor::Closed:
-            viewport()->setCursor(Qt::ClosedHandCursor);
-            break;
-    }
-}
-
-void BrowserWidget::wheelEvent(QWheelEvent* event) {
-    const Qt::KeyboardModifiers modifiers = event->modifiers();
-    if ((modifiers & Qt::ControlModifier) && control_.onZoom) {
-        event->accept();
-        zoomByWheel(*event);
-        return;
-    }
-    zoomTurn_ = 0;
-    if (modifiers & Qt::ShiftModifier) {
-        scrollSideways(*event);
-        return;
-    }
-    QAbstractScrollArea::wheelEvent(event);
-}
-
-void BrowserWidget::zoomByWheel(const QWheelEvent& event) {
-    // One step per notch (120), whether the turn comes in one event or, from a touchpad,
-    // in many small ones. The zoom follows the wheel itself, not the desktop's choice of
-    // scrolling direction.
-    long long turn = event.angleDelta().y();
-    if (event.inverted()) {
-        turn = -turn;
-    }
-    if (turn == 0) {
-        return;
-    }
-    // Turning back starts afresh: what was turned the other way is no step.
-    if ((zoomTurn_ > 0) != (turn > 0)) {
-        zoomTurn_ = 0;
-    }
-    constexpr int kNotch = 120;
-    // However large a turn one event reports, it makes a few steps, not thousands.
-    constexpr long long kMostTurn = 10LL * kNotch;
-    zoomTurn_ = int(std::clamp(zoomTurn_ + turn, -kMostTurn, kMostTurn));
-    const int steps = zoomTurn_ / kNotch;
-    zoomTurn_ -= steps * kNotch;
-    if (steps == 0) {
-        return;
-    }
-    try {
-        control_.raiseZoom(steps);
-    } catch (...) {
-        // A failure ends the program's handler, never the program.
-    }
-}
-
-void BrowserWidget::scrollSideways(QWheelEvent& event) {
-    // The wheel's turn goes to the horizontal scroll bar, without the Shift that would
-    // make it scroll a page at a time; a wheel that already turns sideways stays so.
-    const QPoint angle = event.angleDelta();
-    const bool turnsSideways = std::llabs(angle.x()) > std::llabs(angle.y());
-    auto along = [turnsSideways](QPoint p) {
-        return turnsSideways ? QPoint(p.x(), 0) : QPoint(0, p.y());
-    };
-    QWheelEvent sideways(event.position(), event.globalPosition(), along(event.pixelDelta()),
-                         along(angle), event.buttons(), event.modifiers() & ~Qt::ShiftModifier,
-                         event.phase(), event.inverted(), event.source(), event.pointingDevice());
-    QCoreApplication::sendEvent(horizontalScrollBar(), &sideways);
-    event.setAccepted(sideways.isAccepted());
-}
-
-std::optional<std::string> BrowserWidget::linkAt(const Page& page, QPointF pos) const {
-    if (page.links.empty()) {
-        return std::nullopt;
-    }
-    int cursor = page.doc->documentLayout()->hitTest(pos, Qt::FuzzyHit);
-    if (cursor < 0) {
-        return std::nullopt;
-    }
-    // The nearest cursor position lies before or after the character under the point;
-    // the character (a picture or a letter) must really cover the point.
-    for (int at : {cursor, cursor - 1}) {
-        if (at < 0) {
-            continue;
-        }
-        QTextBlock block = page.doc->findBlock(at);
-        int offset = at - block.position();
-        if (!block.isValid() || offset < 0 || offset >= block.length() - 1) {
-            continue;
-        }
-        QTextLayout* layout = block.layout();
-        QTextLine line = layout->lineForTextPosition(offset);
-        if (!line.isValid()) {
-            continue;
-        }
-        QPointF origin = layout->position();
-        qreal x1 = origin.x() + line.cursorToX(offset);
-        qreal x2 = origin.x() + line.cursorToX(offset + 1);
-        QRectF cell(std::min(x1, x2), origin.y() + line.y(), std::abs(x2 - x1), line.height());
-        if (!cell.contains(pos)) {
-            continue;
-        }
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            QTextFragment fragment = it.fragment();
-            if (fragment.contains(at)) {
-                int link = indexAfterPrefix(fragment.charFormat().anchorHref(), kLinkPrefix);
-                if (link >= 0 && link < static_cast<int>(page.links.size())) {
-                    return page.links[static_cast<std::size_t>(link)];
-                }
-                break;
-            }
-        }
-    }
-    return std::nullopt;
-}
-
-QWidget* createBrowserView(browserview::BrowserView& control, QWidget* parent) {
-    return new BrowserWidget(control, parent);
+QWidget* createBrowserView(browserview::BrowserView& control, QWidget* parent,
+                           PicturePipeline& pictures) {
+    return new BrowserWidget(control, parent, pictures);
 }
 
 }  // namespace qtui

@@ -2,7 +2,6 @@
 
 #include <QAbstractScrollArea>
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -17,6 +16,8 @@
 #include <vector>
 
 #include "browserview/browser_view.h"
+#include "qt/browser/animation_clock.h"
+#include "qt/browser/picture_pipeline.h"
 #include "qt/browser/picture_store.h"
 
 class QTextDocument;
@@ -53,8 +54,12 @@ class ImageObjectHandler : public QObject, public QTextObjectInterface {
 // stepping through pictures never flashes an empty view. The document interface always
 // answers for the newest page.
 //
-// Nothing here touches a file: headers and pixels are read by the picture workers, and
-// their answers come back through the event loop. A navigation completes once the
+// Nothing here touches a file: headers and pixels are read through the picture pipeline
+// the view is given (picture_pipeline.h), and their answers come back through the event
+// loop. Its parts, each in a file of its own: the page structures (browser_page.*), the
+// drawing of pictures (browser_drawing.cpp), the decode requests (browser_decodes.cpp),
+// the pictures ahead (browser_ahead.cpp), the mouse (browser_input.cpp) and the
+// animation clock (animation_clock.*). A navigation completes once the
 // headers its layout needs are read (an IMG with both WIDTH and HEIGHT needs none); a
 // header always answers, if need be with "did not answer" once its file system is seen
 // to hang, and only that, never a wait of the program's own, shows the placeholder.
@@ -69,7 +74,7 @@ class BrowserWidget : public QAbstractScrollArea,
     Q_OBJECT
 
   public:
-    BrowserWidget(browserview::BrowserView& control, QWidget* parent);
+    BrowserWidget(browserview::BrowserView& control, QWidget* parent, PicturePipeline& pictures);
     ~BrowserWidget() override;
 
     // browserview::Engine
@@ -112,9 +117,6 @@ class BrowserWidget : public QAbstractScrollArea,
   signals:
     // After a paint of the newest page that drew every picture in view.
     void picturesPainted();
-    // The first page with a picture is ready to be painted (its pixels decoded, or its
-    // placeholder, or the wait for them over).
-    void firstPictureReady();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -193,7 +195,6 @@ class BrowserWidget : public QAbstractScrollArea,
     void pictureDecoded(const QByteArray& key, const std::shared_ptr<SourceInfo>& info,
                         const Decoded& decoded);
     bool wanted(const QByteArray& key) const;
-    std::optional<std::string> linkAt(const Page& page, QPointF pos) const;
     void scheduleAhead();
     void planAhead();
     bool planOne(Ahead& ahead);
@@ -205,6 +206,7 @@ class BrowserWidget : public QAbstractScrollArea,
                      const QTextFormat& format);
 
     browserview::BrowserView& control_;
+    PicturePipeline& pictures_;
     ImageObjectHandler* handler_;
     std::unique_ptr<Body> body_;
     std::unique_ptr<Link> link_;
@@ -246,15 +248,9 @@ class BrowserWidget : public QAbstractScrollArea,
     std::deque<Queued> queue_;
     QSet<QByteArray> inFlight_;
 
-    // Animated pictures of the pages, by key, with the time each started to play.
-    struct Playing {
-        std::shared_ptr<const Animation> animation;
-        qint64 startedAt = 0;
-    };
-    QHash<QByteArray, Playing> animations_;
-    QElapsedTimer animationClock_;
+    // Animated pictures of the pages, and the timer that paints their next frames.
+    AnimationClock animations_;
     QTimer animationTimer_;
-    qint64 nextFrameMs_ = 0;  // during a paint: the soonest an animated picture changes
 
     browserview::PageForecast forecast_;
     std::vector<Ahead> ahead_;
@@ -272,6 +268,8 @@ class BrowserWidget : public QAbstractScrollArea,
     bool pictureShown_ = false;
     bool pictureNavigation_ = false;  // the last navigation was to a picture
     bool firstPictureReady_ = false;
+    // Tells the pipeline whether this view awaits its first picture now.
+    void noteAwaiting();
     // Shown, or part of a window about to be shown: pages are laid out and decoded.
     bool inView() const;
     void settleGeometry();

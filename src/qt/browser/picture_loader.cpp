@@ -1,9 +1,12 @@
 #include "qt/browser/picture_loader.h"
 
+#include "qt/browser/picture_pipeline.h"
+
 namespace qtui {
 
-PictureLoader::PictureLoader(QObject* parent) : QObject(parent) {
-    connect(&PictureJobs::instance(), &PictureJobs::roomFreed, this, [this] { startDecode(); });
+PictureLoader::PictureLoader(QObject* parent, PicturePipeline& pictures)
+    : QObject(parent), pictures_(pictures) {
+    connect(&pictures_.jobs(), &PictureJobs::roomFreed, this, [this] { startDecode(); });
 }
 
 void PictureLoader::load(const std::string& path, Sizing sizing,
@@ -14,9 +17,9 @@ void PictureLoader::load(const std::string& path, Sizing sizing,
     done_ = std::move(done);
     waiting_.reset();
     // The file is read afresh on every load: a picture changed since is seen as changed.
-    PictureJobs::instance().probe(
-        path, this,
-        [this, load](const std::optional<PictureSource>& source) { headerRead(load, source); });
+    pictures_.jobs().probe(path, this, [this, load](const std::optional<PictureSource>& source) {
+        headerRead(load, source);
+    });
 }
 
 void PictureLoader::cancel() {
@@ -35,7 +38,7 @@ void PictureLoader::headerRead(quint64 load, const std::optional<PictureSource>&
     Drawing drawing = sizing_(source->shown);
     DecodeRequest request{path_, drawing.target, drawing.region};
     QByteArray key = pictureKey(path_, source->identity, drawing.target, drawing.region);
-    QImage cached = PictureCache::instance().find(key);
+    QImage cached = pictures_.cache().find(key);
     if (!cached.isNull()) {
         done_(cached);
         return;
@@ -50,7 +53,7 @@ void PictureLoader::startDecode() {
     }
     quint64 load = load_;
     Pending asked = *waiting_;
-    bool started = PictureJobs::instance().decode(
+    bool started = pictures_.jobs().decode(
         asked.request, asked.source, this,
         [this, load, asked](const Decoded& result) { decoded(load, asked, result); });
     if (started) {
@@ -63,7 +66,7 @@ void PictureLoader::decoded(quint64 load, const Pending& asked, const Decoded& r
     decoding_ = false;
     bool changed = !result.source || !(result.source->identity == asked.source.identity);
     if (!changed && !result.image.isNull()) {
-        PictureCache::instance().insert(asked.key, result.image);
+        pictures_.cache().insert(asked.key, result.image);
     }
     if (load == load_) {
         if (changed && result.source) {

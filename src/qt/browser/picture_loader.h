@@ -12,6 +12,8 @@
 
 namespace qtui {
 
+class PicturePipeline;
+
 // Loads the one picture of a widget that shows a single picture (an image box) through
 // the picture workers, as the browser view loads its pages: the header first, then the
 // decode at the size drawn, from the cache when it holds it. A later load replaces an
@@ -21,7 +23,7 @@ class PictureLoader : public QObject {
     Q_OBJECT
 
   public:
-    explicit PictureLoader(QObject* parent);
+    PictureLoader(QObject* parent, PicturePipeline& pictures);
 
     // Given the natural size (orientation applied), the size the picture is drawn at in
     // device pixels, and the part of it wanted (empty for all).
@@ -44,6 +46,7 @@ class PictureLoader : public QObject {
     void startDecode();
     void decoded(quint64 load, const Pending& asked, const Decoded& result);
 
+    PicturePipeline& pictures_;
     quint64 load_ = 0;
     std::string path_;
     Sizing sizing_;

@@ -1,26 +1,21 @@
 #include "qt/browser/picture_store.h"
 
-#include <malloc.h>
-
 #include <QColorSpace>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QGuiApplication>
 #include <QIODevice>
 #include <QImageReader>
-#include <QScreen>
 #include <QTransform>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <new>
 
 #include "pictureformat/orientation.h"
 #include "qt/browser/cmyk_jpeg.h"
+#include "qt/browser/decode_sizing.h"
 #include "qt/browser/picture_workers.h"
-#include "qt/browser/thumbnail_decode.h"
 
 namespace qtui {
 
@@ -32,10 +27,6 @@ std::atomic<long long> finishedDecodes{0};
 constexpr std::int64_t kMaxJpegSide = 65500;
 
 constexpr qint64 kMaxBytes = std::numeric_limits<qint64>::max() / 4;
-
-// Blocks this large and above are mapped from the kernel each time and given back when
-// freed.
-constexpr int kLargeBlock = 1024 * 1024;
 
 // a × b, saturated far below overflow, so that sums of such products stay exact enough
 // to compare with the budget.
@@ -446,11 +437,6 @@ QByteArray pictureKey(const std::string& path, const FileIdentity& id, QSize tar
 
 // ---- PictureCache
 
-PictureCache& PictureCache::instance() {
-    static PictureCache* cache = new PictureCache;  // lives as long as any picture
-    return *cache;
-}
-
 QImage PictureCache::find(const QByteArray& key) {
     auto it = entries_.find(key);
     if (it == entries_.end()) {
@@ -561,244 +547,6 @@ void PictureCache::clear() {
     ages_.clear();
     parts_.clear();
     used_ = 0;
-}
-
-// ---- PictureJobs
-
-PictureJobs& PictureJobs::instance() {
-    // Lives as long as the workers that answer it, which are never joined.
-    static PictureJobs* jobs = [] {
-        // One figure for the reader's own limit and the budget: a decode the budget
-        // allows is never refused by the reader, and nothing beyond it is allocated.
-        QImageReader::setAllocationLimit(int(kPictureBudget / (1024 * 1024)));
-        // Pictures are large blocks made and let go all the time, on several threads. The
-        // C library would soon keep such blocks in its own heaps once freed, and the
-        // process would stay as large as its busiest moment: from the kernel and back to
-        // it, the memory a program at rest holds is the memory its pictures take.
-        mallopt(M_MMAP_THRESHOLD, kLargeBlock);
-        return new PictureJobs;
-    }();
-    return *jobs;
-}
-
-void PictureJobs::probe(const std::string& path, QObject* receiver,
-                        std::function<void(const std::optional<PictureSource>&)> done,
-                        Priority priority, std::weak_ptr<const void> wanted) {
-    quint64 id = ++next_;
-    Waiting w;
-    w.receiver = receiver;
-    w.probed = std::move(done);
-    waiting_.insert(id, std::move(w));
-    const bool anyone = !wanted.owner_before(std::weak_ptr<const void>{}) &&
-                        !std::weak_ptr<const void>{}.owner_before(wanted);
-    PictureWorkers::instance().submit(
-        PictureWorkers::Lane::Header,
-        [this, id, path, wanted, anyone] {
-            if (!anyone && wanted.expired()) {
-                QMetaObject::invokeMethod(
-                    this, [this, id] { waiting_.remove(id); }, Qt::QueuedConnection);
-                return;
-            }
-            PictureWorkers::enterFile(path);
-            std::optional<PictureSource> source = probePicture(path);
-            QMetaObject::invokeMethod(
-                this, [this, id, source] { finish(id, &source, nullptr); }, Qt::QueuedConnection);
-        },
-        [this, id] {
-            QMetaObject::invokeMethod(
-                this, [this, id] { givenUp(id); }, Qt::QueuedConnection);
-        },
-        priority, path);
-}
-
-bool PictureJobs::decode(const DecodeRequest& request, const PictureSource& source,
-                         QObject* receiver, std::function<void(const Decoded&)> done,
-                         Priority priority) {
-    DecodePlan plan = planDecode(source, request);
-    // A thumbnail's decode asks the desktop's thumbnail cache first.
-    const std::optional<ThumbnailJob> thumbnail = thumbnailJob(request, source);
-    qint64 cost = thumbnail ? thumbnail->cost : plan.possible ? plan.cost : 0;
-    if ((thumbnail || plan.possible) && !PictureCache::instance().reserve(cost)) {
-        return false;
-    }
-    quint64 id = ++next_;
-    Waiting w;
-    w.receiver = receiver;
-    w.decoded = std::move(done);
-    w.reserved = cost;
-    waiting_.insert(id, std::move(w));
-    PictureWorkers::instance().submit(
-        PictureWorkers::Lane::Decode,
-        [this, id, request, source, thumbnail, cost] {
-            PictureWorkers::enterFile(request.path);
-            std::function<void()> writeBack;
-            Decoded decoded = thumbnail
-                                  ? decodeThumbnail(request, source, *thumbnail, cost, &writeBack)
-                                  : decodePicture(request, std::max<qint64>(cost, 1));
-            QMetaObject::invokeMethod(
-                this, [this, id, decoded] { finish(id, nullptr, &decoded); }, Qt::QueuedConnection);
-            if (writeBack) {
-                // After the answer, as a job of its own behind the picture on screen's.
-                PictureWorkers::instance().submit(PictureWorkers::Lane::Decode,
-                                                  std::move(writeBack));
-            }
-        },
-        [this, id] {
-            // Stuck in the kernel: its room goes back to the budget, or a few hung files
-            // would stop every decode, and its receiver hears that the file did not answer.
-            QMetaObject::invokeMethod(
-                this, [this, id] { givenUp(id); }, Qt::QueuedConnection);
-        },
-        priority, request.path);
-    return true;
-}
-
-void PictureJobs::givenUp(quint64 id) {
-    auto it = waiting_.find(id);
-    if (it == waiting_.end()) {
-        return;
-    }
-    // Its file system did not answer: as a file that names no picture. The answer, if it
-    // ever comes, finds no one waiting.
-    const std::optional<PictureSource> none;
-    const Decoded failed;
-    if (it->probed) {
-        finish(id, &none, nullptr);
-    } else {
-        finish(id, nullptr, &failed);
-    }
-}
-
-void PictureJobs::finish(quint64 id, const std::optional<PictureSource>* probed,
-                         const Decoded* decoded) {
-    auto it = waiting_.find(id);
-    if (it == waiting_.end()) {
-        return;
-    }
-    Waiting w = std::move(*it);
-    waiting_.erase(it);
-    if (w.reserved > 0) {
-        PictureCache::instance().release(w.reserved);
-    }
-    try {
-        if (!w.receiver.isNull()) {
-            if (probed != nullptr && w.probed) {
-                w.probed(*probed);
-            } else if (decoded != nullptr && w.decoded) {
-                // Its room is given back above: from here the frames count as held.
-                Decoded held = *decoded;
-                held.animation = PictureCache::instance().counted(held.animation);
-                w.decoded(held);
-            }
-        }
-    } catch (...) {
-        // A receiver's failure ends its own handling only.
-    }
-    if (w.reserved > 0) {
-        emit roomFreed();
-    }
-}
-
-void PictureJobs::decodeFirstPicture(const std::string& path, qreal devicePixelRatio,
-                                     QSize screen) {
-    // The most a decode of a part the size of a screen needs, or of a picture up to
-    // kWholePictureBytes whole; a larger plan is not decoded here (the view does it).
-    constexpr qint64 kAllowed = 3 * kWholePictureBytes / 2;
-    if (firstPending_ || !PictureCache::instance().reserve(kAllowed)) {
-        return;
-    }
-    firstPending_ = path;
-    firstExpected_ = true;
-    PictureWorkers::instance().submit(
-        PictureWorkers::Lane::Decode,
-        [this, path, devicePixelRatio, screen] {
-            PictureWorkers::enterFile(path);
-            std::optional<PictureSource> source = probePicture(path);
-            QByteArray key, whole;
-            QRect region;
-            Decoded decoded;
-            if (source && source->header.format == PictureFormat::Jpeg) {
-                auto device = [&](int v) {
-                    return int(
-                        std::clamp<qint64>(std::llround(v * devicePixelRatio), 1, kMaxPictureSide));
-                };
-                const QSize target(device(source->shown.width()), device(source->shown.height()));
-                if (4LL * target.width() * target.height() > kWholePictureBytes) {
-                    // As a view rounds out the part it shows, for any view up to the screen.
-                    auto up = [](int v) { return (ceilDiv(v, kRegionGrid) + 1) * kRegionGrid; };
-                    region = QRect(0, 0, int(up(screen.width())), int(up(screen.height())))
-                                 .intersected(QRect(QPoint(), target));
-                }
-                whole = pictureKey(path, source->identity, target, QRect());
-                key = region.isEmpty() ? whole : pictureKey(path, source->identity, target, region);
-                decoded = decodePicture({path, target, region}, kAllowed);
-                if (decoded.source && !(decoded.source->identity == source->identity)) {
-                    decoded.image = QImage();  // changed meanwhile: the view reads it anew
-                }
-            }
-            QMetaObject::invokeMethod(
-                this,
-                [this, key, whole, region, decoded] {
-                    if (!firstPending_) {
-                        return;  // given up meanwhile: the view has read it itself
-                    }
-                    PictureCache::instance().release(kAllowed);
-                    if (decoded.image.isNull() || decoded.animation != nullptr) {
-                        firstExpected_ = false;  // nothing ready: no window waits for it
-                    } else {
-                        if (region.isEmpty()) {
-                            PictureCache::instance().insert(key, decoded.image);
-                        } else {
-                            PictureCache::instance().insertPart(key, decoded.image, whole, region);
-                        }
-                    }
-                    firstPending_.reset();
-                    emit firstPictureDecoded();
-                    emit roomFreed();
-                },
-                Qt::QueuedConnection);
-        },
-        [this] {
-            // Stuck in the kernel: the view reads the picture itself, and the room goes
-            // back to the budget.
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    if (firstPending_) {
-                        firstPending_.reset();
-                        firstExpected_ = false;
-                        PictureCache::instance().release(kAllowed);
-                        emit firstPictureDecoded();
-                        emit roomFreed();
-                    }
-                },
-                Qt::QueuedConnection);
-        },
-        PictureWorkers::Priority::Shown, path);
-}
-
-void decodeFirstPicture(const std::string& path) {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr || path.empty()) {
-        return;
-    }
-    // Named as the program will name it: its folder as the system spells it once it is
-    // the current directory, then the file's name. A relative name or a folder reached
-    // through a link would be another key, and the view would decode the picture again
-    // while the window waited for this one.
-    std::string absolute =
-        path[0] == '/' ? path : QFile::encodeName(QDir::currentPath()).toStdString() + "/" + path;
-    const std::string::size_type slash = absolute.rfind('/');
-    const QString folder = QFile::decodeName(QByteArray::fromStdString(absolute.substr(0, slash)));
-    const QString canonical = QDir(folder.isEmpty() ? QStringLiteral("/") : folder).canonicalPath();
-    if (!canonical.isEmpty()) {
-        absolute = (canonical == QLatin1String("/") ? std::string()
-                                                    : QFile::encodeName(canonical).toStdString()) +
-                   absolute.substr(slash);
-    }
-    const qreal ratio = screen->devicePixelRatio();
-    const QSize size = screen->availableGeometry().size() * ratio;
-    PictureJobs::instance().decodeFirstPicture(absolute, ratio, size);
 }
 
 long long decodesFinished() {

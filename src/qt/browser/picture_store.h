@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QSet>
 #include <QSize>
 #include <atomic>
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "qt/browser/picture_executor.h"
 #include "qt/browser/picture_file.h"
 #include "qt/browser/picture_workers.h"
 
@@ -106,15 +108,17 @@ Decoded decodePicture(const DecodeRequest& request, qint64 allowed = kPictureBud
 QByteArray pictureKey(const std::string& path, const FileIdentity& identity, QSize target,
                       QRect region);
 
-// Decoded pictures shared by every view and picture box, and the memory budget they
-// live in. The user-interface thread only.
+// Decoded pictures shared by every view and picture box of a pipeline, and the memory
+// budget they live in. The user-interface thread only.
 //
 // A picture that a page still holds (on screen, or about to be) is never dropped: it
 // would not free its memory. The others go oldest first, down to kKeptPictures, and
 // further when a decode needs room.
 class PictureCache {
   public:
-    static PictureCache& instance();
+    PictureCache() = default;
+    PictureCache(const PictureCache&) = delete;
+    PictureCache& operator=(const PictureCache&) = delete;
     QImage find(const QByteArray& key);
     // Whether the picture is kept, without making it any younger.
     bool contains(const QByteArray& key) const { return entries_.contains(key); }
@@ -138,7 +142,6 @@ class PictureCache {
     void clear();
 
   private:
-    PictureCache() = default;
     void trim(qint64 room);
     struct Entry;
     void erase(QHash<QByteArray, Entry>::iterator it);
@@ -158,15 +161,17 @@ class PictureCache {
     std::shared_ptr<std::atomic<qint64>> animationBytes_ = std::make_shared<std::atomic<qint64>>(0);
 };
 
-// Runs headers and decodes on the picture workers and brings their answers back to the
-// user-interface thread, to a receiver that may be gone by then (the answer is dropped).
-// A decode reserves its room in the cache's budget before it starts and keeps it until
-// its answer is back, whoever receives it.
+// Runs headers and decodes on the executor and brings their answers back to the
+// user-interface thread, to a receiver that may be gone by then (the answer is dropped;
+// so is every answer once these jobs are gone). A decode reserves its room in the
+// cache's budget before it starts and keeps it until its answer is back, whoever
+// receives it.
 class PictureJobs : public QObject {
     Q_OBJECT
 
   public:
-    static PictureJobs& instance();
+    PictureJobs(PictureCache& cache, PictureExecutor& executor);
+    ~PictureJobs() override;
 
     // The picture on screen (the image view's) goes before thumbnails and pictures ahead.
     using Priority = PictureWorkers::Priority;
@@ -196,14 +201,29 @@ class PictureJobs : public QObject {
     // a window waits for it before it first appears, even while the program is still
     // loading the folder and has not sent a view to it yet.
     bool firstPictureExpected() const { return firstExpected_; }
-    void firstPictureArrived() { firstExpected_ = false; }
+    void firstPictureArrived();
+    // A view sent to a picture that has had none ready to show yet: its window waits for
+    // it before it first appears, so that it never shows the empty page.
+    void viewAwaitsFirstPicture(const void* view, bool awaiting);
+    // A view going: no longer awaited, and nothing told (its window is going too, or
+    // its wait is bounded anyway).
+    void viewGone(const void* view) { awaitingViews_.remove(view); }
+    // What a window about to appear for the first time waits for: the first picture
+    // requested, or a view's first picture. Changes are told by firstPictureDecoded and
+    // firstPictureWaitChanged.
+    bool firstPictureAwaited() const { return firstExpected_ || !awaitingViews_.isEmpty(); }
 
   signals:
     void roomFreed();
     void firstPictureDecoded();
+    void firstPictureWaitChanged();
 
   private:
-    PictureJobs() = default;
+    // Where the workers post their answers: it outlives these jobs, and once they are
+    // gone it drops what comes.
+    struct Relay;
+    template <typename Answer>
+    static void post(const std::shared_ptr<Relay>& relay, Answer answer);
     struct Waiting {
         QPointer<QObject> receiver;
         std::function<void(const std::optional<PictureSource>&)> probed;
@@ -216,10 +236,11 @@ class PictureJobs : public QObject {
     quint64 next_ = 0;
     std::optional<std::string> firstPending_;
     bool firstExpected_ = false;
+    QSet<const void*> awaitingViews_;
+    PictureCache& cache_;
+    PictureExecutor& executor_;
+    std::shared_ptr<Relay> relay_;
 };
-
-// Starts PictureJobs::decodeFirstPicture for the primary screen.
-void decodeFirstPicture(const std::string& path);
 
 // How many decodes have finished since the start (for benchmarks and tests that check
 // the strip decodes only what it shows).

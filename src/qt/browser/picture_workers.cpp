@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "qt/browser/picture_executor.h"
+
 namespace qtui {
 
 namespace {
@@ -448,6 +450,23 @@ void PictureWorkers::checkpoint() {
 
 bool PictureWorkers::closing() {
     return endBegun.load();
+}
+
+namespace {
+
+class WorkersExecutor : public PictureExecutor {
+  public:
+    void submit(Lane lane, std::function<void()> job, std::function<void()> givenUp,
+                Priority priority, const std::string& path) override {
+        PictureWorkers::instance().submit(lane, std::move(job), std::move(givenUp), priority, path);
+    }
+};
+
+}  // namespace
+
+PictureExecutor& pictureWorkersExecutor() {
+    static WorkersExecutor executor;
+    return executor;
 }
 
 }  // namespace qtui

@@ -1,0 +1,107 @@
+#pragma once
+
+// What a browser view knows of its pages: their pictures' sources, the documents they
+// are laid out in, and what each page holds of its decoded pictures. Inside the view only.
+
+#include <QByteArray>
+#include <QHash>
+#include <QImage>
+#include <QPoint>
+#include <QPointF>
+#include <QRectF>
+#include <QSet>
+#include <QString>
+#include <QTextDocument>
+#include <QUrl>
+#include <QVariant>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "qt/browser/page_markup.h"
+#include "qt/browser/picture_store.h"
+
+class QPainter;
+
+namespace qtui {
+
+struct Page;
+
+// What the pages know of one source file. Pages made from one another share it: a page
+// the program rewrites (sizing the picture, say) keeps what was read for the page before,
+// even a placeholder for a header that came too late, and a navigation reads the file
+// afresh.
+struct SourceInfo {
+    enum class State { Unknown, Reading, Known, Unreadable };
+    explicit SourceInfo(std::string p) : path(std::move(p)) {}
+    std::string path;
+    State state = State::Unknown;
+    std::optional<PictureSource> source;  // when Known
+};
+
+struct PageImage {
+    MarkupImage markup;
+    std::shared_ptr<SourceInfo> info;  // null when the source names no local file
+    bool sized() const { return markup.width && markup.height; }
+};
+
+// QTextDocument fetches resources itself for what it cannot find (style sheets,
+// background images, and images when no handler of ours is asked): a page never
+// fetches anything, local or remote.
+class PageDocument : public QTextDocument {
+  public:
+    explicit PageDocument(Page* owner) : page(owner) {}
+    Page* page;
+
+  protected:
+    QVariant loadResource(int, const QUrl&) override { return {}; }
+};
+
+// A picture a page draws, or a part of one: where it lies in the drawn picture.
+struct Drawn {
+    QImage image;
+    QRectF covers;     // in the drawn picture's device pixels
+    QByteArray whole;  // the key of the whole picture at this size, parts included
+    std::shared_ptr<const Animation> animation;  // its frames, when it moves
+};
+
+struct Page {
+    std::unique_ptr<PageDocument> doc;
+    std::vector<PageImage> images;
+    std::vector<std::string> links;  // each link's address
+    // What the last paint drew, and what arrived for the next: held here too, so a
+    // picture the cache lets go still shows, and what scrolled away is let go.
+    QHash<QByteArray, Drawn> held;
+    QHash<QByteArray, Drawn> previous;  // during a paint: what the last one drew
+    QSet<QByteArray> failed;
+    QSet<QByteArray> wanted;
+    QPoint scroll;
+    bool ahead = false;  // a forecast page, never shown: only planned from
+    // The markup the document is made from when it is first needed: a view that is not
+    // shown (the strip, hidden) lays nothing out, however large its page.
+    QString html;
+    bool built = false;
+};
+
+// The page's document, made from its markup the first time it is needed.
+inline QTextDocument& content(Page& page) {
+    if (!page.built) {
+        page.built = true;
+        page.doc->setHtml(page.html);
+        page.html.clear();
+    }
+    return *page.doc;
+}
+
+// The page a navigation to a picture file makes: one tag naming it.
+std::string navigationMarkup(const std::string& address);
+// The number after `prefix` in a name the page markup gave, or -1.
+int indexAfterPrefix(const QString& name, const char* prefix);
+// What stands in for a picture that cannot be shown, and for one still on its way.
+void drawPlaceholder(QPainter* p, const QRectF& r);
+void drawLoading(QPainter* p, const QRectF& r);
+// The address of the link under `pos` (in the page's coordinates), if one really covers it.
+std::optional<std::string> linkAt(const Page& page, QPointF pos);
+
+}  // namespace qtui

@@ -1,0 +1,232 @@
+// The jobs of a picture pipeline: headers and decodes sent to its executor, the room
+// each decode reserves in the budget, and the answers brought back to the
+// user-interface thread, however late.
+
+#include <QMetaObject>
+#include <algorithm>
+#include <mutex>
+
+#include "qt/browser/decode_sizing.h"
+#include "qt/browser/picture_store.h"
+#include "qt/browser/picture_workers.h"
+#include "qt/browser/thumbnail_decode.h"
+
+namespace qtui {
+
+struct PictureJobs::Relay {
+    std::mutex lock;
+    PictureJobs* jobs = nullptr;
+};
+
+PictureJobs::PictureJobs(PictureCache& cache, PictureExecutor& executor)
+    : cache_(cache), executor_(executor), relay_(std::make_shared<Relay>()) {
+    relay_->jobs = this;
+}
+
+PictureJobs::~PictureJobs() {
+    // A worker posting now waits for this; one posting later finds no one. What was
+    // posted already goes with this object.
+    std::lock_guard<std::mutex> guard(relay_->lock);
+    relay_->jobs = nullptr;
+}
+
+template <typename Answer>
+void PictureJobs::post(const std::shared_ptr<Relay>& relay, Answer answer) {
+    std::lock_guard<std::mutex> guard(relay->lock);
+    if (PictureJobs* jobs = relay->jobs) {
+        QMetaObject::invokeMethod(
+            jobs, [jobs, answer = std::move(answer)]() mutable { answer(*jobs); },
+            Qt::QueuedConnection);
+    }
+}
+
+void PictureJobs::probe(const std::string& path, QObject* receiver,
+                        std::function<void(const std::optional<PictureSource>&)> done,
+                        Priority priority, std::weak_ptr<const void> wanted) {
+    quint64 id = ++next_;
+    Waiting w;
+    w.receiver = receiver;
+    w.probed = std::move(done);
+    waiting_.insert(id, std::move(w));
+    const bool anyone = !wanted.owner_before(std::weak_ptr<const void>{}) &&
+                        !std::weak_ptr<const void>{}.owner_before(wanted);
+    executor_.submit(
+        PictureWorkers::Lane::Header,
+        [relay = relay_, id, path, wanted, anyone] {
+            if (!anyone && wanted.expired()) {
+                post(relay, [id](PictureJobs& jobs) { jobs.waiting_.remove(id); });
+                return;
+            }
+            PictureWorkers::enterFile(path);
+            std::optional<PictureSource> source = probePicture(path);
+            post(relay, [id, source](PictureJobs& jobs) { jobs.finish(id, &source, nullptr); });
+        },
+        [relay = relay_, id] { post(relay, [id](PictureJobs& jobs) { jobs.givenUp(id); }); },
+        priority, path);
+}
+
+bool PictureJobs::decode(const DecodeRequest& request, const PictureSource& source,
+                         QObject* receiver, std::function<void(const Decoded&)> done,
+                         Priority priority) {
+    DecodePlan plan = planDecode(source, request);
+    // A thumbnail's decode asks the desktop's thumbnail cache first.
+    const std::optional<ThumbnailJob> thumbnail = thumbnailJob(request, source);
+    qint64 cost = thumbnail ? thumbnail->cost : plan.possible ? plan.cost : 0;
+    if ((thumbnail || plan.possible) && !cache_.reserve(cost)) {
+        return false;
+    }
+    quint64 id = ++next_;
+    Waiting w;
+    w.receiver = receiver;
+    w.decoded = std::move(done);
+    w.reserved = cost;
+    waiting_.insert(id, std::move(w));
+    executor_.submit(
+        PictureWorkers::Lane::Decode,
+        [relay = relay_, executor = &executor_, id, request, source, thumbnail, cost] {
+            PictureWorkers::enterFile(request.path);
+            std::function<void()> writeBack;
+            Decoded decoded = thumbnail
+                                  ? decodeThumbnail(request, source, *thumbnail, cost, &writeBack)
+                                  : decodePicture(request, std::max<qint64>(cost, 1));
+            post(relay, [id, decoded](PictureJobs& jobs) { jobs.finish(id, nullptr, &decoded); });
+            if (writeBack) {
+                // After the answer, as a job of its own behind the picture on screen's.
+                executor->submit(PictureWorkers::Lane::Decode, std::move(writeBack), nullptr,
+                                 PictureWorkers::Priority::Other, request.path);
+            }
+        },
+        [relay = relay_, id] {
+            // Stuck in the kernel: its room goes back to the budget, or a few hung files
+            // would stop every decode, and its receiver hears that the file did not answer.
+            post(relay, [id](PictureJobs& jobs) { jobs.givenUp(id); });
+        },
+        priority, request.path);
+    return true;
+}
+
+void PictureJobs::givenUp(quint64 id) {
+    auto it = waiting_.find(id);
+    if (it == waiting_.end()) {
+        return;
+    }
+    // Its file system did not answer: as a file that names no picture. The answer, if it
+    // ever comes, finds no one waiting.
+    const std::optional<PictureSource> none;
+    const Decoded failed;
+    if (it->probed) {
+        finish(id, &none, nullptr);
+    } else {
+        finish(id, nullptr, &failed);
+    }
+}
+
+void PictureJobs::finish(quint64 id, const std::optional<PictureSource>* probed,
+                         const Decoded* decoded) {
+    auto it = waiting_.find(id);
+    if (it == waiting_.end()) {
+        return;
+    }
+    Waiting w = std::move(*it);
+    waiting_.erase(it);
+    if (w.reserved > 0) {
+        cache_.release(w.reserved);
+    }
+    try {
+        if (!w.receiver.isNull()) {
+            if (probed != nullptr && w.probed) {
+                w.probed(*probed);
+            } else if (decoded != nullptr && w.decoded) {
+                // Its room is given back above: from here the frames count as held.
+                Decoded held = *decoded;
+                held.animation = cache_.counted(held.animation);
+                w.decoded(held);
+            }
+        }
+    } catch (...) {
+        // A receiver's failure ends its own handling only.
+    }
+    if (w.reserved > 0) {
+        emit roomFreed();
+    }
+}
+
+void PictureJobs::decodeFirstPicture(const std::string& path, qreal devicePixelRatio,
+                                     QSize screen) {
+    // The most a decode of a part the size of a screen needs, or of a picture up to
+    // kWholePictureBytes whole; a larger plan is not decoded here (the view does it).
+    constexpr qint64 kAllowed = 3 * kWholePictureBytes / 2;
+    if (firstPending_ || !cache_.reserve(kAllowed)) {
+        return;
+    }
+    firstPending_ = path;
+    firstExpected_ = true;
+    executor_.submit(
+        PictureWorkers::Lane::Decode,
+        [relay = relay_, path, devicePixelRatio, screen] {
+            PictureWorkers::enterFile(path);
+            std::optional<PictureSource> source = probePicture(path);
+            QByteArray key, whole;
+            QRect region;
+            Decoded decoded;
+            if (source && source->header.format == PictureFormat::Jpeg) {
+                // Drawn at its natural size from the top left corner, as a window first
+                // shows it, in any view up to the screen.
+                const QSize target = drawnTarget(QSizeF(source->shown), devicePixelRatio);
+                region = decodeRegion(target, seenFromTopLeft(screen)).value_or(QRect());
+                whole = pictureKey(path, source->identity, target, QRect());
+                key = region.isEmpty() ? whole : pictureKey(path, source->identity, target, region);
+                decoded = decodePicture({path, target, region}, kAllowed);
+                if (decoded.source && !(decoded.source->identity == source->identity)) {
+                    decoded.image = QImage();  // changed meanwhile: the view reads it anew
+                }
+            }
+            post(relay, [key, whole, region, decoded](PictureJobs& jobs) {
+                if (!jobs.firstPending_) {
+                    return;  // given up meanwhile: the view has read it itself
+                }
+                jobs.cache_.release(kAllowed);
+                if (decoded.image.isNull() || decoded.animation != nullptr) {
+                    jobs.firstExpected_ = false;  // nothing ready: no window waits for it
+                } else if (region.isEmpty()) {
+                    jobs.cache_.insert(key, decoded.image);
+                } else {
+                    jobs.cache_.insertPart(key, decoded.image, whole, region);
+                }
+                jobs.firstPending_.reset();
+                emit jobs.firstPictureDecoded();
+                emit jobs.roomFreed();
+            });
+        },
+        [relay = relay_] {
+            // Stuck in the kernel: the view reads the picture itself, and the room goes
+            // back to the budget.
+            post(relay, [](PictureJobs& jobs) {
+                if (jobs.firstPending_) {
+                    jobs.firstPending_.reset();
+                    jobs.firstExpected_ = false;
+                    jobs.cache_.release(kAllowed);
+                    emit jobs.firstPictureDecoded();
+                    emit jobs.roomFreed();
+                }
+            });
+        },
+        PictureWorkers::Priority::Shown, path);
+}
+
+void PictureJobs::firstPictureArrived() {
+    firstExpected_ = false;
+    emit firstPictureWaitChanged();
+}
+
+void PictureJobs::viewAwaitsFirstPicture(const void* view, bool awaiting) {
+    const bool changed = awaiting ? !awaitingViews_.contains(view) : awaitingViews_.remove(view);
+    if (awaiting) {
+        awaitingViews_.insert(view);
+    }
+    if (changed) {
+        emit firstPictureWaitChanged();
+    }
+}
+
+}  // namespace qtui

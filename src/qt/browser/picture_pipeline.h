@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QObject>
+#include <string>
+
+#include "qt/browser/picture_executor.h"
+#include "qt/browser/picture_store.h"
+
+namespace qtui {
+
+// The picture pipeline: every picture a view or an image box needs goes through the one
+// object the platform makes (QtPlatform, or a test) and hands to its windows' views.
+//
+// Who owns what
+// - The pipeline owns the cache and the memory budget (PictureCache): every decoded
+//   picture it keeps, every decode under way at the most it can need, and the further
+//   frames of every animation still held count against kPictureBudget until let go.
+// - It owns the jobs (PictureJobs): headers and decodes sent to the executor, and their
+//   answers brought back to the user-interface thread. A decode reserves its room before
+//   it is sent and gives it back when its answer (or the executor's verdict that its
+//   worker hung) comes, whoever asked for it. Answers to a receiver that is gone, or
+//   that come after the pipeline is gone, are dropped.
+// - It owns the first picture: the picture the program is started on is requested here
+//   while the window is built, at the size and in the part a view will ask for (one
+//   job: header and pixels); a view that needs it meanwhile waits for it instead of
+//   decoding it again (firstPicturePending). The views say whether they await their own
+//   first picture (viewAwaitsFirstPicture), and a window about to appear for the first
+//   time waits, at most a bounded time, while either is awaited (firstPictureAwaited,
+//   told by firstPictureDecoded and firstPictureWaitChanged).
+// - The executor is injected: the program's is the picture workers (picture_workers.h),
+//   whose threads may hang in the kernel and are given up without shrinking the capacity
+//   for new work, and which send no more work to a file or mount that hung. A test's
+//   runs each job when the test says so, so these rules run without threads or waits.
+// - The views own their pages: what each picture of a page is known to be and what it
+//   waits for.
+//
+// The states of one picture of a page: unknown, its header being read, known (its size
+// and orientation decided by the program's own parser), its pixels being decoded at the
+// size and in the part drawn (one rule, decode_sizing.h, for every caller), ready (in the
+// cache, held by the page), or failed (its file names no picture that can be shown, or
+// its file system did not answer). A wait of the program's own (a queue, the budget) is
+// never a failure: such a decode is asked for again when room is freed (roomFreed).
+//
+// The priorities: the picture on screen (the image view's) first, on both lanes of the
+// executor; then what the hint says comes next, planned by the view with the workers the
+// page on screen leaves free; thumbnails and the rest after. Each lane keeps one worker
+// that only the picture on screen may take.
+class PicturePipeline {
+  public:
+    explicit PicturePipeline(PictureExecutor& executor = pictureWorkersExecutor());
+    PicturePipeline(const PicturePipeline&) = delete;
+    PicturePipeline& operator=(const PicturePipeline&) = delete;
+
+    PictureCache& cache() { return cache_; }
+    PictureJobs& jobs() { return jobs_; }
+
+    // The picture the program is started on, requested for the primary screen while its
+    // window is built: named as the program will name it once its folder is the current
+    // one, so that the view asks for the very same key.
+    void requestFirstPicture(const std::string& path);
+
+  private:
+    PictureCache cache_;
+    PictureJobs jobs_;
+};
+
+}  // namespace qtui

@@ -1,0 +1,302 @@
+// The picture pipeline on an executor the test runs by hand: what each request is sent
+// as, the budget its decodes reserve and give back, answers nobody waits for any more,
+// workers given up, and the first picture. No thread reads a file here: a job runs when
+// the test says so, and its answer arrives with the next events.
+#include "qt/browser/picture_pipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QObject>
+#include <QTemporaryDir>
+#include <QTest>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "browserview/browser_view.h"
+#include "browserview/file_url.h"
+#include "qt/browser/browser_widget.h"
+#include "qt/browser/decode_sizing.h"
+#include "qt/browser/qt_browser_view.h"
+#include "qt_test_support.h"
+
+namespace {
+
+using Lane = qtui::PictureExecutor::Lane;
+using Priority = qtui::PictureExecutor::Priority;
+
+class ManualExecutor : public qtui::PictureExecutor {
+  public:
+    struct Job {
+        Lane lane;
+        std::function<void()> run;
+        std::function<void()> givenUp;
+        Priority priority;
+        std::string path;
+    };
+    void submit(Lane lane, std::function<void()> job, std::function<void()> givenUp,
+                Priority priority, const std::string& path) override {
+        jobs.push_back({lane, std::move(job), std::move(givenUp), priority, path});
+    }
+    // Runs (or gives up) the oldest job, then lets its answer arrive and what follows
+    // from it (a page shown from the event loop).
+    Job runNext() {
+        Job job = take();
+        job.run();
+        settle();
+        return job;
+    }
+    Job giveUpNext() {
+        Job job = take();
+        job.givenUp();
+        settle();
+        return job;
+    }
+    static void settle() {
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::processEvents();
+        }
+    }
+    std::deque<Job> jobs;
+
+  private:
+    Job take() {
+        EXPECT_FALSE(jobs.empty());
+        Job job = std::move(jobs.front());
+        jobs.pop_front();
+        return job;
+    }
+};
+
+// A picture as its header would name it, for requests that never read a file.
+qtui::PictureSource jpegSource(int w, int h) {
+    qtui::PictureSource source;
+    source.header.format = qtui::PictureFormat::Jpeg;
+    source.header.width = w;
+    source.header.height = h;
+    source.shown = QSize(w, h);
+    return source;
+}
+
+class PicturePipelineTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    std::string writeGrey(const QString& name, QSize size, int grey) {
+        QImage image(size, QImage::Format_Grayscale8);
+        image.fill(QColor(grey, grey, grey));
+        return qt_test::writeFile(dir, name, qt_test::jpegBytes(image, 90));
+    }
+
+    QTemporaryDir dir;
+    ManualExecutor executor;
+    qtui::PicturePipeline pictures{executor};
+    QObject receiver;
+};
+
+TEST_F(PicturePipelineTest, DecodesReserveTheirRoomAndGiveItBackHoweverTheyEnd) {
+    // Each needs more than half the budget: the second waits for the first.
+    const qtui::PictureSource big = jpegSource(5000, 3500);
+    const qtui::DecodeRequest request{"/nowhere/big.jpg", {5000, 3500}, {}};
+    const qint64 cost = qtui::planDecode(big, request).cost;
+    ASSERT_GT(2 * cost, qtui::kPictureBudget);
+    ASSERT_LE(cost, qtui::kPictureBudget);
+    int freed = 0;
+    QObject::connect(&pictures.jobs(), &qtui::PictureJobs::roomFreed, [&] { ++freed; });
+
+    struct Ending {
+        const char* what;
+        std::function<void()> end;
+    };
+    const Ending endings[] = {
+        {"answered", [&] { executor.runNext(); }},
+        {"its worker given up", [&] { executor.giveUpNext(); }},
+    };
+    for (const Ending& e : endings) {
+        SCOPED_TRACE(e.what);
+        int answers = 0;
+        bool decoded = true;
+        auto done = [&](const qtui::Decoded& d) {
+            ++answers;
+            decoded = !d.image.isNull();
+        };
+        ASSERT_TRUE(pictures.jobs().decode(request, big, &receiver, done, Priority::Shown));
+        EXPECT_EQ(pictures.cache().reserved(), cost);
+        EXPECT_FALSE(pictures.jobs().decode(request, big, &receiver, done, Priority::Shown))
+            << "a wait for room, not a failure: it is asked again once room is freed";
+        ASSERT_EQ(executor.jobs.size(), 1u);
+        EXPECT_EQ(executor.jobs.front().lane, Lane::Decode);
+        EXPECT_EQ(executor.jobs.front().priority, Priority::Shown);
+
+        const int freedBefore = freed;
+        e.end();
+        EXPECT_EQ(answers, 1);
+        EXPECT_FALSE(decoded) << "the file is not there";
+        EXPECT_EQ(pictures.cache().reserved(), 0);
+        EXPECT_EQ(freed, freedBefore + 1);
+    }
+}
+
+TEST_F(PicturePipelineTest, AnswersNobodyWaitsForAreDroppedAndTheirRoomStillComesBack) {
+    const std::string path = writeGrey("a.jpg", {64, 48}, 100);
+    const qtui::PictureSource source = jpegSource(64, 48);
+    int answers = 0;
+
+    // A receiver gone before the answer.
+    auto gone = std::make_unique<QObject>();
+    ASSERT_TRUE(pictures.jobs().decode({path, {64, 48}, {}}, source, gone.get(),
+                                       [&](const qtui::Decoded&) { ++answers; }));
+    gone.reset();
+    executor.runNext();
+    EXPECT_EQ(answers, 0);
+    EXPECT_EQ(pictures.cache().reserved(), 0);
+
+    // A header no one needs any more by the time its job runs is not read.
+    auto token = std::make_shared<int>(0);
+    pictures.jobs().probe(
+        path, &receiver, [&](const std::optional<qtui::PictureSource>&) { ++answers; },
+        Priority::Other, token);
+    token.reset();
+    executor.runNext();
+    EXPECT_EQ(answers, 0);
+
+    // Still needed: read, and answered.
+    std::optional<qtui::PictureSource> read;
+    pictures.jobs().probe(path, &receiver, [&](const std::optional<qtui::PictureSource>& s) {
+        ++answers;
+        read = s;
+    });
+    executor.runNext();
+    EXPECT_EQ(answers, 1);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->shown, QSize(64, 48));
+}
+
+TEST_F(PicturePipelineTest, AJobThatOutlivesItsPipelineAnswersNoOne) {
+    // The program's workers are never joined: a job may end after the pipeline is gone.
+    const std::string path = writeGrey("a.jpg", {64, 48}, 100);
+    int answers = 0;
+    {
+        qtui::PicturePipeline shortLived(executor);
+        shortLived.jobs().probe(path, &receiver,
+                                [&](const std::optional<qtui::PictureSource>&) { ++answers; });
+        ASSERT_TRUE(shortLived.jobs().decode({path, {64, 48}, {}}, jpegSource(64, 48), &receiver,
+                                             [&](const qtui::Decoded&) { ++answers; }));
+    }
+    executor.runNext();
+    executor.giveUpNext();
+    EXPECT_EQ(answers, 0);
+}
+
+TEST_F(PicturePipelineTest, AHeaderWhoseWorkerIsGivenUpNamesNoPicture) {
+    const std::string path = writeGrey("a.jpg", {64, 48}, 100);
+    std::optional<std::optional<qtui::PictureSource>> answer;
+    pictures.jobs().probe(path, &receiver,
+                          [&](const std::optional<qtui::PictureSource>& s) { answer = s; });
+    ManualExecutor::Job job = executor.giveUpNext();
+    EXPECT_EQ(job.lane, Lane::Header);
+    EXPECT_EQ(job.path, path) << "the workers stop sending work to a path that hung by it";
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_FALSE(answer->has_value());
+}
+
+TEST_F(PicturePipelineTest, TheFirstPictureIsKeptUnderTheKeyTheViewWillAskFor) {
+    // Large enough to be decoded in the part a screen shows.
+    const std::string path = writeGrey("first.jpg", {3000, 2800}, 90);
+    const QSize screen(1280, 800);
+    int decodedSignals = 0;
+    QObject::connect(&pictures.jobs(), &qtui::PictureJobs::firstPictureDecoded,
+                     [&] { ++decodedSignals; });
+    pictures.jobs().decodeFirstPicture(path, 1.0, screen);
+    pictures.jobs().decodeFirstPicture(path, 1.0, screen);
+    ASSERT_EQ(executor.jobs.size(), 1u) << "one request for the first picture";
+    EXPECT_EQ(executor.jobs.front().priority, Priority::Shown);
+    EXPECT_TRUE(pictures.jobs().firstPictureExpected());
+    EXPECT_TRUE(pictures.jobs().firstPicturePending(path));
+    EXPECT_GT(pictures.cache().reserved(), 0);
+
+    executor.runNext();
+    EXPECT_EQ(decodedSignals, 1);
+    EXPECT_FALSE(pictures.jobs().firstPicturePending(path));
+    EXPECT_TRUE(pictures.jobs().firstPictureExpected()) << "until a view has it ready";
+    EXPECT_EQ(pictures.cache().reserved(), 0);
+    // What a view of the screen's size showing it at its natural size asks for.
+    std::optional<qtui::PictureSource> source = qtui::probePicture(path);
+    ASSERT_TRUE(source.has_value());
+    const QSize target = qtui::drawnTarget(QSizeF(source->shown), 1.0);
+    const std::optional<QRect> region =
+        qtui::decodeRegion(target, {0, 0, double(screen.width()), double(screen.height())});
+    ASSERT_TRUE(region.has_value());
+    ASSERT_FALSE(region->isEmpty());
+    const QByteArray whole = qtui::pictureKey(path, source->identity, target, QRect());
+    const auto part = pictures.cache().findPart(whole, *region);
+    ASSERT_TRUE(part.has_value());
+    EXPECT_NEAR(qGray(part->first.pixel(10, 10)), 90, 12);
+}
+
+TEST_F(PicturePipelineTest, AFirstPictureWhoseWorkerIsGivenUpKeepsNoWindowWaiting) {
+    const std::string path = writeGrey("first.jpg", {400, 300}, 90);
+    int decodedSignals = 0;
+    QObject::connect(&pictures.jobs(), &qtui::PictureJobs::firstPictureDecoded,
+                     [&] { ++decodedSignals; });
+    pictures.jobs().decodeFirstPicture(path, 1.0, QSize(1280, 800));
+    executor.giveUpNext();
+    EXPECT_EQ(decodedSignals, 1);
+    EXPECT_FALSE(pictures.jobs().firstPictureExpected());
+    EXPECT_FALSE(pictures.jobs().firstPicturePending(path));
+    EXPECT_EQ(pictures.cache().reserved(), 0);
+}
+
+// The real view on the manual executor: the picture it is sent to goes first on both
+// lanes; a page of thumbnails (not a navigation to a picture) does not.
+TEST_F(PicturePipelineTest, TheViewSendsThePictureOnScreenFirstAndThumbnailsAfter) {
+    const std::string path = writeGrey("a.jpg", {200, 150}, 120);
+    browserview::BrowserView control{nullptr, "WebBrwI"};
+    browserview::BrowserView stripControl{nullptr, "Strip"};
+    std::unique_ptr<QWidget> view(qtui::createBrowserView(control, nullptr, pictures));
+    std::unique_ptr<QWidget> strip(qtui::createBrowserView(stripControl, nullptr, pictures));
+    for (QWidget* w : {view.get(), strip.get()}) {
+        w->resize(320, 240);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    }
+    int completions = 0;
+    control.onDocumentComplete = [&](const std::string&) { ++completions; };
+
+    control.Navigate2(path);
+    ManualExecutor::settle();
+    ASSERT_EQ(executor.jobs.size(), 1u);
+    EXPECT_EQ(executor.jobs.front().lane, Lane::Header);
+    EXPECT_EQ(executor.jobs.front().priority, Priority::Shown);
+    executor.runNext();
+    EXPECT_EQ(completions, 1) << "complete once its header is read";
+    (void)view->grab();
+    ASSERT_EQ(executor.jobs.size(), 1u);
+    EXPECT_EQ(executor.jobs.front().lane, Lane::Decode);
+    EXPECT_EQ(executor.jobs.front().priority, Priority::Shown);
+    executor.runNext();
+    const QImage shot = view->grab().toImage();
+    EXPECT_NEAR(qGray(shot.pixel(50, 50)), 120, 12);
+    EXPECT_TRUE(static_cast<qtui::BrowserWidget*>(view.get())->settled());
+
+    stripControl.Navigate2("about:blank");
+    ManualExecutor::settle();
+    stripControl.GetDocument().activeElement().setInnerHTML(
+        "<IMG src=\"" + browserview::fileUrl(path) + "\" WIDTH=40 HEIGHT=30>");
+    ManualExecutor::settle();
+    (void)strip->grab();
+    ASSERT_FALSE(executor.jobs.empty());
+    for (const ManualExecutor::Job& job : executor.jobs) {
+        EXPECT_EQ(job.priority, Priority::Other) << job.path;
+    }
+    while (!executor.jobs.empty()) {
+        executor.runNext();
+        (void)strip->grab();
+    }
+}
+
+}  // namespace
