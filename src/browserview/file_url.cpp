@@ -9,18 +9,6 @@
 namespace browserview {
 
 namespace {
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 void appendUtf8(std::string& out, std::uint32_t cp) {
     if (cp < 0x80) {
@@ -54,8 +42,8 @@ std::string pathFromFileUrl(const std::string& url) {
     out.reserve(url.size() - prefix.size());
     for (std::size_t i = prefix.size(); i < url.size(); ++i) {
         if (url[i] == '%' && i + 2 < url.size()) {
-            int hi = hexValue(url[i + 1]);
-            int lo = hexValue(url[i + 2]);
+            int hi = platform::hexDigitValue(url[i + 1]);
+            int lo = platform::hexDigitValue(url[i + 2]);
             if (hi >= 0 && lo >= 0) {
                 out += static_cast<char>(hi * 16 + lo);
                 i += 2;
@@ -88,9 +76,10 @@ bool plausiblePath(const std::string& path) {
 
 std::optional<std::string> nameablePath(const std::string& encodedPath) {
     for (std::size_t i = 0; i + 2 < encodedPath.size(); ++i) {
-        if (encodedPath[i] == '%' && hexValue(encodedPath[i + 1]) >= 0 &&
-            hexValue(encodedPath[i + 2]) >= 0) {
-            const int byte = hexValue(encodedPath[i + 1]) * 16 + hexValue(encodedPath[i + 2]);
+        if (encodedPath[i] == '%' && platform::hexDigitValue(encodedPath[i + 1]) >= 0 &&
+            platform::hexDigitValue(encodedPath[i + 2]) >= 0) {
+            const int byte = platform::hexDigitValue(encodedPath[i + 1]) * 16 +
+                             platform::hexDigitValue(encodedPath[i + 2]);
             if (byte == 0 || byte == '/') {
                 return std::nullopt;
             }
@@ -157,7 +146,7 @@ std::string unescapeMarkup(const std::string& text) {
             bool hex = name[1] == 'x' || name[1] == 'X';
             bool ok = name.size() > (hex ? 2u : 1u);
             for (std::size_t k = hex ? 2 : 1; ok && k < name.size(); ++k) {
-                int v = hex ? hexValue(name[k])
+                int v = hex ? platform::hexDigitValue(name[k])
                             : (name[k] >= '0' && name[k] <= '9' ? name[k] - '0' : -1);
                 if (v < 0 || cp > 0x10FFFF) {
                     ok = false;

@@ -4,26 +4,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/percent_encoding.h"
+
 namespace qtui {
 
 std::string thumbnailUri(const std::string& absolutePath) {
-    static const char* digits = "0123456789ABCDEF";
-    static const char* kept = "-_.!~*'():@&=+$,/";
-    std::string out = "file://";
-    out.reserve(out.size() + absolutePath.size() * 3);
-    for (char ch : absolutePath) {
-        auto c = static_cast<unsigned char>(ch);
-        bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                    (c != 0 && std::strchr(kept, c) != nullptr);
-        if (keep) {
-            out += ch;
-        } else {
-            out += '%';
-            out += digits[c >> 4];
-            out += digits[c & 0xF];
-        }
-    }
-    return out;
+    // The escapes GLib writes for a file URI, which the thumbnail's name is the MD5 of:
+    // other programs' thumbnails are found only under the very same spelling.
+    return "file://" + platform::percentEncode(absolutePath, "-_.!~*'():@&=+$,/");
 }
 
 int thumbnailFolderFor(int longestSide) {
