@@ -31,8 +31,8 @@ class ThumbStripTest : public SubsystemTest {
         for (const std::string& p : paths) {
             w.DoveShow.addItem(p);
         }
-        list.ShowTot = static_cast<int>(paths.size());
-        list.ShowAtt = at;
+        list.recount(static_cast<int>(paths.size()), 0);
+        list.setCurrent(at);
         strip.BuildThumbsPage();
     }
     static std::vector<std::string> pictures(int n) {
@@ -98,8 +98,8 @@ TEST_F(ThumbStripTest, ToggleMovesTheImageViewAndTheRatioPanel) {
 }
 
 TEST_F(ThumbStripTest, FollowsTheShowOnlyWhileItIsShown) {
-    list.ShowTot = 8;
-    list.ShowAtt = 3;
+    list.recount(8, 0);
+    list.setCurrent(3);
     thumbView().scrollHeight = 1000;
     strip.followIfShown();
     EXPECT_TRUE(thumbView().scrolls.empty());
@@ -122,8 +122,8 @@ TEST_F(ThumbStripTest, FollowScrollRoundsTheOffsetHalfToEven) {
         {8, 1, 1003, 0},   {3, 3, 100, 67},
     };
     for (const Case& c : cases) {
-        list.ShowTot = c.total;
-        list.ShowAtt = c.position;
+        list.recount(c.total, 0);
+        list.setCurrent(c.position);
         thumbView().scrollHeight = c.height;
         strip.thumbFollowScroll(thumbView(), false);
         ASSERT_FALSE(thumbView().scrolls.empty());
@@ -132,7 +132,7 @@ TEST_F(ThumbStripTest, FollowScrollRoundsTheOffsetHalfToEven) {
     }
     EXPECT_FALSE(w.WebBrwT.hasFocus());
     thumbView().scrolls.clear();
-    list.ShowTot = 0;
+    list.recount(0, 0);
     strip.thumbFollowScroll(thumbView(), true);
     EXPECT_TRUE(thumbView().scrolls.empty());
 }
@@ -209,7 +209,7 @@ TEST_F(ThumbStripTest, AClickedThumbnailIsShownFoundByItsExactPathAndPausesTheSh
         EXPECT_EQ(w.DoveShow.text(), entries[i]);
         EXPECT_EQ(w.labelShow.caption(), entries[i]);
         EXPECT_EQ(imageView().navigations.back(), entries[i]);
-        EXPECT_EQ(list.ShowAtt, static_cast<int>(i) + 1);
+        EXPECT_EQ(list.ShowAtt(), static_cast<int>(i) + 1);
         // The last entry reads its position too, never "FINE".
         EXPECT_EQ(w.Slab[2].caption(), "Att=" + std::to_string(i + 1));
         EXPECT_FALSE(w.TempoSlide.timerEnabled());
@@ -231,7 +231,7 @@ TEST_F(ThumbStripTest, AClickBesideTheLinksOrOnAStrayAddressLeavesThePosition) {
     // A picture outside the show is still shown; the position stays.
     EXPECT_FALSE(thumbView().clickLink(browserview::fileUrl("/altrove/x.jpg")));
     EXPECT_EQ(imageView().navigations.back(), "/altrove/x.jpg");
-    EXPECT_EQ(list.ShowAtt, 2);
+    EXPECT_EQ(list.ShowAtt(), 2);
     EXPECT_EQ(w.Slab[2].caption(), "Att=2");
 }
 

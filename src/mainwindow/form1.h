@@ -256,7 +256,7 @@ class Form1 : public forms::Window,
     void toggleThumbStrip() override { thumbStrip.menuThumb_Click(); }
     // Asked only of a running show, which the pause toggle pauses.
     void togglePause() override { slideshow.menuSPausa_Click(); }
-    bool imageShown() const override { return showList.ShowAtt > 0; }
+    bool imageShown() const override { return showList.ShowAtt() > 0; }
     browserview::Document& imageDocument() override;
     // The commands of the keys.
     void stepForward() override { menuSAvanti_Click(); }

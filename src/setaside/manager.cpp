@@ -120,22 +120,13 @@ void SetAside::previewRead(const std::string& path, int width, int height) {
     Minia.setPicture(path);
 }
 
-void SetAside::showPosition() {
-    const std::int64_t ShowAtt = showList_.ShowAtt;
-    if (ShowAtt < showList_.ShowTot) {
-        Slab[2].setCaption("Att=" + forms::str(ShowAtt));
-    } else {
-        Slab[2].setCaption("FINE");
-    }
-}
-
 void SetAside::ComNo_Click() {
     Form2& f2 = form2();
     const long long index = f2.ListSI.listIndex();
     if (index < 0) {
         return;
     }
-    if (index == showList_.ShowAtt - 1) {
+    if (index == showList_.ShowAtt() - 1) {
         sposta(65);
         clearPicks(f2);
         return;
@@ -144,15 +135,11 @@ void SetAside::ComNo_Click() {
     putAside(name);
     showList_.removeEntry(index);
     f2.ListSI.removeItem(index);
-    showList_.ShowTot = f2.ListSI.listCount();
-    Slab[1].setCaption("Tot=" + forms::str(showList_.ShowTot));
     // Whether the entry lay before the current picture, in the order the list keeps. An
     // empty path box (the show has run out) lies before every entry.
     const std::string path = showList_.FolderPath + showList_.PathSep + name;
-    if (forms::compareNames(DoveShow.text(), path) > 0) {
-        --showList_.ShowAtt;
-    }
-    showPosition();
+    showList_.recount(f2.ListSI.listCount(),
+                      forms::compareNames(DoveShow.text(), path) > 0 ? -1 : 0);
     showTotals();
     clearPicks(f2);
 }
@@ -167,12 +154,8 @@ void SetAside::ComSi_Click() {
     const std::string path = showList_.FolderPath + showList_.PathSep + name;
     f2.ListSI.addItem(name);
     DoveShow.addItem(path);
-    showList_.ShowTot = f2.ListSI.listCount();
-    Slab[1].setCaption("Tot=" + forms::str(showList_.ShowTot));
-    if (forms::compareNames(DoveShow.text(), path) > 0) {
-        ++showList_.ShowAtt;
-    }
-    showPosition();
+    showList_.recount(f2.ListSI.listCount(),
+                      forms::compareNames(DoveShow.text(), path) > 0 ? 1 : 0);
     f2.ListNO.removeItem(index);
     setAsideFrom_.erase(name);
     showTotals();

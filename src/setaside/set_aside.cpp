@@ -98,8 +98,8 @@ std::vector<std::string> SetAside::setAsideTwins(const std::string& name) const 
 }
 
 bool SetAside::hasCurrentPicture() {
-    const std::int64_t ShowAtt = showList_.ShowAtt;
-    if (ShowAtt < 1 || ShowAtt > showList_.ShowTot || ShowAtt > DoveShow.listCount()) {
+    const std::int64_t ShowAtt = showList_.ShowAtt();
+    if (ShowAtt < 1 || ShowAtt > showList_.ShowTot() || ShowAtt > DoveShow.listCount()) {
         return false;
     }
     // The path box is editable and a thumbnail outside the show can be shown: what is
@@ -116,7 +116,6 @@ void SetAside::sposta(int aaa) {
         slideshow_.pause();
         return;
     }
-    std::int64_t& ShowAtt = showList_.ShowAtt;
     Form2& f2 = form2();
     const std::string current = DoveShow.text();
     bool leaves = true;
@@ -147,32 +146,29 @@ void SetAside::sposta(int aaa) {
             }
         } else {
             // Kept: the forward step below lands on the same picture and shows it anew.
-            --ShowAtt;
+            showList_.standBefore(showList_.ShowAtt());
             leaves = false;
         }
     }
 
-    if (ShowAtt < showList_.ShowTot) {
+    if (showList_.ShowAtt() < showList_.ShowTot()) {
         slideshow_.menuSAvanti_Click();
     } else {
         WebBrwI.Navigate2("about:blank");
         DoveShow.setText("");
-        ++ShowAtt;
+        showList_.runPastEnd();
     }
     if (TempoSlide.timerEnabled()) {
         slideshow_.pause();
     }
 
     if (leaves) {
-        const std::int64_t removed = ShowAtt - 2;
+        // The picture that left lies just before the one the step landed on.
+        const std::int64_t removed = showList_.ShowAtt() - 2;
         f2.ListSI.removeItem(removed);
         showList_.removeEntry(removed);
-        --ShowAtt;
     }
-
-    showList_.ShowTot = f2.ListSI.listCount();
-    Slab[1].setCaption("Tot=" + forms::str(showList_.ShowTot));
-    Slab[2].setCaption(ShowAtt < showList_.ShowTot ? "Att=" + forms::str(ShowAtt) : "FINE");
+    showList_.recount(f2.ListSI.listCount(), leaves ? -1 : 0);
     showTotals();
 }
 

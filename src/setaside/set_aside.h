@@ -149,7 +149,6 @@ class SetAside {
     void wireManager(Form2& f2);
     void ShowPreview();
     void previewRead(const std::string& path, int width, int height);
-    void showPosition();
     void disposeOfSetAside();
 
     platform::Platform& platform_;

@@ -204,20 +204,16 @@ void SetAside::returnToShow(const Trashed& picture) {
     const std::string type = pattern.rfind(showList_.PathSep, 0) == 0
                                  ? pattern.substr(showList_.PathSep.size())
                                  : pattern;
-    if (showList_.ShowAtt < 1 || showList_.FolderPath != picture.folder ||
+    if (showList_.ShowAtt() < 1 || showList_.FolderPath != picture.folder ||
         DoveShow.listCount() != f2.ListSI.listCount() ||
         !platform::matchesPattern(picture.name, type) || DoveShow.items().find(path) >= 0) {
         return;
     }
     f2.ListSI.addItem(picture.name);
     DoveShow.addItem(path);
-    showList_.ShowTot = f2.ListSI.listCount();
-    Slab[1].setCaption("Tot=" + forms::str(showList_.ShowTot));
     // Before the current picture, it moves the current one's position on.
-    if (forms::compareNames(DoveShow.text(), path) > 0) {
-        ++showList_.ShowAtt;
-    }
-    showPosition();
+    showList_.recount(f2.ListSI.listCount(),
+                      forms::compareNames(DoveShow.text(), path) > 0 ? 1 : 0);
     showTotals();
     thumbStrip_.pageChanged();
 }

@@ -205,8 +205,9 @@ void ShowList::menuFileAnnulla_Click() {
     WebBrwI.Navigate2("about:blank");
     WebBrwT.Navigate2("about:blank");
     labelShow.setCaption(DoveShow.text());
-    ShowAtt = 0;
-    ShowTot = 0;
+    // The captions stay as they were until the next show writes its own.
+    showAtt_ = 0;
+    showTot_ = 0;
 }
 
 }  // namespace quadrivo

@@ -107,14 +107,14 @@ void ShowList::LoadFolder() {
         }
     });
     targetIsFirstEntry_ = false;
-    resumeNext([&] { ShowAtt = indexOf(TargetPath); });
+    resumeNext([&] { standBefore(indexOf(TargetPath) + 1); });
 
     resumeNext([&] {
-        ShowTot = DoveShow.listCount();
-        Slab[1].setCaption("Tot=" + forms::str(ShowTot));
+        showTot_ = DoveShow.listCount();
+        Slab[1].setCaption("Tot=" + forms::str(showTot_));
     });
 
-    if (ShowTot > 0) {
+    if (showTot_ > 0) {
         resumeNext([&] { events_.stepOntoChosen(); });
     }
 

@@ -30,4 +30,29 @@ void ShowList::removeEntry(std::int64_t index) {
     DoveShow.removeItem(index);
 }
 
+void ShowList::stepTo(std::int64_t position) {
+    showAtt_ = position;
+    Slab[2].setCaption(showAtt_ == showTot_ ? "FINE" : "Att=" + forms::str(showAtt_));
+}
+
+void ShowList::setCurrent(std::int64_t position) {
+    showAtt_ = position;
+    Slab[2].setCaption("Att=" + forms::str(showAtt_));
+}
+
+void ShowList::standBefore(std::int64_t position) {
+    showAtt_ = position - 1;
+}
+
+void ShowList::runPastEnd() {
+    ++showAtt_;
+}
+
+void ShowList::recount(std::int64_t total, std::int64_t shift) {
+    showTot_ = total;
+    Slab[1].setCaption("Tot=" + forms::str(showTot_));
+    showAtt_ += shift;
+    Slab[2].setCaption(showAtt_ < showTot_ ? "Att=" + forms::str(showAtt_) : "FINE");
+}
+
 }  // namespace quadrivo

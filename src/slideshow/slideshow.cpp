@@ -22,21 +22,15 @@ Slideshow::Slideshow(const Controls& c, ShowList& showList, SlideshowEvents& eve
       events_(events) {}
 
 void Slideshow::menuSAvanti_Click() {
-    std::int64_t& ShowAtt = showList_.ShowAtt;
-    const std::int64_t ShowTot = showList_.ShowTot;
     Slab[0].setCaption("");
     TempoSlide.setTimerEnabled(false);
-    if (ShowAtt >= ShowTot) {
+    if (showList_.ShowAtt() >= showList_.ShowTot()) {
         return;
     }
-    ++ShowAtt;
-    DoveShow.setText(DoveShow.list(ShowAtt - 1));
+    showList_.stepTo(showList_.ShowAtt() + 1);
+    DoveShow.setText(DoveShow.list(showList_.ShowAtt() - 1));
     labelShow.setCaption(DoveShow.text());
     WebBrwI.Navigate2(DoveShow.text());
-    Slab[2].setCaption("Att=" + forms::str(ShowAtt));
-    if (ShowAtt == ShowTot) {
-        Slab[2].setCaption("FINE");
-    }
     TempoSlide.setTimerEnabled(true);
     Slab[3].setCaption("");
     direction_ = 1;
@@ -44,22 +38,16 @@ void Slideshow::menuSAvanti_Click() {
 }
 
 void Slideshow::menuSIndietro_Click() {
-    std::int64_t& ShowAtt = showList_.ShowAtt;
-    const std::int64_t ShowTot = showList_.ShowTot;
     Slab[0].setCaption("");
     TempoSlide.setTimerEnabled(false);
-    if (ShowAtt <= 1) {
+    if (showList_.ShowAtt() <= 1) {
         return;
     }
-    --ShowAtt;
-    DoveShow.setText(DoveShow.list(ShowAtt - 1));
+    showList_.stepTo(showList_.ShowAtt() - 1);
+    DoveShow.setText(DoveShow.list(showList_.ShowAtt() - 1));
     labelShow.setCaption(DoveShow.text());
     WebBrwI.Navigate2(DoveShow.text());
-    Slab[2].setCaption("Att=" + forms::str(ShowAtt));
     Slab[3].setCaption("Pausa");
-    if (ShowAtt == ShowTot) {
-        Slab[2].setCaption("FINE");
-    }
     direction_ = -1;
     events_.positionChanged();
 }
@@ -73,8 +61,7 @@ void Slideshow::DoveShow_Click() {
     WebBrwI.Navigate2(DoveShow.text());
     const std::int64_t index = showList_.indexOf(DoveShow.text());
     if (index < DoveShow.listCount()) {
-        showList_.ShowAtt = index + 1;
-        Slab[2].setCaption("Att=" + forms::str(showList_.ShowAtt));
+        showList_.setCurrent(index + 1);
     }
     direction_ = 1;
     events_.positionChanged();
@@ -82,8 +69,8 @@ void Slideshow::DoveShow_Click() {
 
 std::vector<std::string> Slideshow::upcoming(int ahead) const {
     std::vector<std::string> paths;
-    const std::int64_t at = showList_.ShowAtt;
-    const std::int64_t count = std::min<std::int64_t>(showList_.ShowTot, DoveShow.listCount());
+    const std::int64_t at = showList_.ShowAtt();
+    const std::int64_t count = std::min<std::int64_t>(showList_.ShowTot(), DoveShow.listCount());
     auto add = [&](std::int64_t position) {
         if (position >= 1 && position <= count && position != at) {
             paths.push_back(DoveShow.list(position - 1));

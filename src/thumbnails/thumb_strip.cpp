@@ -86,12 +86,12 @@ void ThumbStrip::hide() {
 }
 
 void ThumbStrip::thumbFollowScroll(browserview::Document& document, bool withFocus) {
-    const std::int64_t ShowTot = showList_.ShowTot;
+    const std::int64_t ShowTot = showList_.ShowTot();
     if (ShowTot == 0) {
         return;
     }
     const long long scrollHeight = document.bodyScrollHeight();
-    const double offset = static_cast<double>(showList_.ShowAtt - 1) *
+    const double offset = static_cast<double>(showList_.ShowAtt() - 1) *
                           (static_cast<double>(scrollHeight) / static_cast<double>(ShowTot));
     if (withFocus) {
         WebBrwT.setFocus();
@@ -106,12 +106,12 @@ void ThumbStrip::followIfShown() {
 }
 
 void ThumbStrip::findCurrent() {
-    const std::int64_t ShowTot = showList_.ShowTot;
+    const std::int64_t ShowTot = showList_.ShowTot();
     if (ShowTot == 0) {
         return;
     }
     const long long scrollHeight = HDocBrwT->bodyScrollHeight();
-    const double offset = static_cast<double>(showList_.ShowAtt - 1) *
+    const double offset = static_cast<double>(showList_.ShowAtt() - 1) *
                           (static_cast<double>(scrollHeight) / static_cast<double>(ShowTot));
     if (WebBrwT.visible()) {
         HDocBrwT->scrollTo(0, forms::toInt32(offset));
@@ -148,8 +148,7 @@ bool ThumbStrip::HDocBrwT_onclick() {
     WebBrwI.Navigate2(DoveShow.text());
     const std::int64_t i = showList_.indexOf(DoveShow.text());
     if (i < DoveShow.listCount()) {
-        showList_.ShowAtt = i + 1;
-        Slab[2].setCaption("Att=" + forms::str(showList_.ShowAtt));
+        showList_.setCurrent(i + 1);
     }
     return false;
 }
