@@ -57,7 +57,7 @@ class SetAsideTest : public SubsystemTest {
 
     quadrivo::ShowList list{showListControls(), tp.platform, events};
     quadrivo::Slideshow show{slideshowControls(), list, events};
-    quadrivo::ThumbStrip strip{thumbStripControls(), list, show, tp.loop};
+    quadrivo::ThumbStrip strip{thumbStripControls(), list, show, layout, tp.loop};
     quadrivo::SetAside setAside{tp.platform, controls(), list, show, strip};
 };
 

@@ -45,7 +45,7 @@ class ThumbStripTest : public SubsystemTest {
 
     quadrivo::ShowList list{showListControls(), tp.platform, events};
     quadrivo::Slideshow show{slideshowControls(), list, events};
-    quadrivo::ThumbStrip strip{thumbStripControls(), list, show, tp.loop};
+    quadrivo::ThumbStrip strip{thumbStripControls(), list, show, layout, tp.loop};
 };
 
 TEST_F(ThumbStripTest, PageLinksEachEntryAroundItsThumbnailAndEscapesMarkupCharacters) {
@@ -75,22 +75,22 @@ TEST_F(ThumbStripTest, AnEmptyShowGetsTheEmptyPageAndLeavesTheShowMenusDisabled)
     EXPECT_FALSE(w.menuStrumenti.enabled());
 }
 
-TEST_F(ThumbStripTest, ToggleMovesTheImageViewAndTheRatioPanel) {
+// Where the views go is the window's (the main window's layout tests); the strip asks
+// for it and the ratio panel follows the picture.
+TEST_F(ThumbStripTest, ToggleAsksTheWindowToPlaceTheViewsAndTheRatioPanelFollows) {
     strip.menuThumb_Click();
     EXPECT_TRUE(w.menuThumb.checked());
-    EXPECT_TRUE(w.WebBrwT.visible());
-    EXPECT_EQ(w.WebBrwI.left(), 109);
-    EXPECT_EQ(w.WebBrwI.width(), 887);
-    EXPECT_EQ(w.Risoluzione.left(), 111);
+    EXPECT_EQ(layout.calls, std::vector<std::string>{"placeViews"});
+    EXPECT_EQ(w.Risoluzione.left(), w.WebBrwI.left() + 2);
     EXPECT_TRUE(thumbView().scrolls.empty());  // empty show: nothing to scroll to
+    w.WebBrwI.setLeft(109);
     strip.menuThumb_Click();
     EXPECT_FALSE(w.menuThumb.checked());
-    EXPECT_FALSE(w.WebBrwT.visible());
-    EXPECT_EQ(w.WebBrwI.left(), 4);
-    EXPECT_EQ(w.WebBrwI.width(), 992);
-    EXPECT_EQ(w.Risoluzione.left(), 6);
+    EXPECT_EQ(layout.calls, (std::vector<std::string>{"placeViews", "placeViews"}));
+    EXPECT_EQ(w.Risoluzione.left(), 111);
     strip.hide();  // already hidden: stays so
     EXPECT_FALSE(w.menuThumb.checked());
+    EXPECT_EQ(layout.calls.size(), 2u);
     strip.menuThumb_Click();
     strip.hide();
     EXPECT_FALSE(w.menuThumb.checked());
