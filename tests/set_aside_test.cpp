@@ -22,8 +22,8 @@ class SetAsideTest : public SubsystemTest {
     SetAsideTest() { w.menuBin.setChecked(true); }
 
     quadrivo::SetAside::Controls controls() {
-        return {w,         w.DoveShow,  w.Slab,    w.TempoSlide,  w.WebBrwI,
-                w.menuBin, w.menuNobin, w.WebBrwT, w.menuGemelli, w.menuAnnulla};
+        return {w,           w.DoveShow, w.TempoSlide,  w.WebBrwI,    w.menuBin,
+                w.menuNobin, w.WebBrwT,  w.menuGemelli, w.menuAnnulla};
     }
     static std::string name(int position) {
         char n[16];

@@ -146,7 +146,7 @@ class Form1 : public forms::Window,
                           *this,
                           platform_.events};
     SetAside setAside{platform_,
-                      {*this, DoveShow, Slab, TempoSlide, WebBrwI, menuBin, menuNobin, WebBrwT,
+                      {*this, DoveShow, TempoSlide, WebBrwI, menuBin, menuNobin, WebBrwT,
                        menuGemelli, menuAnnulla},
                       showList,
                       slideshow,

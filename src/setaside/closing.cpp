@@ -24,7 +24,7 @@ void SetAside::Form_Unload(std::int16_t& Cancel) {
 
     if (form2_ && form2_->ListNO.listCount() > 0) {
         platform::MessageRequest question;
-        question.owner = &window_;
+        question.owner = &c_.window;
         question.text = "Mantienile ?";
         question.title = "Azioni sulle Immagini Aaccantonate";
         question.buttons = platform::MessageButtons::YesNo;
@@ -45,13 +45,13 @@ void SetAside::Form_Unload(std::int16_t& Cancel) {
         release();
     }
     // Nothing of the show runs any more while the toolkit winds down.
-    TempoSlide.setTimerEnabled(false);
+    c_.TempoSlide.setTimerEnabled(false);
     platform_.windows.quit();
 }
 
 void SetAside::disposeOfSetAside() {
     Disposing = true;
-    const bool toTrash = menuBin.checked();
+    const bool toTrash = c_.menuBin.checked();
     std::vector<Refusal> refusals;
     forms::ListBox& ListNO = form2_->ListNO;
     for (long long i = 0; i < ListNO.listCount(); ++i) {
@@ -74,7 +74,7 @@ void SetAside::disposeOfSetAside() {
                 refusals.push_back(*refusal);
                 return;  // its twins stay with it
             }
-            if (!menuGemelli.checked()) {
+            if (!c_.menuGemelli.checked()) {
                 return;
             }
             for (const std::string& twin : setAsideTwins(name)) {

@@ -33,7 +33,7 @@ void SetAside::wireManager(Form2& f2) {
 
 void SetAside::menuGestAcc_Click() {
     slideshow_.pause();
-    window_.setVisible(false);
+    c_.window.setVisible(false);
     form2().setVisible(true);
 }
 
@@ -43,13 +43,13 @@ void SetAside::Form2_Unload(std::int16_t& Cancel) {
     }
     Cancel = 1;
     form2().setVisible(false);
-    window_.setVisible(true);
+    c_.window.setVisible(true);
     menuGestAccRitorno();
 }
 
 void SetAside::menuGestAccRitorno() {
     thumbStrip_.BuildThumbsPage();
-    forms::resumeNext([&] { WebBrwT.Navigate2("about:blank"); });
+    forms::resumeNext([&] { c_.WebBrwT.Navigate2("about:blank"); });
     forms::resumeNext([&] {
         if (thumbStrip_.HDocBrwT == nullptr) {
             throw forms::Failure("the strip has no document yet");
@@ -139,7 +139,7 @@ void SetAside::ComNo_Click() {
     // empty path box (the show has run out) lies before every entry.
     const std::string path = showList_.FolderPath + showList_.PathSep + name;
     showList_.recount(f2.ListSI.listCount(),
-                      forms::compareNames(DoveShow.text(), path) > 0 ? -1 : 0);
+                      forms::compareNames(c_.DoveShow.text(), path) > 0 ? -1 : 0);
     showTotals();
     clearPicks(f2);
 }
@@ -153,9 +153,9 @@ void SetAside::ComSi_Click() {
     const std::string name = f2.ListNO.list(index);
     const std::string path = showList_.FolderPath + showList_.PathSep + name;
     f2.ListSI.addItem(name);
-    DoveShow.addItem(path);
+    c_.DoveShow.addItem(path);
     showList_.recount(f2.ListSI.listCount(),
-                      forms::compareNames(DoveShow.text(), path) > 0 ? 1 : 0);
+                      forms::compareNames(c_.DoveShow.text(), path) > 0 ? 1 : 0);
     f2.ListNO.removeItem(index);
     setAsideFrom_.erase(name);
     showTotals();

@@ -12,21 +12,12 @@ constexpr int kDeleteKey = 90;
 SetAside::SetAside(platform::Platform& platform, const Controls& c, ShowList& showList,
                    Slideshow& slideshow, ThumbStrip& thumbStrip)
     : platform_(platform),
-      window_(c.window),
-      DoveShow(c.DoveShow),
-      Slab(c.Slab),
-      TempoSlide(c.TempoSlide),
-      WebBrwI(c.WebBrwI),
-      menuBin(c.menuBin),
-      menuNobin(c.menuNobin),
-      WebBrwT(c.WebBrwT),
-      menuGemelli(c.menuGemelli),
-      menuAnnulla(c.menuAnnulla),
+      c_(c),
       showList_(showList),
       slideshow_(slideshow),
       thumbStrip_(thumbStrip) {
     // Nothing can be undone before a picture has gone to the trash.
-    menuAnnulla.setEnabled(false);
+    c_.menuAnnulla.setEnabled(false);
 }
 
 SetAside::~SetAside() {
@@ -99,17 +90,17 @@ std::vector<std::string> SetAside::setAsideTwins(const std::string& name) const 
 
 bool SetAside::hasCurrentPicture() {
     const std::int64_t ShowAtt = showList_.ShowAtt();
-    if (ShowAtt < 1 || ShowAtt > showList_.ShowTot() || ShowAtt > DoveShow.listCount()) {
+    if (ShowAtt < 1 || ShowAtt > showList_.ShowTot() || ShowAtt > c_.DoveShow.listCount()) {
         return false;
     }
     // The path box is editable and a thumbnail outside the show can be shown: what is
     // set aside or deleted is only ever the show's own entry, and only while the path box
     // names it, so a typed or stray path is never touched.
-    return DoveShow.text() == DoveShow.list(ShowAtt - 1);
+    return c_.DoveShow.text() == c_.DoveShow.list(ShowAtt - 1);
 }
 
 void SetAside::sposta(int aaa) {
-    if (TempoSlide.timerEnabled()) {
+    if (c_.TempoSlide.timerEnabled()) {
         slideshow_.pause();
     }
     if (!hasCurrentPicture()) {
@@ -117,7 +108,7 @@ void SetAside::sposta(int aaa) {
         return;
     }
     Form2& f2 = form2();
-    const std::string current = DoveShow.text();
+    const std::string current = c_.DoveShow.text();
     bool leaves = true;
 
     if (aaa == kSetAsideKey) {
@@ -126,11 +117,11 @@ void SetAside::sposta(int aaa) {
         putAside(nameLength > 0 ? current.substr(current.size() - nameLength) : std::string());
     } else if (aaa == kDeleteKey) {
         slideshow_.pause();
-        const bool toTrash = menuBin.checked();
+        const bool toTrash = c_.menuBin.checked();
         bool remove = toTrash;
         if (!toTrash) {
             platform::MessageRequest question;
-            question.owner = &window_;
+            question.owner = &c_.window;
             question.text = "Sei sicuro ?";
             question.title = "CANCELLARE DAL DISCO";
             question.buttons = platform::MessageButtons::YesNo;
@@ -154,11 +145,11 @@ void SetAside::sposta(int aaa) {
     if (showList_.ShowAtt() < showList_.ShowTot()) {
         slideshow_.menuSAvanti_Click();
     } else {
-        WebBrwI.Navigate2("about:blank");
-        DoveShow.setText("");
+        c_.WebBrwI.Navigate2("about:blank");
+        c_.DoveShow.setText("");
         showList_.runPastEnd();
     }
-    if (TempoSlide.timerEnabled()) {
+    if (c_.TempoSlide.timerEnabled()) {
         slideshow_.pause();
     }
 
@@ -173,9 +164,9 @@ void SetAside::sposta(int aaa) {
 }
 
 void SetAside::SwapDeleteRule() {
-    const bool toBin = !menuBin.checked();
-    menuBin.setChecked(toBin);
-    menuNobin.setChecked(!toBin);
+    const bool toBin = !c_.menuBin.checked();
+    c_.menuBin.setChecked(toBin);
+    c_.menuNobin.setChecked(!toBin);
 }
 
 platform::TrashedFile SetAside::RecycleFile(const std::string& path) {
@@ -250,7 +241,7 @@ void SetAside::reportRefusals(const std::vector<Refusal>& refusals, bool toTrash
         }
     }
     platform::MessageRequest box;
-    box.owner = &window_;
+    box.owner = &c_.window;
     box.text = text;
     box.title = "Errore";
     box.buttons = platform::MessageButtons::Ok;

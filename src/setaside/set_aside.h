@@ -29,7 +29,6 @@ class SetAside {
     struct Controls {
         forms::Window& window;  // owner of the questions; hidden while the manager is open
         forms::ComboBox& DoveShow;
-        forms::ControlArray<forms::Label>& Slab;
         forms::Timer& TempoSlide;
         browserview::BrowserView& WebBrwI;
         forms::MenuItem& menuBin;
@@ -152,16 +151,7 @@ class SetAside {
     void disposeOfSetAside();
 
     platform::Platform& platform_;
-    forms::Window& window_;
-    forms::ComboBox& DoveShow;
-    forms::ControlArray<forms::Label>& Slab;
-    forms::Timer& TempoSlide;
-    browserview::BrowserView& WebBrwI;
-    forms::MenuItem& menuBin;
-    forms::MenuItem& menuNobin;
-    browserview::BrowserView& WebBrwT;
-    forms::MenuItem& menuGemelli;
-    forms::MenuItem& menuAnnulla;
+    Controls c_;
     ShowList& showList_;
     Slideshow& slideshow_;
     ThumbStrip& thumbStrip_;

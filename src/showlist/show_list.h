@@ -114,17 +114,7 @@ class ShowList {
     // Lets window events run during a long loop, at most once per interval.
     void pumpEventsThrottled(std::int64_t& lastPumpMs);
 
-    forms::Window& window_;
-    forms::ComboBox& DoveShow;
-    forms::Label& labelShow;
-    forms::ControlArray<forms::Label>& Slab;
-    forms::TextBox& Tastiera;
-    forms::MenuItem& menuFileScegli;
-    forms::MenuItem& menuView;
-    forms::MenuItem& menuSlShow;
-    forms::MenuItem& menuStrumenti;
-    browserview::BrowserView& WebBrwI;
-    browserview::BrowserView& WebBrwT;
+    Controls c_;
     platform::Platform& platform_;
     ShowListEvents& events_;
     std::int64_t showTot_ = 0;
