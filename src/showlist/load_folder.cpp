@@ -109,10 +109,7 @@ void ShowList::LoadFolder() {
     targetIsFirstEntry_ = false;
     resumeNext([&] { standBefore(indexOf(TargetPath) + 1); });
 
-    resumeNext([&] {
-        showTot_ = c_.DoveShow.listCount();
-        c_.Slab[1].setCaption("Tot=" + forms::str(showTot_));
-    });
+    resumeNext([&] { setTotal(c_.DoveShow.listCount()); });
 
     if (showTot_ > 0) {
         resumeNext([&] { events_.stepOntoChosen(); });

@@ -36,9 +36,13 @@ void ShowList::runPastEnd() {
     ++showAtt_;
 }
 
-void ShowList::recount(std::int64_t total, std::int64_t shift) {
+void ShowList::setTotal(std::int64_t total) {
     showTot_ = total;
     c_.Slab[1].setCaption("Tot=" + forms::str(showTot_));
+}
+
+void ShowList::recount(std::int64_t total, std::int64_t shift) {
+    setTotal(total);
     showAtt_ += shift;
     c_.Slab[2].setCaption(showAtt_ < showTot_ ? "Att=" + forms::str(showAtt_) : "FINE");
 }

@@ -109,6 +109,8 @@ class ShowList {
     void openFolderFromCommandLine(const std::string& folder);
 
   private:
+    // The count and its caption; the position stays.
+    void setTotal(std::int64_t total);
     void loadChosenFile();
     void showInvalidImage();
     // Lets window events run during a long loop, at most once per interval.
