@@ -23,16 +23,11 @@ void SetAside::Form_Unload(std::int16_t& Cancel) {
     closing_ = true;
 
     if (form2_ && form2_->ListNO.listCount() > 0) {
-        platform::MessageRequest question;
-        question.owner = &c_.window;
-        question.text = "Mantienile ?";
-        question.title = "Azioni sulle Immagini Aaccantonate";
-        question.buttons = platform::MessageButtons::YesNo;
-        question.icon = platform::MessageIcon::None;
-        question.defaultButton = platform::MessageAnswer::Yes;
+        platform::MessageRequest keep =
+            question("Mantienile ?", "Azioni sulle Immagini Aaccantonate");
         // Only a plain No disposes of files; a box dismissed otherwise keeps them.
-        question.escapeAnswer = platform::MessageAnswer::Yes;
-        if (platform_.messages.show(question) == platform::MessageAnswer::No) {
+        keep.escapeAnswer = platform::MessageAnswer::Yes;
+        if (platform_.messages.show(keep) == platform::MessageAnswer::No) {
             disposeOfSetAside();
         }
     }

@@ -120,14 +120,8 @@ void SetAside::sposta(int aaa) {
         const bool toTrash = c_.menuBin.checked();
         bool remove = toTrash;
         if (!toTrash) {
-            platform::MessageRequest question;
-            question.owner = &c_.window;
-            question.text = "Sei sicuro ?";
-            question.title = "CANCELLARE DAL DISCO";
-            question.buttons = platform::MessageButtons::YesNo;
-            question.icon = platform::MessageIcon::None;
-            question.defaultButton = platform::MessageAnswer::Yes;
-            remove = platform_.messages.show(question) == platform::MessageAnswer::Yes;
+            remove = platform_.messages.show(question("Sei sicuro ?", "CANCELLARE DAL DISCO")) ==
+                     platform::MessageAnswer::Yes;
         }
         if (remove) {
             // The file is still there after a refusal, so the picture stays current and in
@@ -161,6 +155,29 @@ void SetAside::sposta(int aaa) {
     }
     showList_.recount(f2.ListSI.listCount(), leaves ? -1 : 0);
     showTotals();
+}
+
+platform::MessageRequest SetAside::question(const std::string& text,
+                                            const std::string& title) const {
+    platform::MessageRequest request;
+    request.owner = &c_.window;
+    request.text = text;
+    request.title = title;
+    request.buttons = platform::MessageButtons::YesNo;
+    request.icon = platform::MessageIcon::None;
+    request.defaultButton = platform::MessageAnswer::Yes;
+    return request;
+}
+
+void SetAside::showError(const std::string& text) {
+    platform::MessageRequest box;
+    box.owner = &c_.window;
+    box.text = text;
+    box.title = "Errore";
+    box.buttons = platform::MessageButtons::Ok;
+    box.icon = platform::MessageIcon::Critical;
+    box.defaultButton = platform::MessageAnswer::Ok;
+    platform_.messages.show(box);
 }
 
 void SetAside::SwapDeleteRule() {
@@ -240,14 +257,7 @@ void SetAside::reportRefusals(const std::vector<Refusal>& refusals, bool toTrash
             text += "\n... e altri " + std::to_string(refusals.size() - kListed) + ".";
         }
     }
-    platform::MessageRequest box;
-    box.owner = &c_.window;
-    box.text = text;
-    box.title = "Errore";
-    box.buttons = platform::MessageButtons::Ok;
-    box.icon = platform::MessageIcon::Critical;
-    box.defaultButton = platform::MessageAnswer::Ok;
-    platform_.messages.show(box);
+    showError(text);
 }
 
 }  // namespace quadrivo

@@ -140,6 +140,10 @@ class SetAside {
     // The picture returns to the show at its sorted place, if the show is of its folder.
     void returnToShow(const Trashed& picture);
     void showUndoState();
+    // The boxes of the culling, owned by the main window: a question answered Yes or No,
+    // Yes by default, and an error with its OK.
+    platform::MessageRequest question(const std::string& text, const std::string& title) const;
+    void showError(const std::string& text);
     // One message box naming each file that could not be removed and why.
     void reportRefusals(const std::vector<Refusal>& refusals, bool toTrash);
 

@@ -185,14 +185,7 @@ void SetAside::menuAnnulla_Click() {
             text += "\n" + f.path + " (" + restoreReasonText(f.reason) + ")";
         }
     }
-    platform::MessageRequest box;
-    box.owner = &c_.window;
-    box.text = text;
-    box.title = "Errore";
-    box.buttons = platform::MessageButtons::Ok;
-    box.icon = platform::MessageIcon::Critical;
-    box.defaultButton = platform::MessageAnswer::Ok;
-    platform_.messages.show(box);
+    showError(text);
 }
 
 void SetAside::returnToShow(const Trashed& picture) {
