@@ -22,6 +22,7 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU"
     ${CMAKE_SOURCE_DIR}/tests/image_view_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/slideshow_timer_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/set_aside_manager_test.cpp
+    ${CMAKE_SOURCE_DIR}/tests/twins_and_undo_test.cpp
     DIRECTORY ${CMAKE_SOURCE_DIR}/tests
     PROPERTIES COMPILE_OPTIONS -Wno-restrict)
 endif()
