@@ -62,9 +62,10 @@ void run(long count) {
     std::printf(
         "%7ld files: LoadFolder %8.1f ms  Tot=%lld Att=%lld  page %zu bytes  "
         "events let run %ld times  peak RSS %ld MB (+%ld MB during the load)\n",
-        count, ms, static_cast<long long>(form.showList.ShowTot), static_cast<long long>(form.showList.ShowAtt),
-        form.ThumbsList.text().size(), static_cast<long>(tp.loop.processCalls()),
-        peakRssKb() / 1024, (peakRssKb() - rssBefore) / 1024);
+        count, ms, static_cast<long long>(form.showList.ShowTot()),
+        static_cast<long long>(form.showList.ShowAtt()), form.ThumbsList.text().size(),
+        static_cast<long>(tp.loop.processCalls()), peakRssKb() / 1024,
+        (peakRssKb() - rssBefore) / 1024);
     fs::remove_all(folder);
 }
 

@@ -21,6 +21,12 @@
 #    subsystem includes the window (mainwindow/) and no include cycle can form. A new
 #    folder under src/ takes its place in LAYERS below before its files may include
 #    anything of the program.
+# 4. Inside the Qt layer (src/qt/), nothing includes the window (mainwindow/): the Qt
+#    layer shows the control model and reads it through forms/, never through Form1.
+# 5. The binders (src/qt/binders/) reach the Qt browser view only through its public
+#    headers, listed in BROWSER_PUBLIC below, besides browserview/; the engine behind
+#    them (src/qt/browser/) stays free to change. BROWSER_PENDING lists the includes
+#    still waiting for a public header of their own, each with what it needs.
 set -uo pipefail
 
 root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
@@ -32,6 +38,14 @@ declare -A rank
 for i in "${!LAYERS[@]}"; do
     rank[${LAYERS[$i]}]=$i
 done
+
+# The Qt browser view's public headers, for the binders.
+BROWSER_PUBLIC=(qt/browser/qt_browser_view.h qt/browser/picture_loader.h)
+# file:header pairs allowed until the engine gives what they need a public header.
+BROWSER_PENDING=(
+    # the budget constant that sizes the image box's decode (kWholePictureBytes)
+    "src/qt/binders/image_box_binder.cpp:qt/browser/picture_store.h"
+)
 
 failures=0
 breach() {
@@ -81,6 +95,26 @@ while IFS= read -r hit; do
         breach "$hit: $folder/ includes $target/, which lies above it"
     fi
 done < <(includes src | grep -E '#[[:space:]]*include[[:space:]]*"')
+
+# 4 and 5. Inside the Qt layer.
+while IFS= read -r hit; do
+    file="${hit%%:*}"
+    [[ "$hit" =~ include[[:space:]]*\"([^\"]*)\" ]] || continue
+    header="${BASH_REMATCH[1]}"
+    if [[ "$header" == mainwindow/* ]]; then
+        breach "$hit: the Qt layer includes the window"
+        continue
+    fi
+    [[ "$file" == src/qt/binders/* && "$header" == qt/browser/* ]] || continue
+    allowed=0
+    for public in "${BROWSER_PUBLIC[@]}"; do
+        [[ "$header" == "$public" ]] && allowed=1
+    done
+    for pending in "${BROWSER_PENDING[@]}"; do
+        [[ "$file:$header" == "$pending" ]] && allowed=1
+    done
+    ((allowed)) || breach "$hit: a binder includes the browser view's engine, not its public headers"
+done < <(includes src/qt | grep -E '#[[:space:]]*include[[:space:]]*"')
 
 if ((failures > 0)); then
     echo "check-includes: $failures breach(es) of the include rules" >&2

@@ -41,7 +41,7 @@ TEST_F(Choose, LoadsTheChosenFilesFolderWithTheTypesPatternAndReopensThere) {
     EXPECT_EQ(form->showList.LastFolder, folder);
     EXPECT_EQ(fs::current_path().string(), folder);
     EXPECT_EQ(showList(), (std::vector<std::string>{folder + "/b.gif", folder + "/c.GIF"}));
-    EXPECT_EQ(form->showList.ShowAtt, 2);
+    EXPECT_EQ(form->showList.ShowAtt(), 2);
     EXPECT_FALSE(form->menuFileScegli.enabled());
 
     form->menuFileAnnulla_Click();
@@ -63,7 +63,7 @@ TEST_F(Choose, TypeTwoEnumeratesOnlyJpgAndTypeOneEveryPicture) {
     choose(dir.path() + "/b.jpeg", 1);
     EXPECT_EQ(form->showList.FilePattern, "/*.*");
     EXPECT_EQ(form->DoveShow.listCount(), 3);
-    EXPECT_EQ(form->showList.ShowAtt, 2);
+    EXPECT_EQ(form->showList.ShowAtt(), 2);
 }
 
 TEST_F(Choose, CancellingChangesNothingButTheFolderAndType) {
@@ -74,8 +74,8 @@ TEST_F(Choose, CancellingChangesNothingButTheFolderAndType) {
     tp.fileDialog.willCancel(2);
     form->menuFileScegli_Click();
     EXPECT_EQ(showList(), before);
-    EXPECT_EQ(form->showList.ShowTot, 1);
-    EXPECT_EQ(form->showList.ShowAtt, 1);
+    EXPECT_EQ(form->showList.ShowTot(), 1);
+    EXPECT_EQ(form->showList.ShowAtt(), 1);
     EXPECT_TRUE(form->menuFileScegli.enabled());
     EXPECT_EQ(form->showList.FilterIndex, 2);
     EXPECT_TRUE(tp.messages.shown.empty());
@@ -101,8 +101,8 @@ TEST_F(Choose, ADotInTheFolderNamePassesButNothingIsShown) {
     std::string readme = dir.touch("my.pics/README");
     choose(readme, 1);
     EXPECT_TRUE(tp.messages.shown.empty());
-    EXPECT_EQ(form->showList.ShowTot, 1);
-    EXPECT_EQ(form->showList.ShowAtt, 1);  // README is not an entry: position ends at the count
+    EXPECT_EQ(form->showList.ShowTot(), 1);
+    EXPECT_EQ(form->showList.ShowAtt(), 1);  // README is not an entry: position ends at the count
     EXPECT_EQ(imageView().navigations, std::vector<std::string>{"about:blank"});
 }
 
@@ -132,7 +132,7 @@ TEST_F(Choose, LongPathsComeBackWhole) {
     std::ofstream(file).flush();
     choose(file, 1);
     EXPECT_EQ(form->showList.TargetPath, file);
-    EXPECT_EQ(form->showList.ShowAtt, 1);
+    EXPECT_EQ(form->showList.ShowAtt(), 1);
     EXPECT_EQ(form->DoveShow.text(), file);
 }
 
@@ -142,7 +142,7 @@ TEST_F(Choose, AFolderReachedThroughALinkStillFindsTheChosenFile) {
     dir.touch("real/b.jpg");
     fs::create_directory_symlink(real, dir.path() + "/link");
     choose(dir.path() + "/link/b.jpg", 1);
-    EXPECT_EQ(form->showList.ShowAtt, 2);
+    EXPECT_EQ(form->showList.ShowAtt(), 2);
     EXPECT_EQ(form->DoveShow.text(), real + "/b.jpg");
 }
 
@@ -163,8 +163,8 @@ TEST_F(Choose, DiscardEmptiesTheShowAndBlanksBothViews) {
     EXPECT_FALSE(form->menuStrumenti.enabled());
     EXPECT_EQ(imageView().navigations.back(), "about:blank");
     EXPECT_EQ(thumbView().navigations.back(), "about:blank");
-    EXPECT_EQ(form->showList.ShowAtt, 0);
-    EXPECT_EQ(form->showList.ShowTot, 0);
+    EXPECT_EQ(form->showList.ShowAtt(), 0);
+    EXPECT_EQ(form->showList.ShowTot(), 0);
     // Left as they were: the status labels and the manager's lists, until the next load.
     EXPECT_EQ(form->Slab[1].caption(), "Tot=2");
     EXPECT_EQ(form->form2().ListSI.listCount(), 2);
@@ -181,7 +181,7 @@ TEST_F(Choose, DiscardBeforeAnyLoadOnlyBlanksTheViewsAndZeroesTheCounters) {
     form->menuFileAnnulla_Click();
     EXPECT_EQ(imageView().navigations.back(), "about:blank");
     EXPECT_EQ(thumbView().navigations.back(), "about:blank");
-    EXPECT_EQ(form->showList.ShowTot, 0);
+    EXPECT_EQ(form->showList.ShowTot(), 0);
     EXPECT_EQ(form->DoveShow.text(), "");
     form->menuFileAnnulla_Click();  // nothing left to discard: the views are not reloaded
     EXPECT_EQ(imageView().navigations.size(), 2u);
@@ -194,8 +194,8 @@ TEST_F(Choose, CommandLineFileLoadsItsFolderAsTheFirstType) {
     }
     form->openFromCommandLine(folder + "/b.gif");
     tp.loop.runAll();
-    EXPECT_EQ(form->showList.ShowTot, 3);
-    EXPECT_EQ(form->showList.ShowAtt, 2);
+    EXPECT_EQ(form->showList.ShowTot(), 3);
+    EXPECT_EQ(form->showList.ShowAtt(), 2);
     EXPECT_EQ(form->showList.FilePattern, "/*.*");
     EXPECT_EQ(fs::current_path().string(), folder);
     EXPECT_FALSE(form->menuFileScegli.enabled());
@@ -213,8 +213,8 @@ TEST_F(Choose, CommandLineFolderShowsItsFirstPictureAsIfChosenUnderTheFirstType)
     }
     form->openFolderFromCommandLine("gite");  // relative to where the program started
     tp.loop.runAll();
-    EXPECT_EQ(form->showList.ShowTot, 3);
-    EXPECT_EQ(form->showList.ShowAtt, 1);
+    EXPECT_EQ(form->showList.ShowTot(), 3);
+    EXPECT_EQ(form->showList.ShowAtt(), 1);
     EXPECT_EQ(form->showList.TargetPath, folder + "/B.GIF");
     EXPECT_EQ(imageView().navigations.back(), folder + "/B.GIF");
     EXPECT_EQ(form->DoveShow.text(), folder + "/B.GIF");
@@ -229,7 +229,7 @@ TEST_F(Choose, CommandLineFolderShowsItsFirstPictureAsIfChosenUnderTheFirstType)
     form->menuFileScegli_Click();
     tp.loop.runAll();
     EXPECT_EQ(tp.fileDialog.requests.back().typeIndex, 1);
-    EXPECT_EQ(form->showList.ShowAtt, 3);
+    EXPECT_EQ(form->showList.ShowAtt(), 3);
 }
 
 // A folder whose name ends like a picture's is the folder the user meant, reached by
@@ -244,7 +244,7 @@ TEST_F(Choose, AFolderNamedLikeAPictureIsLoadedAsItself) {
     choose(folder + "/02_mare.jpg", 1);
     EXPECT_EQ(form->showList.FolderPath, folder);
     EXPECT_EQ(showList(), inside);
-    EXPECT_EQ(form->showList.ShowAtt, 2);
+    EXPECT_EQ(form->showList.ShowAtt(), 2);
     EXPECT_EQ(imageView().navigations.back(), folder + "/02_mare.jpg");
 
     form->menuFileAnnulla_Click();
@@ -274,7 +274,7 @@ TEST_F(Choose, CommandLineFolderWithoutFilesGivesTheFolderMessage) {
         EXPECT_EQ(tp.messages.shown[0].title, "Errore");
         EXPECT_EQ(tp.messages.shown[0].text.rfind("Controllare il percorso della", 0), 0u);
         EXPECT_EQ(form->DoveShow.listCount(), 0);
-        EXPECT_EQ(form->showList.ShowAtt, 0);
+        EXPECT_EQ(form->showList.ShowAtt(), 0);
         form->menuFileAnnulla_Click();
     }
 }

@@ -23,7 +23,7 @@ class Culling : public ProgramTest {
             dir.touch("p" + std::to_string(i) + ".jpg");
         }
         choose(path(at), 1);
-        ASSERT_EQ(form->showList.ShowAtt, at);
+        ASSERT_EQ(form->showList.ShowAtt(), at);
         form->menuThumb_Click();
         thumbView().scrolls.clear();
         thumbView().navigations.clear();
@@ -43,7 +43,7 @@ TEST_F(Culling, SettingAsideRebuildsTheStripWhichScrollsToThePictureNowShown) {
     thumbView().scrollHeight = 900;
     key('A');
     key('A', forms::keys::kShiftMask);  // the same key with Shift: the next one goes too
-    EXPECT_EQ(form->showList.ShowTot, 8);
+    EXPECT_EQ(form->showList.ShowTot(), 8);
     EXPECT_EQ(form->DoveShow.text(), path(5));
     EXPECT_EQ(form->form2().ListNO.items().items(), (std::vector<std::string>{"p2.jpg", "p3.jpg"}));
     // The page without them reaches the strip once its blank page has loaded; written
@@ -83,7 +83,7 @@ TEST_F(Culling, ARefusedDeletionStillRebuildsAndReloadsTheStrip) {
     fs::remove(path(3));
     tp.messages.answers = {platform::MessageAnswer::Yes};
     key('Z');
-    EXPECT_EQ(form->showList.ShowTot, 10);
+    EXPECT_EQ(form->showList.ShowTot(), 10);
     EXPECT_EQ(form->DoveShow.text(), path(3));
     EXPECT_EQ(thumbView().navigations, std::vector<std::string>{"about:blank"});
     EXPECT_TRUE(form->Tastiera.hasFocus());
@@ -101,7 +101,7 @@ TEST_F(Culling, BeforeAnyLoadAAndZOnlyPauseAndTheStripGetsTheEmptyPage) {
         EXPECT_EQ(form->ThumbsList.text(), quadrivo::kEmptyThumbsPage);
         EXPECT_EQ(thumbView().navigations, std::vector<std::string>{"about:blank"});
         tp.loop.runAll();
-        EXPECT_EQ(form->showList.ShowTot, 0);
+        EXPECT_EQ(form->showList.ShowTot(), 0);
     }
     EXPECT_TRUE(tp.trash.recycled.empty());
     EXPECT_TRUE(tp.messages.shown.empty());
@@ -173,7 +173,7 @@ TEST_F(Culling, AAndZTypedIntoATextFieldCullNothingUnderEitherRule) {
                     if (field.control == &form->RisoAltro) {
                         form->RisoAltro.userKeyDown(code, shift);
                     }
-                    EXPECT_EQ(form->showList.ShowTot, 5);
+                    EXPECT_EQ(form->showList.ShowTot(), 5);
                     EXPECT_EQ(form->DoveShow.text(), path(2));
                     EXPECT_TRUE(form->form2().ListNO.items().items().empty());
                     EXPECT_TRUE(tp.trash.recycled.empty());
@@ -186,7 +186,7 @@ TEST_F(Culling, AAndZTypedIntoATextFieldCullNothingUnderEitherRule) {
         }
     }
     tp.loop.runAll();
-    EXPECT_EQ(form->showList.ShowTot, 5);
+    EXPECT_EQ(form->showList.ShowTot(), 5);
 
     // From the focus keeper the same keys cull: A sets aside, Z deletes after its question.
     ASSERT_TRUE(form->menuNobin.checked());
@@ -195,7 +195,7 @@ TEST_F(Culling, AAndZTypedIntoATextFieldCullNothingUnderEitherRule) {
     EXPECT_EQ(form->form2().ListNO.items().items(), std::vector<std::string>{"p1.jpg"});
     tp.messages.answers = {platform::MessageAnswer::Yes};
     key('Z');
-    EXPECT_EQ(form->showList.ShowTot, 3);
+    EXPECT_EQ(form->showList.ShowTot(), 3);
     EXPECT_FALSE(fs::exists(path(3)));
 
     // A whole word typed into the path box stays there, its letters after the first too,
@@ -205,7 +205,7 @@ TEST_F(Culling, AAndZTypedIntoATextFieldCullNothingUnderEitherRule) {
     for (char c : std::string("PIZZA.0Z-A")) {
         key(c == '.' ? 190 : c == '-' ? forms::keys::kMinus : c);
     }
-    EXPECT_EQ(form->showList.ShowTot, 3);
+    EXPECT_EQ(form->showList.ShowTot(), 3);
     EXPECT_EQ(form->form2().ListNO.items().items(), std::vector<std::string>{"p1.jpg"});
     EXPECT_TRUE(tp.trash.recycled.empty());
     EXPECT_TRUE(fs::exists(path(4)));

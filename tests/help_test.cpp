@@ -229,7 +229,7 @@ TEST_F(HelpInProgram, RunningZoomedShowWithStripStaysPausedWithoutStripAndGetsIt
     form->DoveShow.setText(dir.path() + "/c.jpg");
     form->DoveShow_Click();
     EXPECT_EQ(imageView().body, quadrivo::Help::instructionsPage());
-    EXPECT_EQ(form->showList.ShowAtt, 2);
+    EXPECT_EQ(form->showList.ShowAtt(), 2);
     form->DoveShow.setText(dir.path() + "/b.jpg");
 
     pressF1();

@@ -134,7 +134,7 @@ class ImageViewTest : public SubsystemTest {
     std::string folderPath;
     int pauses = 0;
     ImageView view{
-        imageViewControls(), {thumbsH, availH, availW, folderPath}, tp.platform, {[this] {
+        imageViewControls(), {thumbsH, availH, availW, folderPath}, tp.platform, layout, {[this] {
             ++pauses;
             w.TempoSlide.setTimerEnabled(false);
             w.Slab[3].setCaption("Pausa");
@@ -397,16 +397,16 @@ TEST_F(ImageViewTest, FitOptionsEnableTheModeWhileOneIsOn) {
     view.menuFitG_Click();
     EXPECT_FALSE(w.menuFitG.checked());
     EXPECT_FALSE(w.menuFit.enabled());
-    EXPECT_EQ(w.windowState(), forms::WindowState::Maximized);
+    EXPECT_TRUE(layout.calls.empty());
     view.menuFitP_Click();
     EXPECT_TRUE(w.menuFit.enabled());
     // In the mode, turning the only option off leaves it.
     view.menuFit_Click();
-    ASSERT_EQ(w.windowState(), forms::WindowState::FullScreen);
+    ASSERT_EQ(layout.calls, std::vector<std::string>{"enterFullScreen"});
     view.menuFitP_Click();
     EXPECT_FALSE(w.menuFit.checked());
     EXPECT_FALSE(w.menuFit.enabled());
-    EXPECT_EQ(w.windowState(), forms::WindowState::Maximized);
+    EXPECT_EQ(layout.calls, (std::vector<std::string>{"enterFullScreen", "leaveFullScreen"}));
 }
 
 // ---- the ratio panel

@@ -41,7 +41,7 @@ TEST_F(LoadFolder, ShowsTheChosenPicturePausedWithTheNamesAndTheStripPage) {
     quadrivo::Form1& f = *form;
     EXPECT_EQ(f.form2().ListSI.items().items(),
               (std::vector<std::string>{"a.jpg", "B.GIF", "c.bmp", "d.jpeg"}));
-    EXPECT_EQ(f.showList.ShowAtt, 3);
+    EXPECT_EQ(f.showList.ShowAtt(), 3);
     EXPECT_EQ(f.Slab[2].caption(), "Att=3");
     EXPECT_EQ(f.DoveShow.text(), p + "c.bmp");
     EXPECT_EQ(f.labelShow.caption(), p + "c.bmp");
@@ -65,8 +65,8 @@ TEST_F(LoadFolder, ChosenFileNotAmongTheEntriesShowsNothing) {
     form->Slab[2].setCaption("Att=9");
     prepare(dir.path(), dir.path() + "/A.JPG");  // differs in case from the entry
     load();
-    EXPECT_EQ(form->showList.ShowTot, 2);
-    EXPECT_EQ(form->showList.ShowAtt, 2);
+    EXPECT_EQ(form->showList.ShowTot(), 2);
+    EXPECT_EQ(form->showList.ShowAtt(), 2);
     EXPECT_EQ(form->Slab[2].caption(), "Att=9");
     EXPECT_EQ(imageView().navigations, std::vector<std::string>{"about:blank"});
     EXPECT_EQ(form->Slab[3].caption(), "Pausa");
@@ -81,12 +81,12 @@ TEST_F(LoadFolder, AFolderOfMoreThan32767PicturesLoadsWholeAndSteps) {
     }
     prepare(dir.path(), dir.path() + "/p39998.jpg");
     load();
-    EXPECT_EQ(form->showList.ShowTot, n);
+    EXPECT_EQ(form->showList.ShowTot(), n);
     EXPECT_EQ(form->Slab[1].caption(), "Tot=40000");
-    EXPECT_EQ(form->showList.ShowAtt, 39999);
+    EXPECT_EQ(form->showList.ShowAtt(), 39999);
     EXPECT_EQ(form->Slab[2].caption(), "Att=39999");
     form->menuSAvanti_Click();
-    EXPECT_EQ(form->showList.ShowAtt, 40000);
+    EXPECT_EQ(form->showList.ShowAtt(), 40000);
     EXPECT_EQ(form->Slab[2].caption(), "FINE");
     EXPECT_EQ(form->DoveShow.text(), dir.path() + "/p39999.jpg");
 }

@@ -116,6 +116,23 @@ TEST_F(MainWindowLayout, StartUpPlacesTheViewsInTheMaximisedWindow) {
     EXPECT_EQ(f.AvailW, SW - 50);
 }
 
+TEST_F(MainWindowLayout, TheStripToggleMovesTheImageViewAndTheRatioPanel) {
+    quadrivo::Form1& f = *form;
+    f.hostResized(1000, 700);
+    f.menuThumb_Click();
+    EXPECT_TRUE(f.menuThumb.checked());
+    EXPECT_TRUE(f.WebBrwT.visible());
+    EXPECT_EQ(f.WebBrwI.left(), 109);
+    EXPECT_EQ(f.WebBrwI.width(), 887);
+    EXPECT_EQ(f.Risoluzione.left(), 111);
+    f.menuThumb_Click();
+    EXPECT_FALSE(f.menuThumb.checked());
+    EXPECT_FALSE(f.WebBrwT.visible());
+    EXPECT_EQ(f.WebBrwI.left(), 4);
+    EXPECT_EQ(f.WebBrwI.width(), 992);
+    EXPECT_EQ(f.Risoluzione.left(), 6);
+}
+
 TEST_F(MainWindowLayout, ResizeLaysOutEveryModeAndIgnoresTinyAndMinimisedWindows) {
     quadrivo::Form1& f = *form;
     f.hostResized(1000, 700);

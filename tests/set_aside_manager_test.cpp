@@ -17,8 +17,8 @@ class Manager : public testing_support::ProgramTest {
             dir.touch(name(i + 1));
         }
         choose(path(at));
-        ASSERT_EQ(form->showList.ShowTot, n);
-        ASSERT_EQ(form->showList.ShowAtt, at);
+        ASSERT_EQ(form->showList.ShowTot(), n);
+        ASSERT_EQ(form->showList.ShowAtt(), at);
     }
     static std::string name(int position) { return "p" + std::to_string(position - 1) + ".jpg"; }
     std::string path(int position) const { return dir.path() + "/" + name(position); }
@@ -35,7 +35,7 @@ class Manager : public testing_support::ProgramTest {
         for (std::size_t i = 0; i < names.size(); ++i) {
             EXPECT_EQ(paths[i], dir.path() + "/" + names[i]);
         }
-        EXPECT_EQ(form->showList.ShowTot, static_cast<std::int64_t>(names.size()));
+        EXPECT_EQ(form->showList.ShowTot(), static_cast<std::int64_t>(names.size()));
         EXPECT_EQ(f2().TotSI.caption(), std::to_string(names.size()));
         EXPECT_EQ(f2().TotNO.caption(), std::to_string(f2().ListNO.listCount()));
         EXPECT_EQ(form->Slab[1].caption(), "Tot=" + std::to_string(names.size()));
@@ -63,17 +63,17 @@ TEST_P(ManagerOtherName, SettingItAsideMovesOnlyTheCountsAndTheCurrentPictureSta
     EXPECT_EQ(f2().ListNO.items().items(), std::vector<std::string>{name(c.picked)});
     EXPECT_EQ(form->DoveShow.items().find(path(c.picked)), -1);
     expectShowInStep();
-    EXPECT_EQ(form->showList.ShowAtt, c.expectedAtt);
+    EXPECT_EQ(form->showList.ShowAtt(), c.expectedAtt);
     EXPECT_EQ(form->Slab[2].caption(), c.label);
     // The picture on screen is still the sixth of the folder, and the view untouched.
     EXPECT_EQ(form->DoveShow.text(), path(6));
-    EXPECT_EQ(form->DoveShow.list(form->showList.ShowAtt - 1), path(6));
+    EXPECT_EQ(form->DoveShow.list(form->showList.ShowAtt() - 1), path(6));
     EXPECT_EQ(imageView().navigations.size(), navigations);
 
     // The selection went with the name: a second press does nothing.
     f2().ComNo.userClick();
     EXPECT_EQ(f2().ListNO.listCount(), 1);
-    EXPECT_EQ(form->showList.ShowTot, 9);
+    EXPECT_EQ(form->showList.ShowTot(), 9);
 }
 
 INSTANTIATE_TEST_SUITE_P(BeforeAndAfterTheCurrentPicture, ManagerOtherName,
@@ -89,7 +89,7 @@ TEST_F(Manager, SettingAsideTheCurrentPictureIsKeyA) {
     tp.loop.runAll();
 
     EXPECT_EQ(f2().ListNO.items().items(), std::vector<std::string>{name(6)});
-    EXPECT_EQ(form->showList.ShowAtt, 6);
+    EXPECT_EQ(form->showList.ShowAtt(), 6);
     EXPECT_EQ(form->DoveShow.text(), path(7));
     EXPECT_EQ(imageView().navigations.back(), path(7));
     EXPECT_EQ(form->Slab[2].caption(), "Att=6");
@@ -102,14 +102,14 @@ TEST_F(Manager, RestoringANameBeforeTheCurrentPictureMovesThePositionUpButNotOnc
     showOf(10, 6);
     pickInShow(3);
     f2().ComNo.userClick();
-    ASSERT_EQ(form->showList.ShowAtt, 5);
+    ASSERT_EQ(form->showList.ShowAtt(), 5);
 
     pickSetAside(name(3));
     EXPECT_FALSE(f2().ComNo.enabled());
     EXPECT_TRUE(f2().ComSi.enabled());
     f2().ComSi.userClick();
     EXPECT_EQ(f2().ListNO.listCount(), 0);
-    EXPECT_EQ(form->showList.ShowAtt, 6);
+    EXPECT_EQ(form->showList.ShowAtt(), 6);
     EXPECT_EQ(form->Slab[2].caption(), "Att=6");
     EXPECT_EQ(form->DoveShow.list(5), path(6));
     expectShowInStep();
@@ -119,18 +119,18 @@ TEST_F(Manager, RestoringANameBeforeTheCurrentPictureMovesThePositionUpButNotOnc
     form->menuSAvanti_Click();
     form->menuSAvanti_Click();
     form->menuSAvanti_Click();
-    ASSERT_EQ(form->showList.ShowAtt, 10);
+    ASSERT_EQ(form->showList.ShowAtt(), 10);
     form->setAside.sposta(65);
     ASSERT_EQ(form->DoveShow.text(), "");
-    ASSERT_EQ(form->showList.ShowAtt, 10);
+    ASSERT_EQ(form->showList.ShowAtt(), 10);
     pickInShow(2);
     f2().ComNo.userClick();
-    EXPECT_EQ(form->showList.ShowAtt, 10);
+    EXPECT_EQ(form->showList.ShowAtt(), 10);
 
     pickSetAside(name(2));
     f2().ComSi.userClick();
-    EXPECT_EQ(form->showList.ShowAtt, 10);
-    EXPECT_EQ(form->showList.ShowTot, 9);
+    EXPECT_EQ(form->showList.ShowAtt(), 10);
+    EXPECT_EQ(form->showList.ShowTot(), 9);
     EXPECT_EQ(form->Slab[2].caption(), "FINE");
     expectShowInStep();
 }
@@ -142,16 +142,16 @@ TEST_F(Manager, PositionFollowsTheListsOwnOrderForAccentedAndMixedCaseNames) {
         dir.touch(n);
     }
     choose(dir.path() + "/f.jpg");
-    ASSERT_EQ(form->showList.ShowAtt, form->DoveShow.items().find(dir.path() + "/f.jpg") + 1);
+    ASSERT_EQ(form->showList.ShowAtt(), form->DoveShow.items().find(dir.path() + "/f.jpg") + 1);
     for (const char* n : {"Éa.jpg", "_b.jpg"}) {
         f2().ListSI.userPick(f2().ListSI.items().find(n));
         f2().ComNo.userClick();
-        EXPECT_EQ(form->DoveShow.list(form->showList.ShowAtt - 1), dir.path() + "/f.jpg") << n;
+        EXPECT_EQ(form->DoveShow.list(form->showList.ShowAtt() - 1), dir.path() + "/f.jpg") << n;
     }
     for (const char* n : {"Éa.jpg", "_b.jpg"}) {
         pickSetAside(n);
         f2().ComSi.userClick();
-        EXPECT_EQ(form->DoveShow.list(form->showList.ShowAtt - 1), dir.path() + "/f.jpg") << n;
+        EXPECT_EQ(form->DoveShow.list(form->showList.ShowAtt() - 1), dir.path() + "/f.jpg") << n;
     }
 }
 
@@ -159,8 +159,8 @@ TEST_F(Manager, ButtonsWithNothingSelectedChangeNothing) {
     showOf(4, 2);
     f2().ComNo.userClick();
     f2().ComSi.userClick();
-    EXPECT_EQ(form->showList.ShowTot, 4);
-    EXPECT_EQ(form->showList.ShowAtt, 2);
+    EXPECT_EQ(form->showList.ShowTot(), 4);
+    EXPECT_EQ(form->showList.ShowAtt(), 2);
     EXPECT_EQ(f2().ListNO.listCount(), 0);
     EXPECT_EQ(f2().ListSI.listCount(), 4);
 }

@@ -22,8 +22,8 @@ class SetAsideTest : public SubsystemTest {
     SetAsideTest() { w.menuBin.setChecked(true); }
 
     quadrivo::SetAside::Controls controls() {
-        return {w,         w.DoveShow,  w.Slab,    w.TempoSlide,  w.WebBrwI,
-                w.menuBin, w.menuNobin, w.WebBrwT, w.menuGemelli, w.menuAnnulla};
+        return {w,           w.DoveShow, w.TempoSlide,  w.WebBrwI,    w.menuBin,
+                w.menuNobin, w.WebBrwT,  w.menuGemelli, w.menuAnnulla};
     }
     static std::string name(int position) {
         char n[16];
@@ -42,8 +42,8 @@ class SetAsideTest : public SubsystemTest {
             w.DoveShow.addItem(dir.touch(name(i)));
             setAside.addName(name(i));
         }
-        list.ShowTot = n;
-        list.ShowAtt = at;
+        list.recount(n, 0);
+        list.setCurrent(at);
         w.DoveShow.setText(at >= 1 && at <= n ? path(at) : std::string());
         w.TempoSlide.setTimerEnabled(true);
         w.Slab[3].setCaption("");
@@ -57,7 +57,7 @@ class SetAsideTest : public SubsystemTest {
 
     quadrivo::ShowList list{showListControls(), tp.platform, events};
     quadrivo::Slideshow show{slideshowControls(), list, events};
-    quadrivo::ThumbStrip strip{thumbStripControls(), list, show, tp.loop};
+    quadrivo::ThumbStrip strip{thumbStripControls(), list, show, layout, tp.loop};
     quadrivo::SetAside setAside{tp.platform, controls(), list, show, strip};
 };
 
@@ -120,8 +120,8 @@ TEST_F(SetAsideTest, SettingAsideTakesThePictureOutOfTheShowAndLeavesTheFile) {
         setAside.sposta(65);
         EXPECT_EQ(imageView().navigations.back(), c.shown);
         EXPECT_EQ(w.DoveShow.text(), c.pathBox);
-        EXPECT_EQ(list.ShowAtt, c.showAtt);
-        EXPECT_EQ(list.ShowTot, 9);
+        EXPECT_EQ(list.ShowAtt(), c.showAtt);
+        EXPECT_EQ(list.ShowTot(), 9);
         EXPECT_EQ(w.Slab[1].caption(), "Tot=9");
         EXPECT_EQ(w.Slab[2].caption(), c.position);
         expectPaused();
@@ -153,8 +153,8 @@ TEST_F(SetAsideTest, DeletingAtOnceAsksAndNoKeepsEverything) {
 
     EXPECT_TRUE(fs::exists(path(3)));
     EXPECT_EQ(imageView().navigations, std::vector<std::string>{path(3)});  // shown afresh
-    EXPECT_EQ(list.ShowAtt, 3);
-    EXPECT_EQ(list.ShowTot, 10);
+    EXPECT_EQ(list.ShowAtt(), 3);
+    EXPECT_EQ(list.ShowTot(), 10);
     EXPECT_EQ(w.DoveShow.listCount(), 10);
     EXPECT_EQ(f2().ListSI.listCount(), 10);
     EXPECT_EQ(f2().ListNO.listCount(), 0);
@@ -169,8 +169,8 @@ TEST_F(SetAsideTest, DeletingAtOnceWithYesRemovesTheFileAndTheEntry) {
     EXPECT_FALSE(fs::exists(path(3)));
     EXPECT_TRUE(fs::exists(path(4)));
     EXPECT_EQ(imageView().navigations.back(), path(4));
-    EXPECT_EQ(list.ShowAtt, 3);
-    EXPECT_EQ(list.ShowTot, 9);
+    EXPECT_EQ(list.ShowAtt(), 3);
+    EXPECT_EQ(list.ShowTot(), 9);
     EXPECT_EQ(f2().ListNO.listCount(), 0);  // deleted, not set aside
     EXPECT_EQ(w.DoveShow.items().find(path(3)), -1);
     EXPECT_TRUE(tp.trash.recycled.empty());
@@ -182,7 +182,7 @@ TEST_F(SetAsideTest, ToTheTrashNothingIsAskedAndTheEntryLeaves) {
     setAside.sposta(90);
     EXPECT_TRUE(tp.messages.shown.empty());
     EXPECT_EQ(tp.trash.recycled, std::vector<std::string>{path(3)});
-    EXPECT_EQ(list.ShowTot, 9);
+    EXPECT_EQ(list.ShowTot(), 9);
     EXPECT_EQ(f2().ListNO.listCount(), 0);
     EXPECT_EQ(imageView().navigations.back(), path(4));
     expectPaused();
@@ -193,8 +193,8 @@ TEST_F(SetAsideTest, ToTheTrashNothingIsAskedAndTheEntryLeaves) {
 class RefusedRemovalTest : public SetAsideTest {
   protected:
     void expectToldAndUnchanged(const std::string& opening, const std::string& reason) {
-        EXPECT_EQ(list.ShowAtt, 3);
-        EXPECT_EQ(list.ShowTot, 10);
+        EXPECT_EQ(list.ShowAtt(), 3);
+        EXPECT_EQ(list.ShowTot(), 10);
         EXPECT_EQ(w.DoveShow.text(), path(3));
         EXPECT_EQ(w.DoveShow.listCount(), 10);
         EXPECT_EQ(w.DoveShow.list(2), path(3));
@@ -238,7 +238,7 @@ TEST_F(RefusedRemovalTest, ATrashThatRefusesIsToldAndThePictureStays) {
     tp.trash.refuse.clear();
     setAside.sposta(90);
     EXPECT_EQ(tp.trash.recycled, std::vector<std::string>{path(3)});
-    EXPECT_EQ(list.ShowTot, 9);
+    EXPECT_EQ(list.ShowTot(), 9);
 }
 
 TEST_F(RefusedRemovalTest, ADeletionTheSystemRefusesIsToldAndThePictureStays) {
@@ -316,8 +316,8 @@ TEST_F(SetAsideTest, WithoutACurrentPictureOnlyThePauseHappens) {
                 tp.messages.answers = {platform::MessageAnswer::Yes};
                 setAside.sposta(key);
                 expectPaused();
-                EXPECT_EQ(list.ShowAtt, c.at);
-                EXPECT_EQ(list.ShowTot, c.n);
+                EXPECT_EQ(list.ShowAtt(), c.at);
+                EXPECT_EQ(list.ShowTot(), c.n);
                 EXPECT_EQ(w.DoveShow.listCount(), c.n);
                 EXPECT_EQ(w.DoveShow.text(), pathBox);
                 EXPECT_EQ(f2().ListNO.listCount(), 0);

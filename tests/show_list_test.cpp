@@ -43,9 +43,9 @@ TEST_F(ShowListTest, LoadsThePicturesSortedByNameAndStandsJustBeforeTheChosenOne
     EXPECT_EQ(entries(),
               (std::vector<std::string>{p + "a.jpg", p + "B.GIF", p + "c.bmp", p + "d.jpeg"}));
     EXPECT_EQ(sortedNames(), (std::vector<std::string>{"B.GIF", "a.jpg", "c.bmp", "d.jpeg"}));
-    EXPECT_EQ(list.ShowTot, 4);
+    EXPECT_EQ(list.ShowTot(), 4);
     EXPECT_EQ(w.Slab[1].caption(), "Tot=4");
-    EXPECT_EQ(list.ShowAtt, 2);  // the index of c.bmp: the forward step lands on it
+    EXPECT_EQ(list.ShowAtt(), 2);  // the index of c.bmp: the forward step lands on it
     EXPECT_EQ(events.calls, (std::vector<std::string>{"loadStarting", "stepOntoChosen", "pauseShow",
                                                       "namesLoaded", "entriesChanged"}));
     EXPECT_TRUE(w.Tastiera.hasFocus());
@@ -111,7 +111,7 @@ TEST_F(ShowListTest, FilesButNoPicturesGiveAnEmptyPausedShowWithoutAStep) {
     prepare(dir.path(), dir.path() + "/notes.txt");
     list.LoadFolder();
     EXPECT_TRUE(tp.messages.shown.empty());
-    EXPECT_EQ(list.ShowTot, 0);
+    EXPECT_EQ(list.ShowTot(), 0);
     EXPECT_EQ(w.Slab[1].caption(), "Tot=0");
     EXPECT_EQ(events.calls, (std::vector<std::string>{"loadStarting", "pauseShow", "namesLoaded",
                                                       "entriesChanged"}));
@@ -141,7 +141,7 @@ TEST_F(ShowListTest, OnlyAFolderPathNamingNoFolderIsCutBackToItsParent) {
         list.LoadFolder();
         EXPECT_EQ(list.FolderPath, c.enumerated);
         EXPECT_EQ(entries(), c.entries);
-        EXPECT_EQ(list.ShowAtt, 0);  // just before the target, found
+        EXPECT_EQ(list.ShowAtt(), 0);  // just before the target, found
     }
 }
 
@@ -170,7 +170,7 @@ TEST_F(ShowListTest, TheRootIsTheEmptyFolderPathAndItsEntriesReadSlashName) {
     EXPECT_EQ(files.specs, std::vector<std::string>{"/*.*"});
     EXPECT_EQ(atRoot.FolderPath, "");
     EXPECT_EQ(entries(), (std::vector<std::string>{"/a.jpg", "/b.gif"}));
-    EXPECT_EQ(atRoot.ShowAtt, 1);
+    EXPECT_EQ(atRoot.ShowAtt(), 1);
 }
 
 TEST_F(ShowListTest, WithoutAnEditTextNothingHappens) {
@@ -194,5 +194,5 @@ TEST_F(ShowListTest, LetsEventsRunDuringALongEnumerationButNotOncePerEntry) {
     int pumps = tp.loop.processCalls() - before;
     EXPECT_GT(pumps, 5);
     EXPECT_LT(pumps, 100);
-    EXPECT_EQ(list.ShowTot, 300);
+    EXPECT_EQ(list.ShowTot(), 300);
 }

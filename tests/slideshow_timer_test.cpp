@@ -21,8 +21,8 @@ class SlideshowTimer : public ProgramTest {
             tp.windows.imageSizes[path] = {400, 300};
         }
         choose(dir.path() + "/p0.jpg");
-        ASSERT_EQ(form->showList.ShowTot, n);
-        ASSERT_EQ(form->showList.ShowAtt, 1);
+        ASSERT_EQ(form->showList.ShowTot(), n);
+        ASSERT_EQ(form->showList.ShowAtt(), 1);
     }
     bool clickPicture() { return imageView().onclick(); }
     void pick(const std::string& seconds) {
@@ -87,7 +87,7 @@ TEST_F(SlideshowTimer, EveryCommandLeavesTheShowPausedOrRunning) {
     EXPECT_EQ(form->TempoSlide.interval(), 2000);
 
     // On the last picture a forward step only stops the timer; "Pausa" stays as it was.
-    ASSERT_EQ(form->showList.ShowAtt, 4);
+    ASSERT_EQ(form->showList.ShowAtt(), 4);
     form->menuSAvanti_Click();
     EXPECT_FALSE(form->TempoSlide.timerEnabled());
     EXPECT_EQ(form->Slab[3].caption(), "Pausa");
@@ -102,23 +102,23 @@ TEST_F(SlideshowTimer, TicksMoveTheShowOnOncePerIntervalUntilTheEnd) {
     pick("1");
     EXPECT_EQ(form->TempoSlide.interval(), 1000);
     advance(999);
-    EXPECT_EQ(form->showList.ShowAtt, 1);
+    EXPECT_EQ(form->showList.ShowAtt(), 1);
     advance(1);
-    EXPECT_EQ(form->showList.ShowAtt, 2);
+    EXPECT_EQ(form->showList.ShowAtt(), 2);
     EXPECT_EQ(form->Slab[2].caption(), "Att=2");
     EXPECT_TRUE(form->Tastiera.hasFocus());
     EXPECT_EQ(imageView().navigations.back(), dir.path() + "/p1.jpg");
     advance(1000);
-    EXPECT_EQ(form->showList.ShowAtt, 3);
+    EXPECT_EQ(form->showList.ShowAtt(), 3);
     EXPECT_EQ(form->Slab[2].caption(), "FINE");
     EXPECT_TRUE(running());  // "FINE" shows for one interval
     advance(1000);
-    EXPECT_EQ(form->showList.ShowAtt, 3);
+    EXPECT_EQ(form->showList.ShowAtt(), 3);
     EXPECT_EQ(form->Slab[2].caption(), "FINE");
     EXPECT_FALSE(form->TempoSlide.timerEnabled());
     EXPECT_EQ(form->Slab[3].caption(), "");
     advance(5000);
-    EXPECT_EQ(form->showList.ShowAtt, 3);
+    EXPECT_EQ(form->showList.ShowAtt(), 3);
 }
 
 TEST_F(SlideshowTimer, PickingAnIntervalWhilePausedRunsTheShowAtThatPace) {
@@ -128,9 +128,9 @@ TEST_F(SlideshowTimer, PickingAnIntervalWhilePausedRunsTheShowAtThatPace) {
     EXPECT_EQ(form->TempoSlide.interval(), 3000);
     EXPECT_TRUE(running());
     advance(2999);
-    EXPECT_EQ(form->showList.ShowAtt, 1);
+    EXPECT_EQ(form->showList.ShowAtt(), 1);
     advance(1);
-    EXPECT_EQ(form->showList.ShowAtt, 2);
+    EXPECT_EQ(form->showList.ShowAtt(), 2);
 }
 
 TEST_F(SlideshowTimer, AClickBeforeAnyFolderRunsTheTimerUntilItsFirstTick) {
@@ -139,7 +139,7 @@ TEST_F(SlideshowTimer, AClickBeforeAnyFolderRunsTheTimerUntilItsFirstTick) {
     advance(10000);
     EXPECT_FALSE(form->TempoSlide.timerEnabled());
     EXPECT_EQ(form->Slab[3].caption(), "");
-    EXPECT_EQ(form->showList.ShowAtt, 0);
+    EXPECT_EQ(form->showList.ShowAtt(), 0);
 }
 
 TEST_F(SlideshowTimer, WhileTheInstructionsAreShownTicksAndClicksDoNothing) {
@@ -147,12 +147,12 @@ TEST_F(SlideshowTimer, WhileTheInstructionsAreShownTicksAndClicksDoNothing) {
     pick("1");
     form->menuHelpRegole.setChecked(true);
     advance(3000);
-    EXPECT_EQ(form->showList.ShowAtt, 1);
+    EXPECT_EQ(form->showList.ShowAtt(), 1);
     EXPECT_FALSE(clickPicture());
     EXPECT_TRUE(running());
     form->menuHelpRegole.setChecked(false);
     advance(1000);
-    EXPECT_EQ(form->showList.ShowAtt, 2);
+    EXPECT_EQ(form->showList.ShowAtt(), 2);
 }
 
 TEST_F(SlideshowTimer, ThePauseToggleWritesTheStatusLineBothWays) {

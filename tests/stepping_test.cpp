@@ -13,8 +13,8 @@ class Stepping : public ProgramTest {
             dir.touch("p" + std::to_string(i) + ".jpg");
         }
         choose(path(at), 1);
-        ASSERT_EQ(form->showList.ShowTot, n);
-        ASSERT_EQ(form->showList.ShowAtt, at);
+        ASSERT_EQ(form->showList.ShowTot(), n);
+        ASSERT_EQ(form->showList.ShowAtt(), at);
     }
     std::string path(int position) const {
         return dir.path() + "/p" + std::to_string(position - 1) + ".jpg";
@@ -41,5 +41,5 @@ TEST_F(Stepping, TheTimerIsTheOnlyThingTheLoadLeavesPaused) {
     EXPECT_FALSE(form->TempoSlide.timerEnabled());
     EXPECT_EQ(form->Slab[3].caption(), "Pausa");
     tp.scheduler.advance(60000);  // paused: no tick moves the show
-    EXPECT_EQ(form->showList.ShowAtt, 1);
+    EXPECT_EQ(form->showList.ShowAtt(), 1);
 }

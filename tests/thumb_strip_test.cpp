@@ -31,8 +31,8 @@ class ThumbStripTest : public SubsystemTest {
         for (const std::string& p : paths) {
             w.DoveShow.addItem(p);
         }
-        list.ShowTot = static_cast<int>(paths.size());
-        list.ShowAtt = at;
+        list.recount(static_cast<int>(paths.size()), 0);
+        list.setCurrent(at);
         strip.BuildThumbsPage();
     }
     static std::vector<std::string> pictures(int n) {
@@ -45,7 +45,7 @@ class ThumbStripTest : public SubsystemTest {
 
     quadrivo::ShowList list{showListControls(), tp.platform, events};
     quadrivo::Slideshow show{slideshowControls(), list, events};
-    quadrivo::ThumbStrip strip{thumbStripControls(), list, show, tp.loop};
+    quadrivo::ThumbStrip strip{thumbStripControls(), list, show, layout, tp.loop};
 };
 
 TEST_F(ThumbStripTest, PageLinksEachEntryAroundItsThumbnailAndEscapesMarkupCharacters) {
@@ -75,22 +75,22 @@ TEST_F(ThumbStripTest, AnEmptyShowGetsTheEmptyPageAndLeavesTheShowMenusDisabled)
     EXPECT_FALSE(w.menuStrumenti.enabled());
 }
 
-TEST_F(ThumbStripTest, ToggleMovesTheImageViewAndTheRatioPanel) {
+// Where the views go is the window's (the main window's layout tests); the strip asks
+// for it and the ratio panel follows the picture.
+TEST_F(ThumbStripTest, ToggleAsksTheWindowToPlaceTheViewsAndTheRatioPanelFollows) {
     strip.menuThumb_Click();
     EXPECT_TRUE(w.menuThumb.checked());
-    EXPECT_TRUE(w.WebBrwT.visible());
-    EXPECT_EQ(w.WebBrwI.left(), 109);
-    EXPECT_EQ(w.WebBrwI.width(), 887);
-    EXPECT_EQ(w.Risoluzione.left(), 111);
+    EXPECT_EQ(layout.calls, std::vector<std::string>{"placeViews"});
+    EXPECT_EQ(w.Risoluzione.left(), w.WebBrwI.left() + 2);
     EXPECT_TRUE(thumbView().scrolls.empty());  // empty show: nothing to scroll to
+    w.WebBrwI.setLeft(109);
     strip.menuThumb_Click();
     EXPECT_FALSE(w.menuThumb.checked());
-    EXPECT_FALSE(w.WebBrwT.visible());
-    EXPECT_EQ(w.WebBrwI.left(), 4);
-    EXPECT_EQ(w.WebBrwI.width(), 992);
-    EXPECT_EQ(w.Risoluzione.left(), 6);
+    EXPECT_EQ(layout.calls, (std::vector<std::string>{"placeViews", "placeViews"}));
+    EXPECT_EQ(w.Risoluzione.left(), 111);
     strip.hide();  // already hidden: stays so
     EXPECT_FALSE(w.menuThumb.checked());
+    EXPECT_EQ(layout.calls.size(), 2u);
     strip.menuThumb_Click();
     strip.hide();
     EXPECT_FALSE(w.menuThumb.checked());
@@ -98,8 +98,8 @@ TEST_F(ThumbStripTest, ToggleMovesTheImageViewAndTheRatioPanel) {
 }
 
 TEST_F(ThumbStripTest, FollowsTheShowOnlyWhileItIsShown) {
-    list.ShowTot = 8;
-    list.ShowAtt = 3;
+    list.recount(8, 0);
+    list.setCurrent(3);
     thumbView().scrollHeight = 1000;
     strip.followIfShown();
     EXPECT_TRUE(thumbView().scrolls.empty());
@@ -122,8 +122,8 @@ TEST_F(ThumbStripTest, FollowScrollRoundsTheOffsetHalfToEven) {
         {8, 1, 1003, 0},   {3, 3, 100, 67},
     };
     for (const Case& c : cases) {
-        list.ShowTot = c.total;
-        list.ShowAtt = c.position;
+        list.recount(c.total, 0);
+        list.setCurrent(c.position);
         thumbView().scrollHeight = c.height;
         strip.thumbFollowScroll(thumbView(), false);
         ASSERT_FALSE(thumbView().scrolls.empty());
@@ -132,7 +132,7 @@ TEST_F(ThumbStripTest, FollowScrollRoundsTheOffsetHalfToEven) {
     }
     EXPECT_FALSE(w.WebBrwT.hasFocus());
     thumbView().scrolls.clear();
-    list.ShowTot = 0;
+    list.recount(0, 0);
     strip.thumbFollowScroll(thumbView(), true);
     EXPECT_TRUE(thumbView().scrolls.empty());
 }
@@ -209,7 +209,7 @@ TEST_F(ThumbStripTest, AClickedThumbnailIsShownFoundByItsExactPathAndPausesTheSh
         EXPECT_EQ(w.DoveShow.text(), entries[i]);
         EXPECT_EQ(w.labelShow.caption(), entries[i]);
         EXPECT_EQ(imageView().navigations.back(), entries[i]);
-        EXPECT_EQ(list.ShowAtt, static_cast<int>(i) + 1);
+        EXPECT_EQ(list.ShowAtt(), static_cast<int>(i) + 1);
         // The last entry reads its position too, never "FINE".
         EXPECT_EQ(w.Slab[2].caption(), "Att=" + std::to_string(i + 1));
         EXPECT_FALSE(w.TempoSlide.timerEnabled());
@@ -231,7 +231,7 @@ TEST_F(ThumbStripTest, AClickBesideTheLinksOrOnAStrayAddressLeavesThePosition) {
     // A picture outside the show is still shown; the position stays.
     EXPECT_FALSE(thumbView().clickLink(browserview::fileUrl("/altrove/x.jpg")));
     EXPECT_EQ(imageView().navigations.back(), "/altrove/x.jpg");
-    EXPECT_EQ(list.ShowAtt, 2);
+    EXPECT_EQ(list.ShowAtt(), 2);
     EXPECT_EQ(w.Slab[2].caption(), "Att=2");
 }
 

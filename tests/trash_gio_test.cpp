@@ -204,30 +204,30 @@ TEST_F(FreshHome, AFileThatCannotBeTrashedStaysAndTheRefusalSaysWhy) {
 TEST_F(FreshHome, ZUnderTheTrashRuleTrashesTheCurrentPictureOfTheProgram) {
     const std::string first = picture("al mare.jpg");
     const std::string second = picture("bosco.jpg");
-    ASSERT_EQ(inChild(
-                  [&] {
-                      testing_support::TestPlatform tp;
-                      qtui::GioTrash trash;
-                      platform::Platform desktop{tp.files,  trash,     tp.fileDialog, tp.messages,
-                                                 tp.loop,   tp.clock,  tp.scheduler,  tp.screen,
-                                                 tp.locale, tp.windows};
-                      quadrivo::Form1 form(desktop);
-                      form.start();
-                      tp.loop.runAll();
-                      tp.fileDialog.willChoose(first, 1);
-                      form.menuFileScegli_Click();
-                      tp.loop.runAll();
-                      if (form.showList.ShowTot != 2 || !form.menuBin.checked()) {
-                          return 3;
-                      }
-                      form.hostKeyDown('Z', 0);
-                      const bool asked = !tp.messages.shown.empty();
-                      return form.showList.ShowTot == 1 && form.DoveShow.text() == second && !asked
-                                 ? 0
-                                 : 4;
-                  },
-                  dataHome),
-              0);
+    ASSERT_EQ(
+        inChild(
+            [&] {
+                testing_support::TestPlatform tp;
+                qtui::GioTrash trash;
+                platform::Platform desktop{tp.files,  trash,     tp.fileDialog, tp.messages,
+                                           tp.loop,   tp.clock,  tp.scheduler,  tp.screen,
+                                           tp.locale, tp.windows};
+                quadrivo::Form1 form(desktop);
+                form.start();
+                tp.loop.runAll();
+                tp.fileDialog.willChoose(first, 1);
+                form.menuFileScegli_Click();
+                tp.loop.runAll();
+                if (form.showList.ShowTot() != 2 || !form.menuBin.checked()) {
+                    return 3;
+                }
+                form.hostKeyDown('Z', 0);
+                const bool asked = !tp.messages.shown.empty();
+                return form.showList.ShowTot() == 1 && form.DoveShow.text() == second && !asked ? 0
+                                                                                                : 4;
+            },
+            dataHome),
+        0);
     EXPECT_FALSE(fs::exists(first));
     EXPECT_TRUE(fs::exists(second));
     EXPECT_TRUE(fs::exists(dataHome + "/Trash/files/al mare.jpg"));
@@ -293,7 +293,7 @@ TEST_F(FreshHome, ZOnAPictureTheTrashRefusesTellsWhyAndKeepsIt) {
                 tp.fileDialog.willChoose(first, 1);
                 form.menuFileScegli_Click();
                 tp.loop.runAll();
-                if (form.showList.ShowTot != 2 || form.DoveShow.text() != first) {
+                if (form.showList.ShowTot() != 2 || form.DoveShow.text() != first) {
                     return 3;
                 }
                 form.hostKeyDown('Z', 0);
@@ -308,7 +308,7 @@ TEST_F(FreshHome, ZOnAPictureTheTrashRefusesTellsWhyAndKeepsIt) {
                     box.text.find(place.reason) == std::string::npos) {
                     return 5;
                 }
-                const bool kept = form.showList.ShowTot == 2 && form.showList.ShowAtt == 1 &&
+                const bool kept = form.showList.ShowTot() == 2 && form.showList.ShowAtt() == 1 &&
                                   form.DoveShow.text() == first && form.DoveShow.list(0) == first &&
                                   form.form2().ListSI.list(0) == place.name &&
                                   !form.TempoSlide.timerEnabled();
@@ -391,18 +391,18 @@ TEST_F(FreshHome, UndoBringsTheLastTrashedPictureBackToItsPathAndItsPlace) {
                       // Last first: c.jpg comes back, before the current picture.
                       p.undo();
                       if (p.show() != std::vector<std::string>{paths[0], paths[2], paths[3]} ||
-                          p.form.showList.ShowAtt != 3 || p.form.DoveShow.text() != paths[3] ||
+                          p.form.showList.ShowAtt() != 3 || p.form.DoveShow.text() != paths[3] ||
                           !p.form.menuAnnulla.enabled()) {
                           return 4;
                       }
                       p.undo();
                       const bool atPlace =
-                          p.show() == paths && p.names() == names && p.form.showList.ShowTot == 4 &&
-                          p.form.showList.ShowAtt == 4 && p.form.Slab[1].caption() == "Tot=4" &&
-                          p.form.DoveShow.text() == paths[3];
+                          p.show() == paths && p.names() == names &&
+                          p.form.showList.ShowTot() == 4 && p.form.showList.ShowAtt() == 4 &&
+                          p.form.Slab[1].caption() == "Tot=4" && p.form.DoveShow.text() == paths[3];
                       // The strip lists it again.
-                      const bool inStrip =
-                          p.form.ThumbsList.text().find("\"" + paths[1] + "\"") != std::string::npos;
+                      const bool inStrip = p.form.ThumbsList.text().find("\"" + paths[1] + "\"") !=
+                                           std::string::npos;
                       if (!atPlace || !inStrip) {
                           return 5;
                       }
@@ -442,7 +442,7 @@ TEST_F(FreshHome, UndoNeverPutsAPictureBackOverAFileThatTookItsName) {
                                           "stesso nome.\nIl file resta nel Cestino.";
                       // The show does not take the newcomer for the picture; the undo is spent.
                       const bool showAsBefore = p.show() == std::vector<std::string>{second} &&
-                                                p.form.showList.ShowTot == 1 &&
+                                                p.form.showList.ShowTot() == 1 &&
                                                 !p.form.menuAnnulla.enabled();
                       return told && showAsBefore ? 0 : 3;
                   },

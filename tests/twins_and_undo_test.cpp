@@ -210,7 +210,7 @@ class Undo : public testing_support::ProgramTest {
         const auto& paths = form->DoveShow.items().items();
         for (std::size_t i = 0; i < paths.size(); ++i) {
             const std::string n = fs::path(paths[i]).filename().string();
-            const bool current = static_cast<std::int64_t>(i) + 1 == form->showList.ShowAtt &&
+            const bool current = static_cast<std::int64_t>(i) + 1 == form->showList.ShowAtt() &&
                                  form->DoveShow.text() == paths[i];
             out += (out.empty() ? "" : " ") + (current ? "[" + n + "]" : n);
         }

@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
         QElapsedTimer t;
         t.start();
         qtui::guarded([&] { form1.start(folder + "/" + names.front()); });
-        runUntil([&] { return form1.showList.ShowTot == static_cast<long long>(names.size()); },
+        runUntil([&] { return form1.showList.ShowTot() == static_cast<long long>(names.size()); },
                  60000);
         loadMs = double(t.nsecsElapsed()) / 1e6;
 

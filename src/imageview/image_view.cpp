@@ -185,8 +185,8 @@ std::optional<std::int16_t> parseProportion(const std::string& text) {
 // ---- ImageView
 
 ImageView::ImageView(const ImageViewControls& controls, const ImageViewInputs& inputs,
-                     platform::Platform& platform, ImageViewHooks hooks)
-    : c_(controls), in_(inputs), platform_(platform), hooks_(std::move(hooks)) {}
+                     platform::Platform& platform, WindowLayout& layout, ImageViewHooks hooks)
+    : c_(controls), in_(inputs), platform_(platform), layout_(layout), hooks_(std::move(hooks)) {}
 
 browserview::Document& ImageView::document() {
     return c_.WebBrwI.GetDocument();
@@ -303,90 +303,17 @@ void ImageView::menuFit_Click() {
     reaimPrefetch();
 }
 
-// The window manager's full-screen state gives a window without decorations that covers
-// the screen; inside it the program lays out the mode's bars and the view itself.
 void ImageView::enterFullScreen() {
-    forms::Window& w = c_.window;
-    w.setVisible(false);
-
-    c_.BarSu.setVisible(true);
-    c_.BarSu.setTop(c_.Slab[5].top() - 14);
-
-    for (forms::MenuItem* menu :
-         {&c_.menuFile, &c_.menuView, &c_.menuSlShow, &c_.menuStrumenti, &c_.menuHelp}) {
-        menu->setVisible(false);
-    }
-    c_.FrameShow.setVisible(false);
-    c_.WebBrwT.setVisible(false);
-
-    // Hidden, the window takes its full-screen size at once, and the layout of the mode
-    // runs before the rest of this reads it.
-    w.setWindowState(forms::WindowState::FullScreen);
-    c_.BarSu.setWidth(w.innerWidth());
-
-    c_.WebBrwI.setTop(17);
-    c_.WebBrwI.setLeft(0);
-    c_.Risoluzione.setTop(c_.WebBrwI.top() + 2);
-    c_.Risoluzione.setLeft(c_.WebBrwI.left() + 2);
-
-    c_.WebBrwI.setHeight(w.innerHeight());
-    c_.WebBrwI.setWidth(w.innerWidth() + 10);
-
-    c_.BarGiu.setVisible(true);
-    c_.BarDx.setVisible(true);
-    c_.FraBot.setVisible(false);
-    c_.Pausa.setVisible(false);
-
-    FitToScreen();
-
-    w.setVisible(true);
+    layout_.enterFullScreen([this] { FitToScreen(); });
 }
 
 void ImageView::leaveFullScreen() {
-    forms::Window& w = c_.window;
-    // Hidden first, so the maximised size and its layout are there at once.
-    w.setVisible(false);
-    w.setGeometry(0, 0, w.width(), w.height());
-    w.setWindowState(forms::WindowState::Maximized);
-    c_.WebBrwI.setTop(40);
-
-    const int SW = w.innerWidth();
-    const int SH = w.innerHeight();
-    if (c_.menuThumb.checked()) {
-        c_.WebBrwT.setVisible(true);
-        c_.WebBrwI.setLeft(c_.WebBrwT.width() + 4);
-        c_.WebBrwI.setWidth((SW - 8) - c_.WebBrwT.width());
-    } else {
-        c_.WebBrwT.setVisible(false);
-        c_.WebBrwI.setLeft(4);
-        c_.WebBrwI.setWidth(SW - 8);
-    }
-    c_.WebBrwI.setHeight(SH - 60);
-
-    c_.FrameShow.setVisible(true);
-    for (forms::MenuItem* menu :
-         {&c_.menuFile, &c_.menuView, &c_.menuSlShow, &c_.menuStrumenti, &c_.menuHelp}) {
-        menu->setVisible(true);
-    }
-
-    c_.WebBrwT.setGeometry(4, 40, c_.WebBrwT.width(), c_.WebBrwI.height());
-
-    c_.BarSu.setVisible(false);
-    c_.BarGiu.setVisible(false);
-    c_.BarDx.setVisible(false);
-    c_.FraBot.setVisible(true);
-    c_.Pausa.setVisible(true);
-
-    c_.Risoluzione.setTop(c_.WebBrwI.top() + 2);
-    c_.Risoluzione.setLeft(c_.WebBrwI.left() + 2);
-
-    // A fresh page: the picture is drawn again by its completion, windowed.
-    c_.WebBrwI.Navigate2(c_.DoveShow.text());
-
-    c_.Slab[6].setCaption("");
-    c_.Slab[7].setCaption("");
-
-    w.setVisible(true);
+    layout_.leaveFullScreen([this] {
+        // A fresh page: the picture is drawn again by its completion, windowed.
+        c_.WebBrwI.Navigate2(c_.DoveShow.text());
+        c_.Slab[6].setCaption("");
+        c_.Slab[7].setCaption("");
+    });
 }
 
 namespace {

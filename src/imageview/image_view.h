@@ -11,22 +11,17 @@
 #include "forms/controls.h"
 #include "forms/numeric.h"
 #include "forms/window.h"
+#include "imageview/window_layout.h"
 #include "platform/platform.h"
 
 namespace quadrivo {
 
-// The controls of the main window that the image view reads and writes.
+// The controls of the main window that the image view reads and writes. The window
+// places them (WindowLayout); the view only writes their contents and the ratio panel.
 struct ImageViewControls {
-    forms::Window& window;
     browserview::BrowserView& WebBrwI;
-    browserview::BrowserView& WebBrwT;
     forms::TextBox& Tastiera;
-    forms::TextBox& BarSu;
     forms::TextBox& BarGiu;
-    forms::TextBox& BarDx;
-    forms::Frame& FrameShow;
-    forms::Frame& FraBot;
-    forms::ComboBox& Pausa;
     forms::ComboBox& DoveShow;
     forms::ControlArray<forms::Label>& Slab;
     forms::Timer& TempoSlide;
@@ -34,15 +29,9 @@ struct ImageViewControls {
     forms::ControlArray<forms::CheckBox>& Riso;
     forms::TextBox& RisoAltro;
     forms::Button& ChiudiRisoluzione;
-    forms::MenuItem& menuFile;
-    forms::MenuItem& menuView;
-    forms::MenuItem& menuSlShow;
-    forms::MenuItem& menuStrumenti;
-    forms::MenuItem& menuHelp;
     forms::MenuItem& menuFit;
     forms::MenuItem& menuFitG;
     forms::MenuItem& menuFitP;
-    forms::MenuItem& menuThumb;
     forms::MenuItem& menuHelpRegole;
 };
 
@@ -109,7 +98,7 @@ std::optional<std::int16_t> parseProportion(const std::string& text);
 class ImageView {
   public:
     ImageView(const ImageViewControls& controls, const ImageViewInputs& inputs,
-              platform::Platform& platform, ImageViewHooks hooks);
+              platform::Platform& platform, WindowLayout& layout, ImageViewHooks hooks);
 
     // ---- the page of the current picture
     void WebBrwI_DocumentComplete(const std::string& url);
@@ -178,6 +167,7 @@ class ImageView {
     ImageViewControls c_;
     ImageViewInputs in_;
     platform::Platform& platform_;
+    WindowLayout& layout_;
     ImageViewHooks hooks_;
     std::vector<std::string> upcoming_;
 };

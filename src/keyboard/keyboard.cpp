@@ -21,31 +21,45 @@ using forms::keys::kPlus;
 constexpr int kSetAsideCode = 'A';
 constexpr int kDeleteCode = 'Z';
 
+// After the show lost its current picture (or kept it, when the deletion failed or was
+// declined), the strip is given the new page at once and again when its blank page has
+// loaded, and then scrolls to the picture now shown.
+void cull(KeyCommands& commands, int keyCode) {
+    forms::resumeNext([&] { commands.sposta(keyCode); });
+    forms::resumeNext([&] { commands.rebuildThumbsPage(); });
+    forms::resumeNext([&] { commands.setThumbsRescroll(true); });
+    forms::resumeNext([&] { commands.reloadThumbStrip(); });
+    forms::resumeNext([&] { commands.writeThumbsPage(); });
+}
+
 // The order is the accelerator box's. Letters give their upper-case code in either case.
 constexpr std::array kKeys{
-    KeyRow{kEnter, kAnyShift, KeyAction::StepForward, "Invio         = Avanti e toglie la Pausa"},
-    KeyRow{kBackspace, kAnyShift, KeyAction::StepBack, "<---          = Indietro e mette in Pausa"},
+    KeyRow{kEnter, kAnyShift, [](KeyCommands& c) { c.stepForward(); },
+           "Invio         = Avanti e toglie la Pausa"},
+    KeyRow{kBackspace, kAnyShift, [](KeyCommands& c) { c.stepBack(); },
+           "<---          = Indietro e mette in Pausa"},
     // The click on the picture toggles the pause through the page's own click handler.
-    KeyRow{kNoKey, kAnyShift, KeyAction::None,
-           "clic            = (sull'immagine) mette/toglie Pausa"},
-    KeyRow{kEscape, kAnyShift, KeyAction::FullScreen,
+    KeyRow{kNoKey, kAnyShift, nullptr, "clic            = (sull'immagine) mette/toglie Pausa"},
+    KeyRow{kEscape, kAnyShift, [](KeyCommands& c) { c.toggleFullScreen(); },
            "ESC          = Tutto Schermo/Schermo Normale"},
-    KeyRow{kNumpadPlus, kAnyShift, KeyAction::ZoomIn, "+              = Ingrandisci del 10%"},
-    KeyRow{kPlus, kAnyShift, KeyAction::ZoomIn, ""},
-    KeyRow{kNumpadMinus, kAnyShift, KeyAction::ZoomOut, " -              = Riduci del 10%"},
-    KeyRow{kMinus, kAnyShift, KeyAction::ZoomOut, ""},
-    KeyRow{kDigit0, kAnyShift, KeyAction::OriginalSize,
+    KeyRow{kNumpadPlus, kAnyShift, [](KeyCommands& c) { c.zoomIn(); },
+           "+              = Ingrandisci del 10%"},
+    KeyRow{kPlus, kAnyShift, [](KeyCommands& c) { c.zoomIn(); }, ""},
+    KeyRow{kNumpadMinus, kAnyShift, [](KeyCommands& c) { c.zoomOut(); },
+           " -              = Riduci del 10%"},
+    KeyRow{kMinus, kAnyShift, [](KeyCommands& c) { c.zoomOut(); }, ""},
+    KeyRow{kDigit0, kAnyShift, [](KeyCommands& c) { c.originalSize(); },
            "0              = Torna a Dimensioni originali Immagine"},
-    KeyRow{kSetAsideCode, kAnyShift, KeyAction::SetAside,
+    KeyRow{kSetAsideCode, kAnyShift, [](KeyCommands& c) { cull(c, kSetAsideCode); },
            "A              = Cancella dallo Show questa Immagine"},
-    KeyRow{kDeleteCode, kAnyShift, KeyAction::Delete,
+    KeyRow{kDeleteCode, kAnyShift, [](KeyCommands& c) { cull(c, kDeleteCode); },
            "Z              = Cancella dal Disco questa Immagine"},
-    KeyRow{'Q', kAnyShift, KeyAction::FindInStrip,
+    KeyRow{'Q', kAnyShift, [](KeyCommands& c) { c.findCurrentThumb(); },
            "Q             = Cerca l' 'Anteprima' di questa Immagine"},
     // F1 to F3 are the shortcuts of their menu items, which act on them.
-    KeyRow{kF1, kAnyShift, KeyAction::None, "F1            = Mostra/nascondi 'Istruzioni'"},
-    KeyRow{kF1 + 1, kAnyShift, KeyAction::None, "F2            = Mostra/nascondi 'Anteprime'"},
-    KeyRow{kF1 + 2, kAnyShift, KeyAction::None, "F3            = Mostra 'Liste Accantonamenti'"},
+    KeyRow{kF1, kAnyShift, nullptr, "F1            = Mostra/nascondi 'Istruzioni'"},
+    KeyRow{kF1 + 1, kAnyShift, nullptr, "F2            = Mostra/nascondi 'Anteprime'"},
+    KeyRow{kF1 + 2, kAnyShift, nullptr, "F3            = Mostra 'Liste Accantonamenti'"},
 };
 
 // The first line of the box says that the letters act in either case.
@@ -105,8 +119,9 @@ void Keyboard::Form_KeyDown(int KeyCode, int Shift) {
     if (typingIntoAField() && !actsFromAField(KeyCode)) {
         return;
     }
-    if (const KeyRow* row = findKey(KeyCode, Shift)) {
-        run(*row);
+    const KeyRow* row = findKey(KeyCode, Shift);
+    if (row != nullptr && row->command != nullptr) {
+        forms::resumeNext([&] { row->command(commands_); });
     }
     forms::resumeNext([&] { Tastiera_.setText(""); });
     forms::resumeNext([&] { Tastiera_.setFocus(); });
@@ -114,41 +129,6 @@ void Keyboard::Form_KeyDown(int KeyCode, int Shift) {
 
 bool Keyboard::actsFromAField(int KeyCode) {
     return KeyCode == kEnter || KeyCode == kBackspace || KeyCode == kEscape;
-}
-
-void Keyboard::run(const KeyRow& row) {
-    switch (row.action) {
-        case KeyAction::None:
-            return;
-        case KeyAction::StepForward:
-            return forms::resumeNext([&] { commands_.stepForward(); });
-        case KeyAction::StepBack:
-            return forms::resumeNext([&] { commands_.stepBack(); });
-        case KeyAction::FullScreen:
-            return forms::resumeNext([&] { commands_.toggleFullScreen(); });
-        case KeyAction::OriginalSize:
-            return forms::resumeNext([&] { commands_.originalSize(); });
-        case KeyAction::ZoomIn:
-            return forms::resumeNext([&] { commands_.zoomIn(); });
-        case KeyAction::ZoomOut:
-            return forms::resumeNext([&] { commands_.zoomOut(); });
-        case KeyAction::SetAside:
-        case KeyAction::Delete:
-            return cull(row.action == KeyAction::SetAside ? kSetAsideCode : kDeleteCode);
-        case KeyAction::FindInStrip:
-            return forms::resumeNext([&] { commands_.findCurrentThumb(); });
-    }
-}
-
-// After the show lost its current picture (or kept it, when the deletion failed or was
-// declined), the strip is given the new page at once and again when its blank page has
-// loaded, and then scrolls to the picture now shown.
-void Keyboard::cull(int keyCode) {
-    forms::resumeNext([&] { commands_.sposta(keyCode); });
-    forms::resumeNext([&] { commands_.rebuildThumbsPage(); });
-    forms::resumeNext([&] { commands_.setThumbsRescroll(true); });
-    forms::resumeNext([&] { commands_.reloadThumbStrip(); });
-    forms::resumeNext([&] { commands_.writeThumbsPage(); });
 }
 
 bool Keyboard::typingIntoAField() const {

@@ -10,32 +10,25 @@
 
 namespace quadrivo {
 
-// What a key of the show asks for.
-enum class KeyAction {
-    None,  // listed in the accelerator box, acted on elsewhere (a click, a menu shortcut)
-    StepForward,
-    StepBack,
-    FullScreen,
-    OriginalSize,
-    ZoomIn,
-    ZoomOut,
-    SetAside,
-    Delete,
-    FindInStrip,
-};
-
 // A row's shift value that accepts any state of Shift, Ctrl and Alt: a letter is the
 // same key in upper and lower case.
 constexpr int kAnyShift = -1;
 // The code of a row that is no key: the click on the picture.
 constexpr int kNoKey = -1;
 
-// One row of the key table: the key, the modifier state it takes, what it does, and its
-// line in the accelerator box (empty when another row's line already names it).
+class KeyCommands;
+
+// What a key runs: a command of the window, or a short sequence of them.
+using KeyCommand = void (*)(KeyCommands&);
+
+// One row of the key table: the key, the modifier state it takes, what it runs (nothing
+// for a row that is only listed, acted on elsewhere: a click, a menu shortcut), and its
+// line in the accelerator box (empty when another row's line already names it). A new
+// key is one row here and, when it needs one, one command in KeyCommands.
 struct KeyRow {
     int code;
     int shift;
-    KeyAction action;
+    KeyCommand command;
     std::string_view help;
 };
 
@@ -86,8 +79,6 @@ class Keyboard {
     void menuHelpAcc_Click();
 
   private:
-    void run(const KeyRow& row);
-    void cull(int keyCode);
     // Whether the key in hand goes to a field that takes typed text: any text box but
     // the focus keeper, or the edit field of an editable combo box.
     bool typingIntoAField() const;

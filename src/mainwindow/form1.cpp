@@ -308,16 +308,8 @@ void Form1::Form_Resize() {
     if (menuFit.checked()) {
         WebBrwT.setVisible(false);
         WebBrwI.setGeometry(0, 0, SW + 10, SH);
-    } else if (menuThumb.checked()) {
-        WebBrwT.setVisible(true);
-        WebBrwI.setLeft(WebBrwT.width() + 4);
-        WebBrwI.setWidth((SW - 8) - WebBrwT.width());
-        WebBrwI.setHeight(SH - 60);
-        WebBrwT.setHeight(WebBrwI.height());
     } else {
-        WebBrwT.setVisible(false);
-        WebBrwI.setLeft(4);
-        WebBrwI.setWidth(SW - 8);
+        placeViews();
         WebBrwI.setHeight(SH - 60);
         WebBrwT.setHeight(WebBrwI.height());
     }
@@ -339,6 +331,85 @@ void Form1::Form_Resize() {
     thumbStrip.ThumbsH = WebBrwT.height();
     // The fit and the padding of the next pictures follow the window's size.
     imageView.reaimPrefetch();
+}
+
+void Form1::placeViews() {
+    const int SW = innerWidth();
+    if (menuThumb.checked()) {
+        WebBrwT.setVisible(true);
+        WebBrwI.setLeft(WebBrwT.width() + 4);
+        WebBrwI.setWidth((SW - 8) - WebBrwT.width());
+    } else {
+        WebBrwT.setVisible(false);
+        WebBrwI.setLeft(4);
+        WebBrwI.setWidth(SW - 8);
+    }
+}
+
+// The window manager's full-screen state gives a window without decorations that covers
+// the screen; inside it the program lays out the mode's bars and the view itself.
+void Form1::enterFullScreen(const std::function<void()>& whileHidden) {
+    setVisible(false);
+
+    BarSu.setVisible(true);
+    BarSu.setTop(Slab[5].top() - 14);
+    for (forms::MenuItem* menu : {&menuFile, &menuView, &menuSlShow, &menuStrumenti, &menuHelp}) {
+        menu->setVisible(false);
+    }
+    FrameShow.setVisible(false);
+    WebBrwT.setVisible(false);
+
+    // Hidden, the window takes its full-screen size at once, and the layout of the mode
+    // runs before the rest of this reads it.
+    setWindowState(forms::WindowState::FullScreen);
+    BarSu.setWidth(innerWidth());
+
+    WebBrwI.setTop(17);
+    WebBrwI.setLeft(0);
+    Risoluzione.setTop(WebBrwI.top() + 2);
+    Risoluzione.setLeft(WebBrwI.left() + 2);
+
+    WebBrwI.setHeight(innerHeight());
+    WebBrwI.setWidth(innerWidth() + 10);
+
+    BarGiu.setVisible(true);
+    BarDx.setVisible(true);
+    FraBot.setVisible(false);
+    Pausa.setVisible(false);
+
+    whileHidden();
+
+    setVisible(true);
+}
+
+void Form1::leaveFullScreen(const std::function<void()>& whileHidden) {
+    // Hidden first, so the maximised size and its layout are there at once.
+    setVisible(false);
+    setGeometry(0, 0, width(), height());
+    setWindowState(forms::WindowState::Maximized);
+    WebBrwI.setTop(40);
+    placeViews();
+    WebBrwI.setHeight(innerHeight() - 60);
+
+    FrameShow.setVisible(true);
+    for (forms::MenuItem* menu : {&menuFile, &menuView, &menuSlShow, &menuStrumenti, &menuHelp}) {
+        menu->setVisible(true);
+    }
+
+    WebBrwT.setGeometry(4, 40, WebBrwT.width(), WebBrwI.height());
+
+    BarSu.setVisible(false);
+    BarGiu.setVisible(false);
+    BarDx.setVisible(false);
+    FraBot.setVisible(true);
+    Pausa.setVisible(true);
+
+    Risoluzione.setTop(WebBrwI.top() + 2);
+    Risoluzione.setLeft(WebBrwI.left() + 2);
+
+    whileHidden();
+
+    setVisible(true);
 }
 
 }  // namespace quadrivo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "forms/window.h"
 #include "help/help.h"
 #include "imageview/image_view.h"
+#include "imageview/window_layout.h"
 #include "keyboard/keyboard.h"
 #include "platform/platform.h"
 #include "setaside/form2.h"
@@ -27,7 +29,8 @@ class Form1 : public forms::Window,
               private ShowListEvents,
               private SlideshowEvents,
               private HelpHost,
-              private KeyCommands {
+              private KeyCommands,
+              private WindowLayout {
     // First, so that the subsystems below are built on it.
     platform::Platform& platform_;
 
@@ -126,47 +129,24 @@ class Form1 : public forms::Window,
                        menuSlShow, menuStrumenti, WebBrwI, WebBrwT},
                       platform_,
                       *this};
-    ImageView imageView{{*this,
-                         WebBrwI,
-                         WebBrwT,
-                         Tastiera,
-                         BarSu,
-                         BarGiu,
-                         BarDx,
-                         FrameShow,
-                         FraBot,
-                         Pausa,
-                         DoveShow,
-                         Slab,
-                         TempoSlide,
-                         Risoluzione,
-                         Riso,
-                         RisoAltro,
-                         ChiudiRisoluzione,
-                         menuFile,
-                         menuView,
-                         menuSlShow,
-                         menuStrumenti,
-                         menuHelp,
-                         menuFit,
-                         menuFitG,
-                         menuFitP,
-                         menuThumb,
-                         menuHelpRegole},
+    ImageView imageView{{WebBrwI, Tastiera, BarGiu, DoveShow, Slab, TempoSlide, Risoluzione, Riso,
+                         RisoAltro, ChiudiRisoluzione, menuFit, menuFitG, menuFitP, menuHelpRegole},
                         {thumbStrip.ThumbsH, AvailH, AvailW, showList.FolderPath},
                         platform_,
+                        *this,
                         {[this] { slideshow.pause(); }}};
     Slideshow slideshow{
         {DoveShow, labelShow, Slab, TempoSlide, WebBrwI, menuHelpRegole, Pausa, Tastiera},
         showList,
         *this};
-    ThumbStrip thumbStrip{{*this, DoveShow, ThumbsList, menuThumb, menuView, menuSlShow,
-                           menuStrumenti, WebBrwT, WebBrwI, Risoluzione, labelShow, Slab},
+    ThumbStrip thumbStrip{{DoveShow, ThumbsList, menuThumb, menuView, menuSlShow, menuStrumenti,
+                           WebBrwT, WebBrwI, Risoluzione, labelShow},
                           showList,
                           slideshow,
+                          *this,
                           platform_.events};
     SetAside setAside{platform_,
-                      {*this, DoveShow, Slab, TempoSlide, WebBrwI, menuBin, menuNobin, WebBrwT,
+                      {*this, DoveShow, TempoSlide, WebBrwI, menuBin, menuNobin, WebBrwT,
                        menuGemelli, menuAnnulla},
                       showList,
                       slideshow,
@@ -256,7 +236,7 @@ class Form1 : public forms::Window,
     void toggleThumbStrip() override { thumbStrip.menuThumb_Click(); }
     // Asked only of a running show, which the pause toggle pauses.
     void togglePause() override { slideshow.menuSPausa_Click(); }
-    bool imageShown() const override { return showList.ShowAtt > 0; }
+    bool imageShown() const override { return showList.ShowAtt() > 0; }
     browserview::Document& imageDocument() override;
     // The commands of the keys.
     void stepForward() override { menuSAvanti_Click(); }
@@ -275,6 +255,11 @@ class Form1 : public forms::Window,
     void reloadThumbStrip() override { thumbStrip.reload(); }
     void writeThumbsPage() override { thumbStrip.writePage(); }
     void findCurrentThumb() override { thumbStrip.findCurrent(); }
+
+    // ---- the layout of the window, in both modes
+    void placeViews() override;
+    void enterFullScreen(const std::function<void()>& whileHidden) override;
+    void leaveFullScreen(const std::function<void()>& whileHidden) override;
 
     // Tells the image view which pictures come next, so they are ready before they are
     // asked for.

@@ -12,9 +12,12 @@
 #include <QWindow>
 #include <utility>
 
+#include "forms/controls.h"
+
 namespace qtui {
 
-std::unique_ptr<TestReport> TestReport::fromEnvironment(quadrivo::Form1& form, QWidget* window) {
+std::unique_ptr<TestReport> TestReport::fromEnvironment(const forms::Window& form,
+                                                        QWidget* window) {
     const QString path = qEnvironmentVariable("QUADRIVO_TEST_REPORT");
     if (path.isEmpty() || window == nullptr) {
         return nullptr;
@@ -22,7 +25,7 @@ std::unique_ptr<TestReport> TestReport::fromEnvironment(quadrivo::Form1& form, Q
     return std::make_unique<TestReport>(form, window, path);
 }
 
-TestReport::TestReport(quadrivo::Form1& form, QWidget* window, QString path)
+TestReport::TestReport(const forms::Window& form, QWidget* window, QString path)
     : form_(form), window_(window), path_(std::move(path)) {
     // Polled rather than hooked into the controls: the report stays outside the program.
     timer_.setInterval(50);
@@ -37,9 +40,9 @@ void TestReport::write() {
     std::string text;
     text += "platform=" + QGuiApplication::platformName().toStdString() + "\n";
     for (int i = 1; i <= 3; ++i) {
-        text += "Slab" + std::to_string(i) + "=" + form_.Slab[i].caption() + "\n";
+        text += "Slab" + std::to_string(i) + "=" + caption("Slab", i) + "\n";
     }
-    text += "labelShow=" + form_.labelShow.caption() + "\n";
+    text += "labelShow=" + caption("labelShow") + "\n";
     text += "window=" + std::to_string(window_->width()) + "x" + std::to_string(window_->height()) +
             "\n";
     text += "devicePixelRatio=" + QString::number(ratio).toStdString() + "\n";
@@ -65,6 +68,16 @@ void TestReport::write() {
         file.write(text.data(), static_cast<qint64>(text.size()));
         file.commit();
     }
+}
+
+std::string TestReport::caption(const std::string& name, int index) const {
+    for (const forms::Control* control : form_.controls()) {
+        if (control->kind() == forms::Kind::Label && control->name() == name &&
+            control->index() == index) {
+            return static_cast<const forms::Label*>(control)->caption();
+        }
+    }
+    return {};
 }
 
 void TestReport::readCommands() {

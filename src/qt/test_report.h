@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "mainwindow/form1.h"
+#include "forms/window.h"
 
 class QWidget;
 
@@ -18,20 +18,24 @@ namespace qtui {
 // window shows to path, each time it changes, and takes commands from its standard
 // input, one a line: "key Return" (or another Qt key name) types that key into the
 // window as a user would, "grab FILE" saves the window as drawn, in device pixels,
-// "close" closes the window as its close button does.
+// "close" closes the window as its close button does. It reads the labels it reports
+// from the window's control model by their names, so it knows no window of the program.
 class TestReport : public QObject {
   public:
     // Nothing when the variable is not set.
-    static std::unique_ptr<TestReport> fromEnvironment(quadrivo::Form1& form, QWidget* window);
+    static std::unique_ptr<TestReport> fromEnvironment(const forms::Window& form, QWidget* window);
 
-    TestReport(quadrivo::Form1& form, QWidget* window, QString path);
+    TestReport(const forms::Window& form, QWidget* window, QString path);
 
   private:
     void write();
     void readCommands();
     void run(const QString& command);
+    // The caption of the window's label of that name (and index in its control array),
+    // empty when the window has none.
+    std::string caption(const std::string& name, int index = -1) const;
 
-    quadrivo::Form1& form_;
+    const forms::Window& form_;
     QWidget* window_;
     QString path_;
     std::string last_;

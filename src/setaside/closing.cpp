@@ -23,16 +23,11 @@ void SetAside::Form_Unload(std::int16_t& Cancel) {
     closing_ = true;
 
     if (form2_ && form2_->ListNO.listCount() > 0) {
-        platform::MessageRequest question;
-        question.owner = &window_;
-        question.text = "Mantienile ?";
-        question.title = "Azioni sulle Immagini Aaccantonate";
-        question.buttons = platform::MessageButtons::YesNo;
-        question.icon = platform::MessageIcon::None;
-        question.defaultButton = platform::MessageAnswer::Yes;
+        platform::MessageRequest keep =
+            question("Mantienile ?", "Azioni sulle Immagini Aaccantonate");
         // Only a plain No disposes of files; a box dismissed otherwise keeps them.
-        question.escapeAnswer = platform::MessageAnswer::Yes;
-        if (platform_.messages.show(question) == platform::MessageAnswer::No) {
+        keep.escapeAnswer = platform::MessageAnswer::Yes;
+        if (platform_.messages.show(keep) == platform::MessageAnswer::No) {
             disposeOfSetAside();
         }
     }
@@ -45,13 +40,13 @@ void SetAside::Form_Unload(std::int16_t& Cancel) {
         release();
     }
     // Nothing of the show runs any more while the toolkit winds down.
-    TempoSlide.setTimerEnabled(false);
+    c_.TempoSlide.setTimerEnabled(false);
     platform_.windows.quit();
 }
 
 void SetAside::disposeOfSetAside() {
     Disposing = true;
-    const bool toTrash = menuBin.checked();
+    const bool toTrash = c_.menuBin.checked();
     std::vector<Refusal> refusals;
     forms::ListBox& ListNO = form2_->ListNO;
     for (long long i = 0; i < ListNO.listCount(); ++i) {
@@ -74,7 +69,7 @@ void SetAside::disposeOfSetAside() {
                 refusals.push_back(*refusal);
                 return;  // its twins stay with it
             }
-            if (!menuGemelli.checked()) {
+            if (!c_.menuGemelli.checked()) {
                 return;
             }
             for (const std::string& twin : setAsideTwins(name)) {

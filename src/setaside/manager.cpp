@@ -33,7 +33,7 @@ void SetAside::wireManager(Form2& f2) {
 
 void SetAside::menuGestAcc_Click() {
     slideshow_.pause();
-    window_.setVisible(false);
+    c_.window.setVisible(false);
     form2().setVisible(true);
 }
 
@@ -43,13 +43,13 @@ void SetAside::Form2_Unload(std::int16_t& Cancel) {
     }
     Cancel = 1;
     form2().setVisible(false);
-    window_.setVisible(true);
+    c_.window.setVisible(true);
     menuGestAccRitorno();
 }
 
 void SetAside::menuGestAccRitorno() {
     thumbStrip_.BuildThumbsPage();
-    forms::resumeNext([&] { WebBrwT.Navigate2("about:blank"); });
+    forms::resumeNext([&] { c_.WebBrwT.Navigate2("about:blank"); });
     forms::resumeNext([&] {
         if (thumbStrip_.HDocBrwT == nullptr) {
             throw forms::Failure("the strip has no document yet");
@@ -120,22 +120,13 @@ void SetAside::previewRead(const std::string& path, int width, int height) {
     Minia.setPicture(path);
 }
 
-void SetAside::showPosition() {
-    const std::int64_t ShowAtt = showList_.ShowAtt;
-    if (ShowAtt < showList_.ShowTot) {
-        Slab[2].setCaption("Att=" + forms::str(ShowAtt));
-    } else {
-        Slab[2].setCaption("FINE");
-    }
-}
-
 void SetAside::ComNo_Click() {
     Form2& f2 = form2();
     const long long index = f2.ListSI.listIndex();
     if (index < 0) {
         return;
     }
-    if (index == showList_.ShowAtt - 1) {
+    if (index == showList_.ShowAtt() - 1) {
         sposta(65);
         clearPicks(f2);
         return;
@@ -144,15 +135,11 @@ void SetAside::ComNo_Click() {
     putAside(name);
     showList_.removeEntry(index);
     f2.ListSI.removeItem(index);
-    showList_.ShowTot = f2.ListSI.listCount();
-    Slab[1].setCaption("Tot=" + forms::str(showList_.ShowTot));
     // Whether the entry lay before the current picture, in the order the list keeps. An
     // empty path box (the show has run out) lies before every entry.
     const std::string path = showList_.FolderPath + showList_.PathSep + name;
-    if (forms::compareNames(DoveShow.text(), path) > 0) {
-        --showList_.ShowAtt;
-    }
-    showPosition();
+    showList_.recount(f2.ListSI.listCount(),
+                      forms::compareNames(c_.DoveShow.text(), path) > 0 ? -1 : 0);
     showTotals();
     clearPicks(f2);
 }
@@ -166,13 +153,9 @@ void SetAside::ComSi_Click() {
     const std::string name = f2.ListNO.list(index);
     const std::string path = showList_.FolderPath + showList_.PathSep + name;
     f2.ListSI.addItem(name);
-    DoveShow.addItem(path);
-    showList_.ShowTot = f2.ListSI.listCount();
-    Slab[1].setCaption("Tot=" + forms::str(showList_.ShowTot));
-    if (forms::compareNames(DoveShow.text(), path) > 0) {
-        ++showList_.ShowAtt;
-    }
-    showPosition();
+    c_.DoveShow.addItem(path);
+    showList_.recount(f2.ListSI.listCount(),
+                      forms::compareNames(c_.DoveShow.text(), path) > 0 ? 1 : 0);
     f2.ListNO.removeItem(index);
     setAsideFrom_.erase(name);
     showTotals();

@@ -12,21 +12,12 @@ constexpr int kDeleteKey = 90;
 SetAside::SetAside(platform::Platform& platform, const Controls& c, ShowList& showList,
                    Slideshow& slideshow, ThumbStrip& thumbStrip)
     : platform_(platform),
-      window_(c.window),
-      DoveShow(c.DoveShow),
-      Slab(c.Slab),
-      TempoSlide(c.TempoSlide),
-      WebBrwI(c.WebBrwI),
-      menuBin(c.menuBin),
-      menuNobin(c.menuNobin),
-      WebBrwT(c.WebBrwT),
-      menuGemelli(c.menuGemelli),
-      menuAnnulla(c.menuAnnulla),
+      c_(c),
       showList_(showList),
       slideshow_(slideshow),
       thumbStrip_(thumbStrip) {
     // Nothing can be undone before a picture has gone to the trash.
-    menuAnnulla.setEnabled(false);
+    c_.menuAnnulla.setEnabled(false);
 }
 
 SetAside::~SetAside() {
@@ -98,27 +89,26 @@ std::vector<std::string> SetAside::setAsideTwins(const std::string& name) const 
 }
 
 bool SetAside::hasCurrentPicture() {
-    const std::int64_t ShowAtt = showList_.ShowAtt;
-    if (ShowAtt < 1 || ShowAtt > showList_.ShowTot || ShowAtt > DoveShow.listCount()) {
+    const std::int64_t ShowAtt = showList_.ShowAtt();
+    if (ShowAtt < 1 || ShowAtt > showList_.ShowTot() || ShowAtt > c_.DoveShow.listCount()) {
         return false;
     }
     // The path box is editable and a thumbnail outside the show can be shown: what is
     // set aside or deleted is only ever the show's own entry, and only while the path box
     // names it, so a typed or stray path is never touched.
-    return DoveShow.text() == DoveShow.list(ShowAtt - 1);
+    return c_.DoveShow.text() == c_.DoveShow.list(ShowAtt - 1);
 }
 
 void SetAside::sposta(int aaa) {
-    if (TempoSlide.timerEnabled()) {
+    if (c_.TempoSlide.timerEnabled()) {
         slideshow_.pause();
     }
     if (!hasCurrentPicture()) {
         slideshow_.pause();
         return;
     }
-    std::int64_t& ShowAtt = showList_.ShowAtt;
     Form2& f2 = form2();
-    const std::string current = DoveShow.text();
+    const std::string current = c_.DoveShow.text();
     bool leaves = true;
 
     if (aaa == kSetAsideKey) {
@@ -127,17 +117,11 @@ void SetAside::sposta(int aaa) {
         putAside(nameLength > 0 ? current.substr(current.size() - nameLength) : std::string());
     } else if (aaa == kDeleteKey) {
         slideshow_.pause();
-        const bool toTrash = menuBin.checked();
+        const bool toTrash = c_.menuBin.checked();
         bool remove = toTrash;
         if (!toTrash) {
-            platform::MessageRequest question;
-            question.owner = &window_;
-            question.text = "Sei sicuro ?";
-            question.title = "CANCELLARE DAL DISCO";
-            question.buttons = platform::MessageButtons::YesNo;
-            question.icon = platform::MessageIcon::None;
-            question.defaultButton = platform::MessageAnswer::Yes;
-            remove = platform_.messages.show(question) == platform::MessageAnswer::Yes;
+            remove = platform_.messages.show(question("Sei sicuro ?", "CANCELLARE DAL DISCO")) ==
+                     platform::MessageAnswer::Yes;
         }
         if (remove) {
             // The file is still there after a refusal, so the picture stays current and in
@@ -147,39 +131,59 @@ void SetAside::sposta(int aaa) {
             }
         } else {
             // Kept: the forward step below lands on the same picture and shows it anew.
-            --ShowAtt;
+            showList_.standBefore(showList_.ShowAtt());
             leaves = false;
         }
     }
 
-    if (ShowAtt < showList_.ShowTot) {
+    if (showList_.ShowAtt() < showList_.ShowTot()) {
         slideshow_.menuSAvanti_Click();
     } else {
-        WebBrwI.Navigate2("about:blank");
-        DoveShow.setText("");
-        ++ShowAtt;
+        c_.WebBrwI.Navigate2("about:blank");
+        c_.DoveShow.setText("");
+        showList_.runPastEnd();
     }
-    if (TempoSlide.timerEnabled()) {
+    if (c_.TempoSlide.timerEnabled()) {
         slideshow_.pause();
     }
 
     if (leaves) {
-        const std::int64_t removed = ShowAtt - 2;
+        // The picture that left lies just before the one the step landed on.
+        const std::int64_t removed = showList_.ShowAtt() - 2;
         f2.ListSI.removeItem(removed);
         showList_.removeEntry(removed);
-        --ShowAtt;
     }
-
-    showList_.ShowTot = f2.ListSI.listCount();
-    Slab[1].setCaption("Tot=" + forms::str(showList_.ShowTot));
-    Slab[2].setCaption(ShowAtt < showList_.ShowTot ? "Att=" + forms::str(ShowAtt) : "FINE");
+    showList_.recount(f2.ListSI.listCount(), leaves ? -1 : 0);
     showTotals();
 }
 
+platform::MessageRequest SetAside::question(const std::string& text,
+                                            const std::string& title) const {
+    platform::MessageRequest request;
+    request.owner = &c_.window;
+    request.text = text;
+    request.title = title;
+    request.buttons = platform::MessageButtons::YesNo;
+    request.icon = platform::MessageIcon::None;
+    request.defaultButton = platform::MessageAnswer::Yes;
+    return request;
+}
+
+void SetAside::showError(const std::string& text) {
+    platform::MessageRequest box;
+    box.owner = &c_.window;
+    box.text = text;
+    box.title = "Errore";
+    box.buttons = platform::MessageButtons::Ok;
+    box.icon = platform::MessageIcon::Critical;
+    box.defaultButton = platform::MessageAnswer::Ok;
+    platform_.messages.show(box);
+}
+
 void SetAside::SwapDeleteRule() {
-    const bool toBin = !menuBin.checked();
-    menuBin.setChecked(toBin);
-    menuNobin.setChecked(!toBin);
+    const bool toBin = !c_.menuBin.checked();
+    c_.menuBin.setChecked(toBin);
+    c_.menuNobin.setChecked(!toBin);
 }
 
 platform::TrashedFile SetAside::RecycleFile(const std::string& path) {
@@ -253,14 +257,7 @@ void SetAside::reportRefusals(const std::vector<Refusal>& refusals, bool toTrash
             text += "\n... e altri " + std::to_string(refusals.size() - kListed) + ".";
         }
     }
-    platform::MessageRequest box;
-    box.owner = &window_;
-    box.text = text;
-    box.title = "Errore";
-    box.buttons = platform::MessageButtons::Ok;
-    box.icon = platform::MessageIcon::Critical;
-    box.defaultButton = platform::MessageAnswer::Ok;
-    platform_.messages.show(box);
+    showError(text);
 }
 
 }  // namespace quadrivo

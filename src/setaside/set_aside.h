@@ -29,7 +29,6 @@ class SetAside {
     struct Controls {
         forms::Window& window;  // owner of the questions; hidden while the manager is open
         forms::ComboBox& DoveShow;
-        forms::ControlArray<forms::Label>& Slab;
         forms::Timer& TempoSlide;
         browserview::BrowserView& WebBrwI;
         forms::MenuItem& menuBin;
@@ -141,6 +140,10 @@ class SetAside {
     // The picture returns to the show at its sorted place, if the show is of its folder.
     void returnToShow(const Trashed& picture);
     void showUndoState();
+    // The boxes of the culling, owned by the main window: a question answered Yes or No,
+    // Yes by default, and an error with its OK.
+    platform::MessageRequest question(const std::string& text, const std::string& title) const;
+    void showError(const std::string& text);
     // One message box naming each file that could not be removed and why.
     void reportRefusals(const std::vector<Refusal>& refusals, bool toTrash);
 
@@ -149,20 +152,10 @@ class SetAside {
     void wireManager(Form2& f2);
     void ShowPreview();
     void previewRead(const std::string& path, int width, int height);
-    void showPosition();
     void disposeOfSetAside();
 
     platform::Platform& platform_;
-    forms::Window& window_;
-    forms::ComboBox& DoveShow;
-    forms::ControlArray<forms::Label>& Slab;
-    forms::Timer& TempoSlide;
-    browserview::BrowserView& WebBrwI;
-    forms::MenuItem& menuBin;
-    forms::MenuItem& menuNobin;
-    browserview::BrowserView& WebBrwT;
-    forms::MenuItem& menuGemelli;
-    forms::MenuItem& menuAnnulla;
+    Controls c_;
     ShowList& showList_;
     Slideshow& slideshow_;
     ThumbStrip& thumbStrip_;

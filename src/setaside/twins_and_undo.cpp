@@ -73,13 +73,13 @@ std::string restoreReasonText(platform::RestoreRefusal reason) {
 }  // namespace
 
 void SetAside::menuGemelli_Click() {
-    menuGemelli.setChecked(!menuGemelli.checked());
+    c_.menuGemelli.setChecked(!c_.menuGemelli.checked());
 }
 
 std::vector<std::string> SetAside::twinsOf(const std::string& folder, const std::string& name) {
     std::vector<std::string> twins;
     const std::size_t dot = name.rfind('.');
-    if (!menuGemelli.checked() || dot == std::string::npos || dot == 0) {
+    if (!c_.menuGemelli.checked() || dot == std::string::npos || dot == 0) {
         return twins;
     }
     const std::string stem = name.substr(0, dot);
@@ -132,7 +132,7 @@ bool SetAside::removeWithTwins(const std::string& path, bool toTrash) {
 }
 
 void SetAside::showUndoState() {
-    menuAnnulla.setEnabled(!undo_.empty());
+    c_.menuAnnulla.setEnabled(!undo_.empty());
 }
 
 void SetAside::menuAnnulla_Click() {
@@ -185,14 +185,7 @@ void SetAside::menuAnnulla_Click() {
             text += "\n" + f.path + " (" + restoreReasonText(f.reason) + ")";
         }
     }
-    platform::MessageRequest box;
-    box.owner = &window_;
-    box.text = text;
-    box.title = "Errore";
-    box.buttons = platform::MessageButtons::Ok;
-    box.icon = platform::MessageIcon::Critical;
-    box.defaultButton = platform::MessageAnswer::Ok;
-    platform_.messages.show(box);
+    showError(text);
 }
 
 void SetAside::returnToShow(const Trashed& picture) {
@@ -204,20 +197,16 @@ void SetAside::returnToShow(const Trashed& picture) {
     const std::string type = pattern.rfind(showList_.PathSep, 0) == 0
                                  ? pattern.substr(showList_.PathSep.size())
                                  : pattern;
-    if (showList_.ShowAtt < 1 || showList_.FolderPath != picture.folder ||
-        DoveShow.listCount() != f2.ListSI.listCount() ||
-        !platform::matchesPattern(picture.name, type) || DoveShow.items().find(path) >= 0) {
+    if (showList_.ShowAtt() < 1 || showList_.FolderPath != picture.folder ||
+        c_.DoveShow.listCount() != f2.ListSI.listCount() ||
+        !platform::matchesPattern(picture.name, type) || c_.DoveShow.items().find(path) >= 0) {
         return;
     }
     f2.ListSI.addItem(picture.name);
-    DoveShow.addItem(path);
-    showList_.ShowTot = f2.ListSI.listCount();
-    Slab[1].setCaption("Tot=" + forms::str(showList_.ShowTot));
+    c_.DoveShow.addItem(path);
     // Before the current picture, it moves the current one's position on.
-    if (forms::compareNames(DoveShow.text(), path) > 0) {
-        ++showList_.ShowAtt;
-    }
-    showPosition();
+    showList_.recount(f2.ListSI.listCount(),
+                      forms::compareNames(c_.DoveShow.text(), path) > 0 ? 1 : 0);
     showTotals();
     thumbStrip_.pageChanged();
 }

@@ -100,13 +100,13 @@ void ShowList::menuFileScegli_Click() {
         }
         platform_.files.setCurrentDirectory(LastFolder);
         std::string filter = filterText();
-        ChosenFile = AskImageFile(window_, filter);
+        ChosenFile = AskImageFile(c_.window, filter);
         LastFolder = platform_.files.currentDirectory();
         FolderPath = LastFolder;
         if (trimBlanks(ChosenFile).empty()) {
             return;
         }
-        menuFileScegli.setEnabled(false);
+        c_.menuFileScegli.setEnabled(false);
         TargetPath = ChosenFile;
         loadChosenFile();
     } catch (const forms::Failure&) {
@@ -131,13 +131,13 @@ void ShowList::loadChosenFile() {
         default:
             break;
     }
-    DoveShow.setText(ChosenFile);
+    c_.DoveShow.setText(ChosenFile);
     LoadFolder();
 }
 
 void ShowList::showInvalidImage() {
     forms::resumeNext([&] {
-        platform_.messages.show({&window_, "Immagine non valida", kProgramTitle,
+        platform_.messages.show({&c_.window, "Immagine non valida", kProgramTitle,
                                  platform::MessageButtons::Ok, platform::MessageIcon::None,
                                  platform::MessageAnswer::Ok});
     });
@@ -158,7 +158,7 @@ void ShowList::openFromCommandLine(const std::string& file) {
         FilterIndex = 1;
         LastFolder = platform_.files.currentDirectory();
         FolderPath = LastFolder;
-        menuFileScegli.setEnabled(false);
+        c_.menuFileScegli.setEnabled(false);
         ChosenFile = inFolder(LastFolder, path);
         TargetPath = ChosenFile;
         loadChosenFile();
@@ -183,30 +183,31 @@ void ShowList::openFolderFromCommandLine(const std::string& folder) {
     LastFolder = path;
     FolderPath = path;
     FilePattern = "/*.*";
-    menuFileScegli.setEnabled(false);
+    c_.menuFileScegli.setEnabled(false);
     ChosenFile.clear();
     TargetPath.clear();
     targetIsFirstEntry_ = true;
     folderAsGiven_ = true;
-    DoveShow.setText(path);
+    c_.DoveShow.setText(path);
     LoadFolder();
 }
 
 void ShowList::menuFileAnnulla_Click() {
-    menuFileScegli.setEnabled(true);
-    if (DoveShow.text().empty()) {
+    c_.menuFileScegli.setEnabled(true);
+    if (c_.DoveShow.text().empty()) {
         return;
     }
-    DoveShow.clear();
+    c_.DoveShow.clear();
     events_.hideStrip();
-    menuView.setEnabled(false);
-    menuSlShow.setEnabled(false);
-    menuStrumenti.setEnabled(false);
-    WebBrwI.Navigate2("about:blank");
-    WebBrwT.Navigate2("about:blank");
-    labelShow.setCaption(DoveShow.text());
-    ShowAtt = 0;
-    ShowTot = 0;
+    c_.menuView.setEnabled(false);
+    c_.menuSlShow.setEnabled(false);
+    c_.menuStrumenti.setEnabled(false);
+    c_.WebBrwI.Navigate2("about:blank");
+    c_.WebBrwT.Navigate2("about:blank");
+    c_.labelShow.setCaption(c_.DoveShow.text());
+    // The captions stay as they were until the next show writes its own.
+    showAtt_ = 0;
+    showTot_ = 0;
 }
 
 }  // namespace quadrivo

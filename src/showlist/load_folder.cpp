@@ -38,7 +38,7 @@ void ShowList::pumpEventsThrottled(std::int64_t& lastPumpMs) {
 }
 
 void ShowList::LoadFolder() {
-    if (DoveShow.text().empty()) {
+    if (c_.DoveShow.text().empty()) {
         return;
     }
 
@@ -79,7 +79,7 @@ void ShowList::LoadFolder() {
 
     if (DirEntry.empty()) {
         resumeNext([&] {
-            platform_.messages.show({&window_,
+            platform_.messages.show({&c_.window,
                                      "Controllare il percorso della\r\nCartella, es:   "
                                      "C:\\Immagini\\mie  ",
                                      "Errore", platform::MessageButtons::Ok,
@@ -102,19 +102,16 @@ void ShowList::LoadFolder() {
     }
 
     resumeNext([&] {
-        if (targetIsFirstEntry_ && DoveShow.listCount() > 0) {
-            TargetPath = DoveShow.list(0);
+        if (targetIsFirstEntry_ && c_.DoveShow.listCount() > 0) {
+            TargetPath = c_.DoveShow.list(0);
         }
     });
     targetIsFirstEntry_ = false;
-    resumeNext([&] { ShowAtt = indexOf(TargetPath); });
+    resumeNext([&] { standBefore(indexOf(TargetPath) + 1); });
 
-    resumeNext([&] {
-        ShowTot = DoveShow.listCount();
-        Slab[1].setCaption("Tot=" + forms::str(ShowTot));
-    });
+    resumeNext([&] { setTotal(c_.DoveShow.listCount()); });
 
-    if (ShowTot > 0) {
+    if (showTot_ > 0) {
         resumeNext([&] { events_.stepOntoChosen(); });
     }
 
@@ -122,7 +119,7 @@ void ShowList::LoadFolder() {
 
     resumeNext([&] { events_.namesLoaded(); });
 
-    resumeNext([&] { Tastiera.setFocus(); });
+    resumeNext([&] { c_.Tastiera.setFocus(); });
 
     resumeNext([&] { events_.entriesChanged(); });
 }
@@ -135,7 +132,7 @@ void ShowList::AddIfImage() {
     // Everything after the first ".": a.b.jpg has the extension "B.JPG" and stays out.
     std::string extension = upperAscii(DirEntry.substr(dot + 1));
     if (extension == "JPG" || extension == "JPEG" || extension == "GIF" || extension == "BMP") {
-        DoveShow.addItem(FolderPath + PathSep + DirEntry);
+        c_.DoveShow.addItem(FolderPath + PathSep + DirEntry);
         events_.pictureAdded(DirEntry);
     }
 }

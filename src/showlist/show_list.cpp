@@ -3,31 +3,48 @@
 namespace quadrivo {
 
 ShowList::ShowList(const Controls& c, platform::Platform& platform, ShowListEvents& events)
-    : window_(c.window),
-      DoveShow(c.DoveShow),
-      labelShow(c.labelShow),
-      Slab(c.Slab),
-      Tastiera(c.Tastiera),
-      menuFileScegli(c.menuFileScegli),
-      menuView(c.menuView),
-      menuSlShow(c.menuSlShow),
-      menuStrumenti(c.menuStrumenti),
-      WebBrwI(c.WebBrwI),
-      WebBrwT(c.WebBrwT),
-      platform_(platform),
-      events_(events) {}
+    : c_(c), platform_(platform), events_(events) {}
 
 std::int64_t ShowList::indexOf(const std::string& path) const {
-    const std::int64_t count = DoveShow.listCount();
+    const std::int64_t count = c_.DoveShow.listCount();
     std::int64_t i = 0;
-    while (i < count && DoveShow.list(i) != path) {
+    while (i < count && c_.DoveShow.list(i) != path) {
         ++i;
     }
     return i;
 }
 
 void ShowList::removeEntry(std::int64_t index) {
-    DoveShow.removeItem(index);
+    c_.DoveShow.removeItem(index);
+}
+
+void ShowList::stepTo(std::int64_t position) {
+    showAtt_ = position;
+    c_.Slab[2].setCaption(showAtt_ == showTot_ ? "FINE" : "Att=" + forms::str(showAtt_));
+}
+
+void ShowList::setCurrent(std::int64_t position) {
+    showAtt_ = position;
+    c_.Slab[2].setCaption("Att=" + forms::str(showAtt_));
+}
+
+void ShowList::standBefore(std::int64_t position) {
+    showAtt_ = position - 1;
+}
+
+void ShowList::runPastEnd() {
+    ++showAtt_;
+}
+
+void ShowList::setTotal(std::int64_t total) {
+    showTot_ = total;
+    c_.Slab[1].setCaption("Tot=" + forms::str(showTot_));
+}
+
+void ShowList::recount(std::int64_t total, std::int64_t shift) {
+    setTotal(total);
+    showAtt_ += shift;
+    c_.Slab[2].setCaption(showAtt_ < showTot_ ? "Att=" + forms::str(showAtt_) : "FINE");
 }
 
 }  // namespace quadrivo

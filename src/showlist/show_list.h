@@ -55,9 +55,30 @@ class ShowList {
 
     ShowList(const Controls& controls, platform::Platform& platform, ShowListEvents& events);
 
-    // ---- state of the show. The counters hold any count a folder can give.
-    std::int64_t ShowTot = 0;
-    std::int64_t ShowAtt = 0;  // 1-based position of the picture shown; 0 before the first
+    // ---- the count of the entries and the position in them. The counters hold any count
+    // a folder can give. The list alone writes them and their captions (Slab(1) "Tot=",
+    // Slab(2) "Att=" or "FINE"); the others ask for a change below.
+    std::int64_t ShowTot() const { return showTot_; }
+    // 1-based position of the picture shown; 0 before the first.
+    std::int64_t ShowAtt() const { return showAtt_; }
+    // A step (forward or back) lands on the 1-based position: "Att=" and the position,
+    // "FINE" when it is the last.
+    void stepTo(std::int64_t position);
+    // A jump to the 1-based position, by name or by a thumbnail: "Att=" and the position,
+    // also on the last entry.
+    void setCurrent(std::int64_t position);
+    // The show stands just before the 1-based position, so that the next forward step
+    // lands on it; the caption stays as it is.
+    void standBefore(std::int64_t position);
+    // The last picture left the show: the position passes the end. The caption follows
+    // with the count (recount).
+    void runPastEnd();
+    // Entries came or went: `total` is their count now (the names of the manager's list,
+    // which follow the entries) and the current picture moved `shift` places. "Tot=" and
+    // the count; "Att=" and the position while an entry follows it, "FINE" otherwise.
+    void recount(std::int64_t total, std::int64_t shift);
+
+    // ---- state of the show
     std::string FolderPath;
     std::string PathSep;
     std::string FilePattern;
@@ -88,24 +109,18 @@ class ShowList {
     void openFolderFromCommandLine(const std::string& folder);
 
   private:
+    // The count and its caption; the position stays.
+    void setTotal(std::int64_t total);
     void loadChosenFile();
     void showInvalidImage();
     // Lets window events run during a long loop, at most once per interval.
     void pumpEventsThrottled(std::int64_t& lastPumpMs);
 
-    forms::Window& window_;
-    forms::ComboBox& DoveShow;
-    forms::Label& labelShow;
-    forms::ControlArray<forms::Label>& Slab;
-    forms::TextBox& Tastiera;
-    forms::MenuItem& menuFileScegli;
-    forms::MenuItem& menuView;
-    forms::MenuItem& menuSlShow;
-    forms::MenuItem& menuStrumenti;
-    browserview::BrowserView& WebBrwI;
-    browserview::BrowserView& WebBrwT;
+    Controls c_;
     platform::Platform& platform_;
     ShowListEvents& events_;
+    std::int64_t showTot_ = 0;
+    std::int64_t showAtt_ = 0;
     // The dialog opens on the type chosen the last time it closed.
     int dialogTypeIndex_ = 0;
     // The next load shows its first entry: no picture was named, only the folder.

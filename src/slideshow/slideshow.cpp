@@ -10,71 +10,49 @@
 namespace quadrivo {
 
 Slideshow::Slideshow(const Controls& c, ShowList& showList, SlideshowEvents& events)
-    : DoveShow(c.DoveShow),
-      labelShow(c.labelShow),
-      Slab(c.Slab),
-      TempoSlide(c.TempoSlide),
-      WebBrwI(c.WebBrwI),
-      menuHelpRegole(c.menuHelpRegole),
-      Pausa(c.Pausa),
-      Tastiera(c.Tastiera),
-      showList_(showList),
-      events_(events) {}
+    : c_(c), showList_(showList), events_(events) {}
 
 void Slideshow::menuSAvanti_Click() {
-    std::int64_t& ShowAtt = showList_.ShowAtt;
-    const std::int64_t ShowTot = showList_.ShowTot;
-    Slab[0].setCaption("");
-    TempoSlide.setTimerEnabled(false);
-    if (ShowAtt >= ShowTot) {
+    c_.Slab[0].setCaption("");
+    c_.TempoSlide.setTimerEnabled(false);
+    if (showList_.ShowAtt() >= showList_.ShowTot()) {
         return;
     }
-    ++ShowAtt;
-    DoveShow.setText(DoveShow.list(ShowAtt - 1));
-    labelShow.setCaption(DoveShow.text());
-    WebBrwI.Navigate2(DoveShow.text());
-    Slab[2].setCaption("Att=" + forms::str(ShowAtt));
-    if (ShowAtt == ShowTot) {
-        Slab[2].setCaption("FINE");
-    }
-    TempoSlide.setTimerEnabled(true);
-    Slab[3].setCaption("");
+    showList_.stepTo(showList_.ShowAtt() + 1);
+    c_.DoveShow.setText(c_.DoveShow.list(showList_.ShowAtt() - 1));
+    c_.labelShow.setCaption(c_.DoveShow.text());
+    c_.WebBrwI.Navigate2(c_.DoveShow.text());
+    c_.TempoSlide.setTimerEnabled(true);
+    c_.Slab[3].setCaption("");
     direction_ = 1;
     events_.positionChanged();
 }
 
 void Slideshow::menuSIndietro_Click() {
-    std::int64_t& ShowAtt = showList_.ShowAtt;
-    const std::int64_t ShowTot = showList_.ShowTot;
-    Slab[0].setCaption("");
-    TempoSlide.setTimerEnabled(false);
-    if (ShowAtt <= 1) {
+    c_.Slab[0].setCaption("");
+    c_.TempoSlide.setTimerEnabled(false);
+    if (showList_.ShowAtt() <= 1) {
         return;
     }
-    --ShowAtt;
-    DoveShow.setText(DoveShow.list(ShowAtt - 1));
-    labelShow.setCaption(DoveShow.text());
-    WebBrwI.Navigate2(DoveShow.text());
-    Slab[2].setCaption("Att=" + forms::str(ShowAtt));
-    Slab[3].setCaption("Pausa");
-    if (ShowAtt == ShowTot) {
-        Slab[2].setCaption("FINE");
-    }
+    showList_.stepTo(showList_.ShowAtt() - 1);
+    c_.DoveShow.setText(c_.DoveShow.list(showList_.ShowAtt() - 1));
+    c_.labelShow.setCaption(c_.DoveShow.text());
+    c_.WebBrwI.Navigate2(c_.DoveShow.text());
+    c_.Slab[3].setCaption("Pausa");
     direction_ = -1;
     events_.positionChanged();
 }
 
 void Slideshow::DoveShow_Click() {
-    if (menuHelpRegole.checked()) {
+    if (c_.menuHelpRegole.checked()) {
         return;
     }
-    labelShow.setCaption(DoveShow.text());
+    c_.labelShow.setCaption(c_.DoveShow.text());
     pause();
-    WebBrwI.Navigate2(DoveShow.text());
-    const std::int64_t index = showList_.indexOf(DoveShow.text());
-    if (index < DoveShow.listCount()) {
-        showList_.ShowAtt = index + 1;
-        Slab[2].setCaption("Att=" + forms::str(showList_.ShowAtt));
+    c_.WebBrwI.Navigate2(c_.DoveShow.text());
+    const std::int64_t index = showList_.indexOf(c_.DoveShow.text());
+    if (index < c_.DoveShow.listCount()) {
+        showList_.setCurrent(index + 1);
     }
     direction_ = 1;
     events_.positionChanged();
@@ -82,11 +60,11 @@ void Slideshow::DoveShow_Click() {
 
 std::vector<std::string> Slideshow::upcoming(int ahead) const {
     std::vector<std::string> paths;
-    const std::int64_t at = showList_.ShowAtt;
-    const std::int64_t count = std::min<std::int64_t>(showList_.ShowTot, DoveShow.listCount());
+    const std::int64_t at = showList_.ShowAtt();
+    const std::int64_t count = std::min<std::int64_t>(showList_.ShowTot(), c_.DoveShow.listCount());
     auto add = [&](std::int64_t position) {
         if (position >= 1 && position <= count && position != at) {
-            paths.push_back(DoveShow.list(position - 1));
+            paths.push_back(c_.DoveShow.list(position - 1));
         }
     };
     if (at < 1 || at > count) {
@@ -101,14 +79,14 @@ std::vector<std::string> Slideshow::upcoming(int ahead) const {
 }
 
 void Slideshow::pause() {
-    TempoSlide.setTimerEnabled(false);
-    Slab[3].setCaption("Pausa");
+    c_.TempoSlide.setTimerEnabled(false);
+    c_.Slab[3].setCaption("Pausa");
 }
 
 // ---- the timed show
 
 int Slideshow::intervalFromPausa() const {
-    const std::string& text = Pausa.text();
+    const std::string& text = c_.Pausa.text();
     char* end = nullptr;
     errno = 0;
     const double seconds = std::strtod(text.c_str(), &end);
@@ -119,33 +97,33 @@ int Slideshow::intervalFromPausa() const {
 }
 
 void Slideshow::TempoSlide_Timer() {
-    if (menuHelpRegole.checked()) {
+    if (c_.menuHelpRegole.checked()) {
         return;
     }
-    forms::resumeNext([&] { TempoSlide.setInterval(intervalFromPausa()); });
+    forms::resumeNext([&] { c_.TempoSlide.setInterval(intervalFromPausa()); });
     forms::resumeNext([&] { menuSAvanti_Click(); });
-    forms::resumeNext([&] { Tastiera.setFocus(); });
+    forms::resumeNext([&] { c_.Tastiera.setFocus(); });
 }
 
 void Slideshow::Pausa_Click() {
-    TempoSlide.setInterval(intervalFromPausa());
-    TempoSlide.setTimerEnabled(true);
-    Slab[3].setCaption("");
+    c_.TempoSlide.setInterval(intervalFromPausa());
+    c_.TempoSlide.setTimerEnabled(true);
+    c_.Slab[3].setCaption("");
 }
 
 void Slideshow::menuSPausa_Click() {
-    if (TempoSlide.timerEnabled()) {
-        TempoSlide.setTimerEnabled(false);
-        Slab[3].setCaption("Pausa");
+    if (c_.TempoSlide.timerEnabled()) {
+        c_.TempoSlide.setTimerEnabled(false);
+        c_.Slab[3].setCaption("Pausa");
     } else {
-        TempoSlide.setTimerEnabled(true);
-        Slab[3].setCaption("");
+        c_.TempoSlide.setTimerEnabled(true);
+        c_.Slab[3].setCaption("");
     }
     events_.pauseToggled();
 }
 
 bool Slideshow::HDocBrwI_onclick() {
-    if (!menuHelpRegole.checked()) {
+    if (!c_.menuHelpRegole.checked()) {
         menuSPausa_Click();
     }
     return false;

@@ -54,14 +54,7 @@ class Slideshow {
     bool HDocBrwI_onclick();
 
   private:
-    forms::ComboBox& DoveShow;
-    forms::Label& labelShow;
-    forms::ControlArray<forms::Label>& Slab;
-    forms::Timer& TempoSlide;
-    browserview::BrowserView& WebBrwI;
-    forms::MenuItem& menuHelpRegole;
-    forms::ComboBox& Pausa;
-    forms::TextBox& Tastiera;
+    Controls c_;
     // The interval the box names, in milliseconds.
     int intervalFromPausa() const;
 

@@ -6,23 +6,9 @@
 
 namespace quadrivo {
 
-ThumbStrip::ThumbStrip(const Controls& c, ShowList& showList, Slideshow& slideshow,
-                       platform::EventPump& events)
-    : window_(c.window),
-      DoveShow(c.DoveShow),
-      ThumbsList(c.ThumbsList),
-      menuThumb(c.menuThumb),
-      menuView(c.menuView),
-      menuSlShow(c.menuSlShow),
-      menuStrumenti(c.menuStrumenti),
-      WebBrwT(c.WebBrwT),
-      WebBrwI(c.WebBrwI),
-      Risoluzione(c.Risoluzione),
-      labelShow(c.labelShow),
-      Slab(c.Slab),
-      showList_(showList),
-      slideshow_(slideshow),
-      events_(events) {}
+ThumbStrip::ThumbStrip(const Controls& controls, ShowList& showList, Slideshow& slideshow,
+                       WindowLayout& layout, platform::EventPump& events)
+    : c_(controls), showList_(showList), slideshow_(slideshow), layout_(layout), events_(events) {}
 
 void ThumbStrip::BuildThumbsPage() {
     // The page is written in one pass; a path can never change its markup, because the
@@ -33,7 +19,7 @@ void ThumbStrip::BuildThumbsPage() {
     static const std::string kThumbOpen = "<IMG src=\"";
     static const std::string kThumbClose = "\" WIDTH=50 HEIGHT=50><br>";
 
-    const auto& entries = DoveShow.items().items();
+    const auto& entries = c_.DoveShow.items().items();
     std::size_t size = kThumbsHead.size() + kThumbsTail.size();
     for (const std::string& path : entries) {
         size += kLinkOpen.size() + kLinkClose.size() + kThumbOpen.size() + kThumbClose.size() +
@@ -52,82 +38,74 @@ void ThumbStrip::BuildThumbsPage() {
         page += kThumbClose;
     }
     page += kThumbsTail;
-    ThumbsList.setText(std::move(page));
+    c_.ThumbsList.setText(std::move(page));
 
-    if (DoveShow.listCount() > 0) {
-        menuView.setEnabled(true);
-        menuSlShow.setEnabled(true);
-        menuStrumenti.setEnabled(true);
+    if (c_.DoveShow.listCount() > 0) {
+        c_.menuView.setEnabled(true);
+        c_.menuSlShow.setEnabled(true);
+        c_.menuStrumenti.setEnabled(true);
     }
 }
 
 void ThumbStrip::menuThumb_Click() {
-    const int SW = window_.innerWidth();
-    if (menuThumb.checked()) {
-        menuThumb.setChecked(false);
-        WebBrwT.setVisible(false);
-        WebBrwI.setLeft(4);
-        Risoluzione.setLeft(WebBrwI.left() + 2);
-        WebBrwI.setWidth(SW - 8);
-        return;
+    const bool show = !c_.menuThumb.checked();
+    c_.menuThumb.setChecked(show);
+    layout_.placeViews();
+    c_.Risoluzione.setLeft(c_.WebBrwI.left() + 2);
+    if (show) {
+        thumbFollowScroll(c_.WebBrwT.GetDocument(), true);
     }
-    menuThumb.setChecked(true);
-    WebBrwT.setVisible(true);
-    WebBrwI.setLeft(WebBrwT.width() + 4);
-    WebBrwI.setWidth((SW - 8) - WebBrwT.width());
-    Risoluzione.setLeft(WebBrwI.left() + 2);
-    thumbFollowScroll(WebBrwT.GetDocument(), true);
 }
 
 void ThumbStrip::hide() {
-    if (menuThumb.checked()) {
+    if (c_.menuThumb.checked()) {
         menuThumb_Click();
     }
 }
 
 void ThumbStrip::thumbFollowScroll(browserview::Document& document, bool withFocus) {
-    const std::int64_t ShowTot = showList_.ShowTot;
+    const std::int64_t ShowTot = showList_.ShowTot();
     if (ShowTot == 0) {
         return;
     }
     const long long scrollHeight = document.bodyScrollHeight();
-    const double offset = static_cast<double>(showList_.ShowAtt - 1) *
+    const double offset = static_cast<double>(showList_.ShowAtt() - 1) *
                           (static_cast<double>(scrollHeight) / static_cast<double>(ShowTot));
     if (withFocus) {
-        WebBrwT.setFocus();
+        c_.WebBrwT.setFocus();
     }
     document.scrollTo(0, forms::toInt32(offset));
 }
 
 void ThumbStrip::followIfShown() {
-    if (WebBrwT.visible()) {
+    if (c_.WebBrwT.visible()) {
         thumbFollowScroll(*HDocBrwT, true);
     }
 }
 
 void ThumbStrip::findCurrent() {
-    const std::int64_t ShowTot = showList_.ShowTot;
+    const std::int64_t ShowTot = showList_.ShowTot();
     if (ShowTot == 0) {
         return;
     }
     const long long scrollHeight = HDocBrwT->bodyScrollHeight();
-    const double offset = static_cast<double>(showList_.ShowAtt - 1) *
+    const double offset = static_cast<double>(showList_.ShowAtt() - 1) *
                           (static_cast<double>(scrollHeight) / static_cast<double>(ShowTot));
-    if (WebBrwT.visible()) {
+    if (c_.WebBrwT.visible()) {
         HDocBrwT->scrollTo(0, forms::toInt32(offset));
     }
 }
 
 void ThumbStrip::WebBrwT_DocumentComplete() {
-    if (ThumbsList.text() != kEmptyThumbsPage) {
+    if (c_.ThumbsList.text() != kEmptyThumbsPage) {
         writePage();
     }
     // Another completion, a key or a tick can run while this waits; a completion that
     // ran meanwhile has cleared the scroll request, so this one does not scroll again.
-    while (WebBrwT.ReadyState() != browserview::kReadyStateComplete) {
+    while (c_.WebBrwT.ReadyState() != browserview::kReadyStateComplete) {
         events_.processEvents();
     }
-    if (WebBrwT.visible() && ThumbsRescroll) {
+    if (c_.WebBrwT.visible() && ThumbsRescroll) {
         thumbFollowScroll(*HDocBrwT, true);
     }
     ThumbsRescroll = false;
@@ -142,14 +120,13 @@ bool ThumbStrip::HDocBrwT_onclick() {
     if (TargetPath.empty()) {
         return false;
     }
-    DoveShow.setText(TargetPath);
-    labelShow.setCaption(TargetPath);
+    c_.DoveShow.setText(TargetPath);
+    c_.labelShow.setCaption(TargetPath);
     slideshow_.pause();
-    WebBrwI.Navigate2(DoveShow.text());
-    const std::int64_t i = showList_.indexOf(DoveShow.text());
-    if (i < DoveShow.listCount()) {
-        showList_.ShowAtt = i + 1;
-        Slab[2].setCaption("Att=" + forms::str(showList_.ShowAtt));
+    c_.WebBrwI.Navigate2(c_.DoveShow.text());
+    const std::int64_t i = showList_.indexOf(c_.DoveShow.text());
+    if (i < c_.DoveShow.listCount()) {
+        showList_.setCurrent(i + 1);
     }
     return false;
 }
@@ -160,17 +137,17 @@ void ThumbStrip::pageChanged() {
 }
 
 void ThumbStrip::reload() {
-    WebBrwT.Navigate2("about:blank");
+    c_.WebBrwT.Navigate2("about:blank");
 }
 
 void ThumbStrip::writePage() {
     // While the strip loads its blank page, what is written now is replaced by that page
     // and written again by its completion: building a page of thousands of thumbnails
     // twice would only keep the window waiting.
-    if (WebBrwT.ReadyState() != browserview::kReadyStateComplete) {
+    if (c_.WebBrwT.ReadyState() != browserview::kReadyStateComplete) {
         return;
     }
-    HDocBrwT->activeElement().setInnerHTML(ThumbsList.text());
+    HDocBrwT->activeElement().setInnerHTML(c_.ThumbsList.text());
 }
 
 }  // namespace quadrivo

@@ -5,7 +5,7 @@
 #include "browserview/browser_view.h"
 #include "forms/controls.h"
 #include "forms/numeric.h"
-#include "forms/window.h"
+#include "imageview/window_layout.h"
 #include "platform/platform.h"
 #include "showlist/show_list.h"
 #include "slideshow/slideshow.h"
@@ -24,7 +24,6 @@ inline const std::string kEmptyThumbsPage = kThumbsHead + kThumbsTail;
 class ThumbStrip {
   public:
     struct Controls {
-        forms::Window& window;  // its inner width lays out the strip and the picture
         forms::ComboBox& DoveShow;
         forms::TextBox& ThumbsList;
         forms::MenuItem& menuThumb;
@@ -35,11 +34,10 @@ class ThumbStrip {
         browserview::BrowserView& WebBrwI;
         forms::Frame& Risoluzione;
         forms::Label& labelShow;
-        forms::ControlArray<forms::Label>& Slab;
     };
 
     ThumbStrip(const Controls& controls, ShowList& showList, Slideshow& slideshow,
-               platform::EventPump& events);
+               WindowLayout& layout, platform::EventPump& events);
 
     // The strip view's document, taken at start-up.
     browserview::Document* HDocBrwT = nullptr;
@@ -77,20 +75,10 @@ class ThumbStrip {
     void writePage();
 
   private:
-    forms::Window& window_;
-    forms::ComboBox& DoveShow;
-    forms::TextBox& ThumbsList;
-    forms::MenuItem& menuThumb;
-    forms::MenuItem& menuView;
-    forms::MenuItem& menuSlShow;
-    forms::MenuItem& menuStrumenti;
-    browserview::BrowserView& WebBrwT;
-    browserview::BrowserView& WebBrwI;
-    forms::Frame& Risoluzione;
-    forms::Label& labelShow;
-    forms::ControlArray<forms::Label>& Slab;
+    Controls c_;
     ShowList& showList_;
     Slideshow& slideshow_;
+    WindowLayout& layout_;
     platform::EventPump& events_;
 };
 

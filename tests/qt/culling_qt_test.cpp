@@ -78,7 +78,7 @@ class CullingQtTest : public qt_test::ProgramTest<> {
         form1 = std::make_unique<quadrivo::Form1>(p.platform);
         form1->start(path(position));
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return form1->showList.ShowTot == static_cast<long long>(kColours.size()); },
+            [&] { return form1->showList.ShowTot() == static_cast<long long>(kColours.size()); },
             5000));
         // The menu shortcuts act in the active window.
         binding().topLevel()->activateWindow();
@@ -136,7 +136,7 @@ TEST_F(CullingQtTest, F2ShowsTheFolderThumbnailsAndAClickShowsThatPicture) {
     const std::optional<QPoint> third = findThumbnail(shot, kColours[2]);
     ASSERT_TRUE(third);
     QTest::mouseClick(&stripViewport(), Qt::LeftButton, {}, *third);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form1->showList.ShowAtt == 3; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form1->showList.ShowAtt() == 3; }, 2000));
     EXPECT_EQ(form1->DoveShow.text(), path(3));
     EXPECT_EQ(form1->Slab[2].caption(), "Att=3");
     EXPECT_EQ(form1->Slab[3].caption(), "Pausa");
@@ -150,7 +150,7 @@ TEST_F(CullingQtTest, AAndZTakePicturesOutOfTheShowAndTheStripFollows) {
     ASSERT_TRUE(stripShows({1, 2, 3}));
 
     QTest::keyClick(&mainWindow(), Qt::Key_A);  // foto2 set aside
-    EXPECT_EQ(form1->showList.ShowTot, 5);
+    EXPECT_EQ(form1->showList.ShowTot(), 5);
     EXPECT_EQ(form1->DoveShow.text(), path(3));
     EXPECT_EQ(form1->form2().ListNO.items().items(), std::vector<std::string>{"foto2.jpg"});
     QImage shot;
@@ -163,7 +163,7 @@ TEST_F(CullingQtTest, AAndZTakePicturesOutOfTheShowAndTheStripFollows) {
     p.messages.answers = {platform::MessageAnswer::Yes};
     QTest::keyClick(&mainWindow(), Qt::Key_Z, Qt::ShiftModifier);  // foto3 deleted
     EXPECT_FALSE(fs::exists(path(3)));
-    EXPECT_EQ(form1->showList.ShowTot, 4);
+    EXPECT_EQ(form1->showList.ShowTot(), 4);
     EXPECT_EQ(form1->DoveShow.text(), path(4));
     ASSERT_TRUE(stripShows({1, 4, 5}, &shot));
     EXPECT_FALSE(findThumbnail(shot, kColours[2]));
@@ -181,7 +181,7 @@ TEST_F(CullingQtTest, AAndZTypedIntoTheTextFieldsCullNothing) {
     QWidget* keeper = binding().widgetFor(form1->Tastiera);
     ASSERT_TRUE(QTest::qWaitFor([&] { return keeper->hasFocus(); }, 2000));
     QTest::keyClicks(keeper, "a");
-    ASSERT_EQ(form1->showList.ShowTot, 5);
+    ASSERT_EQ(form1->showList.ShowTot(), 5);
     const std::vector<std::string> setAside{"foto2.jpg"};
     ASSERT_EQ(form1->form2().ListNO.items().items(), setAside);
 
@@ -200,8 +200,8 @@ TEST_F(CullingQtTest, AAndZTypedIntoTheTextFieldsCullNothing) {
                 field->setFocus(Qt::TabFocusReason);
                 ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 2000));
                 QTest::keyClicks(field, typed);
-                EXPECT_EQ(form1->showList.ShowTot, 5);
-                EXPECT_EQ(form1->showList.ShowAtt, 2);
+                EXPECT_EQ(form1->showList.ShowTot(), 5);
+                EXPECT_EQ(form1->showList.ShowAtt(), 2);
                 EXPECT_EQ(form1->form2().ListNO.items().items(), setAside);
                 EXPECT_TRUE(fs::exists(path(3)));
                 EXPECT_TRUE(p.trash.recycled.empty());
@@ -222,7 +222,7 @@ TEST_F(CullingQtTest, AAndZTypedIntoTheTextFieldsCullNothing) {
     EXPECT_TRUE(edit->hasFocus());
     EXPECT_NE(form1->DoveShow.text().find("pizza-0+zebra.jpg"), std::string::npos)
         << form1->DoveShow.text();
-    EXPECT_EQ(form1->showList.ShowTot, 5);
+    EXPECT_EQ(form1->showList.ShowTot(), 5);
     EXPECT_EQ(form1->form2().ListNO.items().items(), setAside);
     EXPECT_TRUE(p.trash.recycled.empty());
     EXPECT_TRUE(p.messages.shown.empty());

@@ -120,7 +120,7 @@ TEST_F(ImageViewQt, ASlideshowAtOneSecondRunsToTheEnd) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form1->TempoSlide.timerEnabled(); }, 5000));
     EXPECT_EQ(labelText(form1->Slab[2]), QStringLiteral("FINE"));
     EXPECT_EQ(labelText(form1->Slab[3]), QString());
-    EXPECT_EQ(form1->showList.ShowAtt, 3);
+    EXPECT_EQ(form1->showList.ShowAtt(), 3);
 }
 
 TEST_F(ImageViewQt, AClickOnThePicturePausesAndResumes) {
@@ -137,7 +137,7 @@ TEST_F(ImageViewQt, AClickOnThePicturePausesAndResumes) {
     clickPicture();
     EXPECT_FALSE(form1->TempoSlide.timerEnabled());
     EXPECT_EQ(labelText(form1->Slab[3]), QStringLiteral("Pausa"));
-    EXPECT_EQ(form1->showList.ShowAtt, 1);
+    EXPECT_EQ(form1->showList.ShowAtt(), 1);
 }
 
 TEST_F(ImageViewQt, FullScreenShowsTheBarsAndLeavingReloadsThePictureMaximised) {

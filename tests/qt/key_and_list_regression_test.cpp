@@ -221,7 +221,7 @@ TEST_F(KeyAndListRegressionTest, ManagerShowsNoPickUntilTheUserClicksAName) {
     QCoreApplication::processEvents();
     EXPECT_EQ(f2().TotSI.caption(), "4");
     EXPECT_EQ(setAside->model()->rowCount(), 0);
-    EXPECT_EQ(form1->showList.ShowTot, 4);
+    EXPECT_EQ(form1->showList.ShowTot(), 4);
 
     // A real click still picks its name.
     const QModelIndex b = inShow->model()->index(1, 0);

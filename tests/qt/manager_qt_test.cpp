@@ -327,7 +327,7 @@ TEST_F(QtManagerTest, AClickOnTheNamePickedBeforeAMoveStillPicksIt) {
         },
         2000));
     EXPECT_TRUE(noHighlight());
-    EXPECT_EQ(form1->showList.ShowTot, 2);
+    EXPECT_EQ(form1->showList.ShowTot(), 2);
 }
 
 struct Ending {

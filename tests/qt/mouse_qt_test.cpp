@@ -215,7 +215,7 @@ TEST_F(MouseQt, TheStripKeepsItsClicksAndTakesNoZoom) {
         ASSERT_TRUE(image.save(QString::fromStdString(paths.back()), "JPG", 95));
     }
     start(paths[0]);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form1->showList.ShowTot == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form1->showList.ShowTot() == 2; }, 5000));
     binding().topLevel()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(binding().topLevel()));
     QTest::keyClick(mainWindow().windowHandle(), Qt::Key_F2);
@@ -237,7 +237,7 @@ TEST_F(MouseQt, TheStripKeepsItsClicksAndTakesNoZoom) {
 
     // A press on the second thumbnail that wanders off and comes back is a click on it.
     drag(strip, second.center(), {second.center() + QPoint(0, 40), second.center()});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form1->showList.ShowAtt == 2; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form1->showList.ShowAtt() == 2; }, 2000));
     EXPECT_EQ(form1->DoveShow.text(), paths[1]);
 }
 

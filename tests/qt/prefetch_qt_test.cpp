@@ -429,7 +429,7 @@ TEST_F(PrefetchProgramTest, StepsOntoPreparedPicturesCompleteCountAndShowAsEvery
     };
     form1->start(paths[0]);
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return view().settled() && form1->showList.ShowAtt == 1; }, 10000));
+        QTest::qWaitFor([&] { return view().settled() && form1->showList.ShowAtt() == 1; }, 10000));
 
     struct Step {
         const char* what;
@@ -470,7 +470,7 @@ TEST_F(PrefetchProgramTest, StepsOntoPreparedPicturesCompleteCountAndShowAsEvery
                 10000));
         }
         EXPECT_EQ(completions, moves ? std::vector<std::string>{to} : std::vector<std::string>{});
-        EXPECT_EQ(form1->showList.ShowAtt, s.to + 1);
+        EXPECT_EQ(form1->showList.ShowAtt(), s.to + 1);
         EXPECT_EQ(form1->Slab[2].caption(), s.position);
         EXPECT_EQ(form1->DoveShow.text(), to);
         if (moves) {

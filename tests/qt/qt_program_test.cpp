@@ -537,7 +537,7 @@ TEST_F(QtProgramTest, ALargeFolderReadsWholeCountsAndItsListOpensWhereTheShowSta
     }
     const std::string current = dir.path() + "/IMG_1199.jpg";
     start(current);
-    ASSERT_EQ(form1->showList.ShowAtt, 1200);
+    ASSERT_EQ(form1->showList.ShowAtt(), 1200);
 
     for (const forms::Label* count : {&form1->Slab[1], &form1->Slab[2]}) {
         QLabel* label = widget<QLabel>(*count);
@@ -552,7 +552,7 @@ TEST_F(QtProgramTest, ALargeFolderReadsWholeCountsAndItsListOpensWhereTheShowSta
     EXPECT_EQ(combo->view()->currentIndex().row(), 1199);
     combo->hidePopup();
     // Opening the list is not a pick: the show stays where it was.
-    EXPECT_EQ(form1->showList.ShowAtt, 1200);
+    EXPECT_EQ(form1->showList.ShowAtt(), 1200);
     EXPECT_EQ(pathBoxText(), QString::fromStdString(current));
     EXPECT_EQ(labelText(form1->Slab[3]), QStringLiteral("Pausa"));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "forms/controls.h"
 #include "forms/window.h"
 #include "imageview/image_view.h"
+#include "imageview/window_layout.h"
 #include "showlist/show_list.h"
 #include "slideshow/slideshow.h"
 #include "support/doubles.h"
@@ -92,6 +94,32 @@ class EventRecorder : public quadrivo::ShowListEvents, public quadrivo::Slidesho
     std::vector<std::string> names;  // the pictures added, by bare name
 };
 
+// Stands for the window's layout and records what was asked of it. Of the places it
+// sets only the strip's visibility, which the strip's own behaviour needs (it gives the
+// shown strip the focus); the places themselves are the window's, tested on the whole
+// program.
+class LayoutRecorder : public quadrivo::WindowLayout {
+  public:
+    explicit LayoutRecorder(ControlsWindow& w) : w_(w) {}
+    void placeViews() override {
+        calls.push_back("placeViews");
+        w_.WebBrwT.setVisible(w_.menuThumb.checked());
+    }
+    void enterFullScreen(const std::function<void()>& whileHidden) override {
+        calls.push_back("enterFullScreen");
+        whileHidden();
+    }
+    void leaveFullScreen(const std::function<void()>& whileHidden) override {
+        calls.push_back("leaveFullScreen");
+        whileHidden();
+    }
+
+    std::vector<std::string> calls;
+
+  private:
+    ControlsWindow& w_;
+};
+
 // The controls window on the doubles, in a temporary folder that is also the current
 // directory; the subsystem under test is built by the fixture deriving from this one.
 class SubsystemTest : public ::testing::Test {
@@ -116,45 +144,21 @@ class SubsystemTest : public ::testing::Test {
     }
 
     quadrivo::ThumbStrip::Controls thumbStripControls() {
-        return {w,          w.DoveShow,    w.ThumbsList,    w.menuThumb,
-                w.menuView, w.menuSlShow,  w.menuStrumenti, w.WebBrwT,
-                w.WebBrwI,  w.Risoluzione, w.labelShow,     w.Slab};
+        return {w.DoveShow,      w.ThumbsList, w.menuThumb, w.menuView,    w.menuSlShow,
+                w.menuStrumenti, w.WebBrwT,    w.WebBrwI,   w.Risoluzione, w.labelShow};
     }
 
     quadrivo::ImageViewControls imageViewControls() {
-        return {w,
-                w.WebBrwI,
-                w.WebBrwT,
-                w.Tastiera,
-                w.BarSu,
-                w.BarGiu,
-                w.BarDx,
-                w.FrameShow,
-                w.FraBot,
-                w.Pausa,
-                w.DoveShow,
-                w.Slab,
-                w.TempoSlide,
-                w.Risoluzione,
-                w.Riso,
-                w.RisoAltro,
-                w.ChiudiRisoluzione,
-                w.menuFile,
-                w.menuView,
-                w.menuSlShow,
-                w.menuStrumenti,
-                w.menuHelp,
-                w.menuFit,
-                w.menuFitG,
-                w.menuFitP,
-                w.menuThumb,
-                w.menuHelpRegole};
+        return {w.WebBrwI,    w.Tastiera,    w.BarGiu,   w.DoveShow,      w.Slab,
+                w.TempoSlide, w.Risoluzione, w.Riso,     w.RisoAltro,     w.ChiudiRisoluzione,
+                w.menuFit,    w.menuFitG,    w.menuFitP, w.menuHelpRegole};
     }
 
     TempDir dir;
     TestPlatform tp;
     ControlsWindow w;
     EventRecorder events;
+    LayoutRecorder layout{w};
 };
 
 }  // namespace testing_support
