@@ -39,13 +39,11 @@ for i in "${!LAYERS[@]}"; do
     rank[${LAYERS[$i]}]=$i
 done
 
-# The Qt browser view's public headers, for the binders.
-BROWSER_PUBLIC=(qt/browser/qt_browser_view.h qt/browser/picture_loader.h)
-# file:header pairs allowed until the engine gives what they need a public header.
-BROWSER_PENDING=(
-    # the budget constant that sizes the image box's decode (kWholePictureBytes)
-    "src/qt/binders/image_box_binder.cpp:qt/browser/picture_store.h"
-)
+# The Qt browser view's public headers, for the binders: the view, the picture loader of
+# the image box, the pipeline the platform hands to both and the one rule that sizes a
+# decode request.
+BROWSER_PUBLIC=(qt/browser/qt_browser_view.h qt/browser/picture_loader.h
+                qt/browser/picture_pipeline.h qt/browser/decode_sizing.h)
 
 failures=0
 breach() {
@@ -109,9 +107,6 @@ while IFS= read -r hit; do
     allowed=0
     for public in "${BROWSER_PUBLIC[@]}"; do
         [[ "$header" == "$public" ]] && allowed=1
-    done
-    for pending in "${BROWSER_PENDING[@]}"; do
-        [[ "$file:$header" == "$pending" ]] && allowed=1
     done
     ((allowed)) || breach "$hit: a binder includes the browser view's engine, not its public headers"
 done < <(includes src/qt | grep -E '#[[:space:]]*include[[:space:]]*"')

@@ -72,7 +72,7 @@ class ThumbnailStripCacheTest : public qt_test::ProgramTest<> {
         form1 = std::make_unique<quadrivo::Form1>(p.platform);
         form1->start(path(1));
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return form1->showList.ShowTot == static_cast<long long>(kColours.size()); },
+            [&] { return form1->showList.ShowTot() == static_cast<long long>(kColours.size()); },
             5000));
         form1->menuThumb_Click();
     }

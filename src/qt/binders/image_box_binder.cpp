@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "qt/browser/decode_sizing.h"
-#include "qt/browser/picture_store.h"
 #include "qt/guarded.h"
 
 namespace qtui {
