@@ -416,6 +416,9 @@ TEST_F(QtProgramTest, UserInputReachesTheModelBeforeItsHandler) {
     EXPECT_EQ(clicks, 0);
 
     // A pick in the drop-down list: the model has the new selection when the click runs.
+    // The window first shows with its first picture, so on a loaded machine it may not be
+    // up yet, and a combo box of a hidden window opens no list.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(combo->window()));
     combo->showPopup();
     QAbstractItemView* popup = combo->view();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(popup->window()));
