@@ -1,5 +1,6 @@
 // The header parsers on any bytes: a header read is within its format's bounds, its
-// orientation one of the eight, the orientation map a bijection undone by its inverse,
+// orientation one of the eight, its embedded thumbnail a bounded range inside the file,
+// the orientation map a bijection undone by its inverse,
 // and the reading bounded whatever the input.
 
 #include <climits>
@@ -57,6 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    (!h->components.empty() && h->components.size() <= 4));
         FUZZ_CHECK(h->adobeTransform >= -1 && h->adobeTransform <= 255);
         FUZZ_CHECK(h->format == PictureFormat::Jpeg || !h->adobe());
+        const PictureHeader::Range t = h->exifThumbnail;
+        FUZZ_CHECK(t.length == 0 ||
+                   (h->format == PictureFormat::Jpeg && t.length >= 4 &&
+                    t.length <= kMaxExifThumbnailBytes && t.offset >= 2 &&
+                    static_cast<std::uint64_t>(t.offset) < size &&
+                    static_cast<std::uint64_t>(t.length) <= size - std::size_t(t.offset)));
+        FUZZ_CHECK(t.length != 0 || t.offset == 0);
 
         const PlaneMap m = PlaneMap::fromOrientation(h->orientation, h->width, h->height);
         FUZZ_CHECK(m.width() == h->shownWidth() && m.height() == h->shownHeight());
@@ -75,5 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The EXIF reading alone, on the same bytes as a segment's body.
     const int o = exifOrientation(data, size);
     FUZZ_CHECK(o >= 1 && o <= 8);
+    const PictureHeader::Range r = exifThumbnail(data, size);
+    FUZZ_CHECK(r.length == 0 ||
+               (r.offset >= 8 && r.length >= 4 && r.length <= kMaxExifThumbnailBytes &&
+                static_cast<std::uint64_t>(r.offset) + std::uint64_t(r.length) + 6 <= size));
+    FUZZ_CHECK(r.length != 0 || r.offset == 0);
     return 0;
 }

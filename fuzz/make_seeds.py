@@ -26,6 +26,20 @@ def exif(orientation, little=True, ifd1=False, count=1):
     return b"Exif\0\0" + t
 
 
+def exif_thumbnail(little=True):
+    """IFD0 with the orientation, IFD1 naming a tiny JPEG stored right after it."""
+    e = "<" if little else ">"
+    t = (b"II" if little else b"MM") + struct.pack(e + "HI", 42, 8)
+    t += struct.pack(e + "H", 1) + struct.pack(e + "HHIHH", 0x0112, 3, 1, 6, 0)
+    t += struct.pack(e + "I", 8 + 2 + 12 + 4)
+    small = jpeg()
+    start = 8 + 2 + 12 + 4 + 2 + 3 * 12 + 4
+    t += struct.pack(e + "H", 3) + struct.pack(e + "HHIHH", 0x0103, 3, 1, 6, 0)
+    t += struct.pack(e + "HHII", 0x0201, 4, 1, start) + struct.pack(e + "HHII", 0x0202, 4, 1, len(small))
+    t += struct.pack(e + "I", 0) + small
+    return b"Exif\0\0" + t
+
+
 def jpeg(before=b"", marker=0xC0):
     sof = bytes([8]) + struct.pack(">HH", 30, 40) + bytes([3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1])
     sos = bytes([3, 1, 0, 2, 0x11, 3, 0x11, 0, 63, 0])
@@ -65,6 +79,8 @@ seeds = {
         "jpeg-exif6": jpeg(seg(0xE1, exif(6))),
         "jpeg-exif8-be": jpeg(seg(0xE1, exif(8, little=False))),
         "jpeg-ifd1": jpeg(seg(0xE1, exif(6, ifd1=True))),
+        "jpeg-exif-thumbnail": jpeg(seg(0xE1, exif_thumbnail())),
+        "jpeg-exif-thumbnail-be": jpeg(seg(0xE1, exif_thumbnail(little=False))),
         "jpeg-xmp-exif": jpeg(seg(0xE1, b"http://ns.adobe.com/xap/1.0/\0<x/>") + seg(0xE1, exif(3))),
         "jpeg-count2": jpeg(seg(0xE1, exif(6, count=2))),
         "jpeg-zero-app": jpeg(b"\xFF\xE2\x00\x00\xFF\x00\xFF\xFF"),

@@ -84,6 +84,94 @@ TEST(PictureFormat, JpegOrientationFollowsTheExifRules) {
     }
 }
 
+TEST(PictureFormat, JpegTellsItsEmbeddedThumbnailAsARangeInsideTheExifSegment) {
+    // What stands for the thumbnail's bytes: recognisable wherever the range lands.
+    Bytes small{0xFF, 0xD8};
+    for (int i = 0; i < 40; ++i) {
+        small.push_back(static_cast<unsigned char>(0x40 + i));
+    }
+    small = small + Bytes{0xFF, 0xD9};
+    const auto length = std::uint32_t(small.size());
+    const std::vector<ExifEntry> ifd0{orientationTag(6)};
+    const std::vector<ExifEntry> sound = thumbnailTags(ifd0.size(), length);
+    auto with = [&](std::size_t index, std::uint32_t value) {
+        std::vector<ExifEntry> tags = sound;
+        tags[index].value = value;
+        return tags;
+    };
+    struct Case {
+        const char* name;
+        Bytes body;
+        bool found;
+    };
+    // Without the Compression entry, IFD1 ends 12 bytes earlier, and so the thumbnail.
+    std::vector<ExifEntry> uncompressedTagless{sound[1], sound[2]};
+    uncompressedTagless[0].value -= 12;
+    const Case cases[] = {
+        {"little-endian", exifBody(ifd0, sound) + small, true},
+        {"big-endian", exifBody(ifd0, sound, false) + small, true},
+        {"no Compression tag", exifBody(ifd0, uncompressedTagless) + small, true},
+        {"IFD1 also states an orientation",
+         exifBody(ifd0,
+                  [&] {
+                      auto tags = sound;
+                      tags.push_back(orientationTag(3));
+                      tags[1].value += 12;
+                      return tags;
+                  }()) +
+             small,
+         true},
+        {"Compression 1 (raw strips)", exifBody(ifd0, with(0, 1)) + small, false},
+        {"no length", exifBody(ifd0, {sound[0], sound[1]}) + small, false},
+        {"no offset", exifBody(ifd0, {sound[0], sound[2]}) + small, false},
+        {"length beyond the segment", exifBody(ifd0, with(2, length + 1)) + small, false},
+        {"offset beyond the segment", exifBody(ifd0, with(1, 60000)) + small, false},
+        {"offset and length wrap around", exifBody(ifd0, with(1, 0xFFFFFFF0u)) + small, false},
+        {"offset inside the TIFF header", exifBody(ifd0, with(1, 2)) + small, false},
+        {"length 0", exifBody(ifd0, with(2, 0)) + small, false},
+        {"in IFD0 only",
+         exifBody([&] {
+             auto tags = ifd0;
+             tags.insert(tags.end(), sound.begin(), sound.end());
+             return tags;
+         }()) +
+             small,
+         false},
+        {"IFD1 cut short", exifBody(ifd0, sound, true, 8), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = jpeg(segment(0xE1, c.body));
+        auto h = parse(file);
+        ASSERT_TRUE(h.has_value());
+        // The thumbnail's tags say nothing about the picture.
+        EXPECT_EQ(h->orientation, 6);
+        EXPECT_EQ(h->width, 40);
+        const auto r = h->exifThumbnail;
+        if (!c.found) {
+            EXPECT_EQ(r.length, 0);
+            continue;
+        }
+        ASSERT_EQ(r.length, std::int64_t(small.size()));
+        ASSERT_GE(r.offset, 0);
+        ASSERT_LE(std::size_t(r.offset + r.length), file.size());
+        EXPECT_EQ(Bytes(file.begin() + r.offset, file.begin() + r.offset + r.length), small);
+    }
+    // The segment bounds what readHeader meets; on its own the parser bounds the length.
+    Bytes large{0xFF, 0xD8};
+    large.resize(std::size_t(pictureformat::kMaxExifThumbnailBytes) + 1, 0);
+    const Bytes body =
+        exifBody(ifd0, thumbnailTags(ifd0.size(), std::uint32_t(large.size()))) + large;
+    EXPECT_EQ(pictureformat::exifThumbnail(body.data(), body.size()).length, 0);
+    const Bytes fits = exifBody(ifd0, thumbnailTags(ifd0.size(), length)) + small;
+    EXPECT_EQ(pictureformat::exifThumbnail(fits.data(), fits.size()).length, length);
+    // A second EXIF segment's thumbnail is not read, as its orientation is not.
+    auto h =
+        parse(jpeg(segment(0xE1, exifBody(ifd0)) + segment(0xE1, exifBody(ifd0, sound) + small)));
+    ASSERT_TRUE(h.has_value());
+    EXPECT_EQ(h->exifThumbnail.length, 0);
+}
+
 TEST(PictureFormat, JpegAcceptsWhatTheDecoderSkipsBetweenSegments) {
     const Bytes app0 = segment(0xE0, bytesOf(std::string("JFIF\0\1\1\0\0\1\0\1\0\0", 14)));
     struct Case {

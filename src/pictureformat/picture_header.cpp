@@ -175,6 +175,11 @@ std::optional<PictureHeader> readJpeg(Cursor& in) {
             }
             if (std::memcmp(data.data(), "Exif\0\0", 6) == 0) {
                 header.orientation = exifOrientation(data.data(), data.size());
+                const PictureHeader::Range thumb = exifThumbnail(data.data(), data.size());
+                if (thumb.length > 0) {
+                    // The TIFF data starts after the length and "Exif\0\0".
+                    header.exifThumbnail = {pos + 4 + 6 + thumb.offset, thumb.length};
+                }
                 oriented = true;
             }
         } else if (marker == 0xEE && length >= 14) {
@@ -376,6 +381,89 @@ int exifOrientation(const unsigned char* data, std::size_t size) {
         return v >= 1 && v <= 8 ? static_cast<int>(v) : 1;
     }
     return 1;
+}
+
+PictureHeader::Range exifThumbnail(const unsigned char* data, std::size_t size) {
+    const PictureHeader::Range none;
+    if (size < 14 || std::memcmp(data, "Exif\0\0", 6) != 0) {
+        return none;
+    }
+    const unsigned char* tiff = data + 6;
+    const std::uint64_t n = size - 6;
+    const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+    const bool big = tiff[0] == 'M' && tiff[1] == 'M';
+    if (!little && !big) {
+        return none;
+    }
+    auto u16 = [&](std::uint64_t at) {
+        const auto p = tiff + static_cast<std::size_t>(at);
+        return little ? le16(p) : be16(p);
+    };
+    auto u32 = [&](std::uint64_t at) {
+        const auto p = tiff + static_cast<std::size_t>(at);
+        return little ? le32(p) : be32(p);
+    };
+    if (u16(2) != 42) {
+        return none;
+    }
+    const std::uint64_t ifd0 = u32(4);
+    if (ifd0 < 8 || ifd0 + 2 > n) {
+        return none;
+    }
+    // IFD1 follows IFD0's entries: its offset is the word after them.
+    const std::uint64_t next = ifd0 + 2 + 12ULL * u16(ifd0);
+    if (next + 4 > n) {
+        return none;
+    }
+    const std::uint64_t ifd1 = u32(next);
+    if (ifd1 < 8 || ifd1 + 2 > n) {
+        return none;
+    }
+    // One LONG each, as the standard defines them (a SHORT, which some writers use for a
+    // small value, reads the same); anything else is not believed.
+    auto value = [&](std::uint64_t at, std::uint64_t* out) {
+        const unsigned type = u16(at + 2);
+        if (u32(at + 4) != 1 || (type != 3 && type != 4)) {
+            return false;
+        }
+        *out = type == 3 ? u16(at + 8) : u32(at + 8);
+        return true;
+    };
+    std::uint64_t offset = 0, length = 0;
+    bool hasOffset = false, hasLength = false;
+    const unsigned count = u16(ifd1);
+    for (unsigned i = 0; i < count; ++i) {
+        const std::uint64_t entry = ifd1 + 2 + 12ULL * i;
+        if (entry + 12 > n) {
+            break;  // an entry cut short states nothing
+        }
+        const unsigned tag = u16(entry);
+        std::uint64_t v = 0;
+        if (tag == 0x0103) {
+            // Compression: 6 is JPEG; a thumbnail of raw strips is not what is wanted.
+            if (!value(entry, &v) || v != 6) {
+                return none;
+            }
+        } else if (tag == 0x0201) {
+            if (hasOffset || !value(entry, &offset)) {
+                return none;
+            }
+            hasOffset = true;
+        } else if (tag == 0x0202) {
+            if (hasLength || !value(entry, &length)) {
+                return none;
+            }
+            hasLength = true;
+        }
+    }
+    // Inside the TIFF data, past its header, and of a believable size: at least the start
+    // and the end of a JPEG.
+    if (!hasOffset || !hasLength || offset < 8 || length < 4 ||
+        length > static_cast<std::uint64_t>(kMaxExifThumbnailBytes) || offset > n ||
+        length > n - offset) {
+        return none;
+    }
+    return {static_cast<std::int64_t>(offset), static_cast<std::int64_t>(length)};
 }
 
 std::optional<PictureHeader> readHeader(const ByteSource& source) {

@@ -52,6 +52,14 @@ struct PictureHeader {
     // Photoshop writes them; without it they are plain (0 is no ink). As the decoder
     // reads it: the last such segment before the first scan counts.
     int adobeTransform = -1;
+    // JPEG: the small picture the camera stored in IFD1 of the EXIF segment, as a range of
+    // the file's bytes that lies inside that segment; length 0 when there is none that can
+    // be believed. Nothing here says it is a sound JPEG: its bytes are decoded as hostile.
+    struct Range {
+        std::int64_t offset = 0;
+        std::int64_t length = 0;
+    };
+    Range exifThumbnail;
     int bitsPerPixel = 0;  // BMP
     bool topDown = false;  // BMP: rows stored from the top
 
@@ -69,5 +77,14 @@ std::optional<PictureHeader> readHeader(const ByteSource& in);
 // The orientation an EXIF segment's body ("Exif\0\0" and the TIFF structure) states in
 // its first IFD: 1 when it states none that can be believed.
 int exifOrientation(const unsigned char* data, std::size_t size);
+
+// The most bytes an embedded thumbnail is believed to take: a JPEG of a few hundred
+// pixels a side is well under it, and the whole EXIF segment cannot exceed 64 KiB anyway.
+constexpr std::int64_t kMaxExifThumbnailBytes = 65533;
+
+// The embedded thumbnail an EXIF segment's body states in its IFD1 (JPEGInterchangeFormat
+// and its length, with Compression 6 when the tag is there), as a range of the TIFF data
+// (the body after "Exif\0\0"): length 0 when it states none that lies wholly inside.
+PictureHeader::Range exifThumbnail(const unsigned char* data, std::size_t size);
 
 }  // namespace pictureformat

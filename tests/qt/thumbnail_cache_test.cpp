@@ -28,6 +28,7 @@
 #include "qt/browser/thumbnail_decode.h"
 #include "qt/browser/thumbnail_paths.h"
 #include "qt_test_support.h"
+#include "support/picture_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -581,6 +582,126 @@ TEST(ThumbnailJob, OnlyAStillPictureDrawnReducedToAThumbnailsSize) {
                 << c.what;
         }
     }
+}
+
+// A 600 x 400 JPEG of one colour whose EXIF segment states `orientation` and embeds the
+// JPEG `thumbnail`.
+const QColor kMainColour(220, 30, 30);
+QByteArray withEmbeddedThumbnail(const QByteArray& thumbnail, int orientation) {
+    using namespace testing_support;
+    QImage main(600, 400, QImage::Format_RGB32);
+    main.fill(kMainColour);
+    const QByteArray bytes = qt_test::jpegBytes(main, 90);
+    const Bytes small(thumbnail.begin(), thumbnail.end());
+    const Bytes body = exifBody({orientationTag(unsigned(orientation))},
+                                thumbnailTags(1, std::uint32_t(small.size()))) +
+                       small;
+    const Bytes whole = afterStart(Bytes(bytes.begin(), bytes.end()), segment(0xE1, body));
+    return QByteArray(reinterpret_cast<const char*>(whole.data()), qsizetype(whole.size()));
+}
+
+// A camera's thumbnail of w x h: its left half green, its right half blue, so that how it
+// was turned shows.
+const QColor kLeftColour(30, 190, 40);
+const QColor kRightColour(30, 60, 220);
+QByteArray cameraThumbnail(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(kRightColour);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w / 2; ++x) {
+            image.setPixelColor(x, y, kLeftColour);
+        }
+    }
+    return qt_test::jpegBytes(image, 90);
+}
+
+TEST_F(ThumbnailCacheTest, EmbeddedThumbnailIsDrawnOnlyWhenItShowsThePictureAtTheDrawnSize) {
+    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(home));
+    QByteArray corrupt = cameraThumbnail(160, 107);
+    const qsizetype table = corrupt.indexOf("\xFF\xC4");
+    ASSERT_GT(table, 0);
+    for (int i = 0; i < 16; ++i) {
+        corrupt[table + 5 + i] = char(0xFF);  // a sound header, a Huffman table beyond use
+    }
+    QImage png(160, 107, QImage::Format_RGB32);
+    png.fill(kLeftColour);
+    QByteArray pngBytes;
+    QBuffer buffer(&pngBytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(png.save(&buffer, "png"));
+    struct Case {
+        const char* what;
+        QByteArray thumbnail;
+        int orientation;
+        QSize target;
+        bool embeddedDrawn;
+    };
+    const Case cases[] = {
+        {"reduced", cameraThumbnail(160, 107), 1, {50, 33}, true},
+        {"its very size", cameraThumbnail(160, 107), 1, {160, 107}, true},
+        {"turned as the picture", cameraThumbnail(160, 107), 6, {33, 50}, true},
+        {"mirrored and turned", cameraThumbnail(160, 107), 8, {33, 50}, true},
+        {"larger than it", cameraThumbnail(160, 107), 1, {200, 133}, false},
+        {"larger than it, turned", cameraThumbnail(160, 107), 6, {120, 180}, false},
+        {"4:3 with bars for a 3:2 picture", cameraThumbnail(160, 120), 1, {50, 33}, false},
+        {"corrupt", corrupt, 1, {50, 33}, false},
+        {"not a JPEG", pngBytes, 1, {50, 33}, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path =
+            qt_test::writeFile(dir, QString("camera%1.jpg").arg(++n),
+                               withEmbeddedThumbnail(c.thumbnail, c.orientation));
+        const std::optional<qtui::PictureSource> source = qtui::probePicture(path);
+        ASSERT_TRUE(source);
+        ASSERT_GT(source->header.exifThumbnail.length, 0);
+        const qtui::DecodeRequest request{path, c.target, QRect()};
+        const std::optional<qtui::ThumbnailJob> job = qtui::thumbnailJob(request, *source);
+        ASSERT_TRUE(job);
+        std::function<void()> writeBack;
+        const long long decodes = qtui::decodesFinished();
+        const qtui::Decoded got =
+            qtui::decodeThumbnail(request, *source, *job, job->cost, &writeBack);
+        ASSERT_EQ(got.image.size(), c.target);
+        EXPECT_EQ(got.covers, QRectF(QPointF(0, 0), QSizeF(c.target)));
+        ASSERT_TRUE(got.source);
+        EXPECT_EQ(got.source->identity, source->identity);
+        const int w = c.target.width(), h = c.target.height();
+        if (!c.embeddedDrawn) {
+            EXPECT_EQ(qtui::decodesFinished(), decodes + 1);
+            EXPECT_TRUE(qt_test::near(got.image.pixel(w / 2, h / 2), kMainColour, 16));
+            EXPECT_TRUE(writeBack);  // made from the picture: the cache may have it
+            continue;
+        }
+        // The picture was not decoded, and the camera's thumbnail is not the cache's.
+        EXPECT_EQ(qtui::decodesFinished(), decodes);
+        EXPECT_FALSE(writeBack);
+        EXPECT_FALSE(fs::exists(entry("normal", path)));
+        // Stored left goes to the top under 6, to the bottom under 8.
+        const QPoint left = c.orientation == 1   ? QPoint(w / 5, h / 2)
+                            : c.orientation == 6 ? QPoint(w / 2, h / 5)
+                                                 : QPoint(w / 2, h - 1 - h / 5);
+        const QPoint right = c.orientation == 1   ? QPoint(w - 1 - w / 5, h / 2)
+                             : c.orientation == 6 ? QPoint(w / 2, h - 1 - h / 5)
+                                                  : QPoint(w / 2, h / 5);
+        EXPECT_TRUE(qt_test::near(got.image.pixel(left), kLeftColour, 24));
+        EXPECT_TRUE(qt_test::near(got.image.pixel(right), kRightColour, 24));
+    }
+    // Without the room for either, neither is decoded, and no failure is recorded.
+    const std::string path =
+        qt_test::writeFile(dir, "tight.jpg", withEmbeddedThumbnail(cameraThumbnail(160, 107), 1));
+    const std::optional<qtui::PictureSource> source = qtui::probePicture(path);
+    ASSERT_TRUE(source);
+    const qtui::DecodeRequest request{path, QSize(50, 33), QRect()};
+    const std::optional<qtui::ThumbnailJob> job = qtui::thumbnailJob(request, *source);
+    ASSERT_TRUE(job);
+    std::function<void()> writeBack;
+    const qtui::Decoded got = qtui::decodeThumbnail(request, *source, *job, 1024, &writeBack);
+    EXPECT_TRUE(got.image.isNull());
+    EXPECT_FALSE(writeBack);
+    ASSERT_TRUE(got.source);
+    qunsetenv("XDG_CACHE_HOME");
 }
 
 TEST_F(ThumbnailCacheTest, ThumbnailDecodeAsksTheCacheFirstAndWritesBackAfterAnswering) {

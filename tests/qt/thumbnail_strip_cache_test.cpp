@@ -1,6 +1,6 @@
 // The strip of the whole program and the desktop's thumbnail cache: thumbnails found
-// there are drawn without decoding, what the strip decodes is written back for the file
-// manager, and a cache that cannot be written leaves the strip as it was.
+// there, or embedded by the camera, are drawn without decoding, what the strip decodes is written
+// back for the file manager, and a cache that cannot be written leaves the strip as it was.
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
@@ -20,6 +20,7 @@
 #include "qt/browser/thumbnail_cache.h"
 #include "qt/browser/thumbnail_paths.h"
 #include "qt_test_support.h"
+#include "support/picture_bytes.h"
 
 namespace {
 
@@ -140,6 +141,40 @@ TEST_F(ThumbnailStripCacheTest, CachedThumbnailsAreDrawnAndWhatIsDecodedIsWritte
     EXPECT_TRUE(
         qt_test::near(cache.lookup(path(2), identity(2), QSize(50, 50)).image.pixelColor(64, 42),
                       kCachedColour, 0));
+}
+
+TEST_F(ThumbnailStripCacheTest, CamerasEmbeddedThumbnailIsDrawnAndNotWrittenBack) {
+    using namespace testing_support;
+    // foto3 as a camera stores it: its EXIF segment holds a 160 x 107 JPEG of its own
+    // colour, unlike the picture's.
+    const QColor embeddedColour(250, 130, 200);
+    {
+        QImage main(600, 400, QImage::Format_RGB32);
+        main.fill(kColours[2]);
+        QImage small(160, 107, QImage::Format_RGB32);
+        small.fill(embeddedColour);
+        const QByteArray mainBytes = qt_test::jpegBytes(main, 95);
+        const QByteArray smallBytes = qt_test::jpegBytes(small, 95);
+        const Bytes thumbnail(smallBytes.begin(), smallBytes.end());
+        const Bytes body =
+            exifBody({orientationTag(1)}, thumbnailTags(1, std::uint32_t(thumbnail.size()))) +
+            thumbnail;
+        const Bytes file =
+            afterStart(Bytes(mainBytes.begin(), mainBytes.end()), segment(0xE1, body));
+        std::ofstream(path(3), std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    }
+    startAndShowTheStrip();
+    QImage shot;
+    ASSERT_TRUE(stripShows({kColours[0], kColours[1], embeddedColour, kColours[3]}, &shot));
+    EXPECT_FALSE(showsThumbnail(shot, kColours[2]));
+
+    ASSERT_TRUE(qtui::waitForPictureWorkers());
+    const qtui::ThumbnailCache cache(cacheHome + "/thumbnails");
+    EXPECT_EQ(cache.lookup(path(3), identity(3), QSize(50, 50)).kind,
+              qtui::ThumbnailCache::Found::Kind::None);
+    EXPECT_EQ(cache.lookup(path(1), identity(1), QSize(50, 50)).kind,
+              qtui::ThumbnailCache::Found::Kind::Picture);
 }
 
 TEST_F(ThumbnailStripCacheTest, UnwritableCacheLeavesTheStripAsItWas) {

@@ -79,6 +79,12 @@ Bytes exifBody(const std::vector<ExifEntry>& ifd0, const std::vector<ExifEntry>&
     return body;
 }
 
+std::vector<ExifEntry> thumbnailTags(std::size_t ifd0Entries, std::uint32_t length,
+                                     unsigned compression) {
+    const auto offset = std::uint32_t(8 + 2 + 12 * ifd0Entries + 4 + 2 + 12 * 3 + 4);
+    return {{0x0103, 3, 1, compression}, {0x0201, 4, 1, offset}, {0x0202, 4, 1, length}};
+}
+
 Bytes xmpBody() {
     return bytesOf(std::string("http://ns.adobe.com/xap/1.0/\0", 29) +
                    "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>");

@@ -32,6 +32,11 @@ ExifEntry makeTag();  // a tag of another kind, before the orientation
 // `cutBytes` taken off its end.
 Bytes exifBody(const std::vector<ExifEntry>& ifd0, const std::vector<ExifEntry>& ifd1 = {},
                bool little = true, std::size_t cutBytes = 0);
+// IFD1's entries for an embedded JPEG thumbnail of `length` bytes put right after an IFD1
+// of these three entries (Compression, JPEGInterchangeFormat and its length), behind an
+// IFD0 of `ifd0Entries`.
+std::vector<ExifEntry> thumbnailTags(std::size_t ifd0Entries, std::uint32_t length,
+                                     unsigned compression = 6);
 // An XMP APP1 body.
 Bytes xmpBody();
 // `segments` put right after a JPEG's start-of-image marker.

@@ -61,8 +61,9 @@ QRect mapped(const PlaneMap& map, const QRect& r) {
     return QRect(int(e.x0), int(e.y0), int(e.width()), int(e.height()));
 }
 
-// The decoded picture as shown: its pixels moved by the orientation's map for its size.
-QImage oriented(QImage stored, int orientation) {
+}  // namespace
+
+QImage orientedImage(QImage stored, int orientation) {
     const PlaneMap toShown =
         PlaneMap::fromOrientation(orientation, stored.width(), stored.height());
     if (toShown.identity()) {
@@ -86,6 +87,8 @@ QImage oriented(QImage stored, int orientation) {
     }
     return stored;
 }
+
+namespace {
 
 // Grows r to multiples of 8 inside bounds: the JPEG decoder scales a clip exactly only
 // when it lies on such a grid.
@@ -397,7 +400,7 @@ Decoded decodePicture(const DecodeRequest& request, qint64 allowed) {
                     if (space.isValid() && space != QColorSpace(QColorSpace::SRgb)) {
                         image.convertToColorSpace(QColorSpace::SRgb);
                     }
-                    image = oriented(std::move(image), source.header.orientation);
+                    image = orientedImage(std::move(image), source.header.orientation);
                     if (image.isNull()) {
                         throw std::bad_alloc();
                     }

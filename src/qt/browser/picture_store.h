@@ -103,6 +103,10 @@ struct Decoded {
 // Blocks on the file system: picture workers only. Never throws.
 Decoded decodePicture(const DecodeRequest& request, qint64 allowed = kPictureBudget);
 
+// A decoded picture as shown: its pixels moved by the map of EXIF `orientation` for its
+// size. Null when there is no memory for the turned copy.
+QImage orientedImage(QImage stored, int orientation);
+
 // The key of one decoded picture: the file (its path and identity), the drawn size and
 // the part of it. A changed file, even one of the same size, is another entry.
 QByteArray pictureKey(const std::string& path, const FileIdentity& identity, QSize target,

@@ -22,7 +22,9 @@ std::optional<ThumbnailJob> thumbnailJob(const DecodeRequest& request, const Pic
 // The answer to `request` by way of the desktop's cache, for a job thumbnailJob made,
 // within `allowed` bytes: the cache's thumbnail at the drawn size when it holds a valid
 // one, the placeholder (no image) when this program's failure is recorded for the file as
-// it is, else the decode. What is to be written back to the cache is left in `writeBack`
+// it is, else the JPEG thumbnail the camera embedded in the EXIF segment when it has the
+// picture's proportion and covers the drawing without enlarging (turned as the picture
+// is, and never written back), else the decode. What is to be written back to the cache is left in `writeBack`
 // (empty when nothing is), to run after the answer has gone, on a worker. A file that
 // changed since its header was read is decoded as any decode would be, without the cache.
 // Blocks on the file system: picture workers only. Never throws.
