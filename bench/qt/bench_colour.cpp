@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "qt/browser/picture_store.h"
 
 namespace {
@@ -30,11 +31,6 @@ QByteArray withProfile(const QByteArray& jpeg, const QColorSpace& space) {
     return jpeg.left(2) + segment + app2 + jpeg.mid(2);
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,18 +38,7 @@ int main(int argc, char** argv) {
     const int w = argc > 2 ? std::atoi(argv[1]) : 4000;
     const int h = argc > 2 ? std::atoi(argv[2]) : 3000;
     const int runs = argc > 3 ? std::atoi(argv[3]) : 9;
-    QImage picture(w, h, QImage::Format_RGB32);
-    QPainter p(&picture);
-    for (int y = 0; y < h; y += 50) {
-        for (int x = 0; x < w; x += 50) {
-            p.fillRect(x, y, 50, 50, QColor((x / 50 * 37) % 256, (y / 50 * 59) % 256, 128));
-        }
-    }
-    p.end();
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, "JPG").write(picture);
+    const QByteArray jpeg = bench::checkeredJpeg(w, h);
     QTemporaryDir dir;
     auto save = [&](const QString& name, const QByteArray& bytes) {
         QFile f(dir.filePath(name));
@@ -81,8 +66,8 @@ int main(int argc, char** argv) {
                 }
             }
         }
-        std::printf("%4dx%-5d  %9.1f  %9.1f\n", target.width(), target.height(), median(a),
-                    median(b));
+        std::printf("%4dx%-5d  %9.1f  %9.1f\n", target.width(), target.height(), bench::median(a),
+                    bench::median(b));
     }
     return 0;
 }

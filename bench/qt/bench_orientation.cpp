@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "qt/browser/picture_store.h"
 
 namespace {
@@ -33,11 +34,6 @@ QByteArray withOrientation(const QByteArray& jpeg, int orientation) {
     return jpeg.left(2) + QByteArray(app1, sizeof app1) + jpeg.mid(2);
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,18 +41,7 @@ int main(int argc, char** argv) {
     const int w = argc > 2 ? std::atoi(argv[1]) : 4000;
     const int h = argc > 2 ? std::atoi(argv[2]) : 3000;
     const int runs = argc > 3 ? std::atoi(argv[3]) : 9;
-    QImage picture(w, h, QImage::Format_RGB32);
-    QPainter p(&picture);
-    for (int y = 0; y < h; y += 50) {
-        for (int x = 0; x < w; x += 50) {
-            p.fillRect(x, y, 50, 50, QColor((x / 50 * 37) % 256, (y / 50 * 59) % 256, 128));
-        }
-    }
-    p.end();
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, "JPG").write(picture);
+    const QByteArray jpeg = bench::checkeredJpeg(w, h);
     QTemporaryDir dir;
     std::printf("%d x %d JPEG, median of %d runs, ms\n", w, h, runs);
     std::printf("orientation  program  qt-autotransform\n");
@@ -96,7 +81,7 @@ int main(int argc, char** argv) {
                 qt();
             }
         }
-        std::printf("%11d  %7.1f  %16.1f\n", o, median(ours), median(qts));
+        std::printf("%11d  %7.1f  %16.1f\n", o, bench::median(ours), bench::median(qts));
     }
     return 0;
 }

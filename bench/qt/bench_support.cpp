@@ -1,6 +1,11 @@
 #include "bench_support.h"
 
+#include <QBuffer>
+#include <QColor>
 #include <QCoreApplication>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -64,6 +69,27 @@ void drawAsTheProgramDoes(browserview::BrowserView& control, const bool& fitted,
         doc.activeElement().setInnerHTML("<center>" + tag + "WIDTH=" + std::to_string(w) +
                                          " HEIGHT=" + std::to_string(h) + "></center>");
     };
+}
+
+QByteArray checkeredJpeg(int width, int height) {
+    QImage picture(width, height, QImage::Format_RGB32);
+    QPainter p(&picture);
+    for (int y = 0; y < height; y += 50) {
+        for (int x = 0; x < width; x += 50) {
+            p.fillRect(x, y, 50, 50, QColor((x / 50 * 37) % 256, (y / 50 * 59) % 256, 128));
+        }
+    }
+    p.end();
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "JPG").write(picture);
+    return jpeg;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 }  // namespace bench

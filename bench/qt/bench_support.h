@@ -3,10 +3,12 @@
 // What the Qt benchmarks share: waiting on the event loop, the stalls of the
 // user-interface thread, and the program's answer to a completed image page.
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QSize>
 #include <QTimer>
 #include <functional>
+#include <vector>
 
 #include "browserview/browser_view.h"
 
@@ -36,5 +38,12 @@ class StallMeter {
 // `fitted` holds. Counts the completed image pages in `completions`.
 void drawAsTheProgramDoes(browserview::BrowserView& control, const bool& fitted, QSize view,
                           int& completions);
+
+// A JPEG of width x height in squares of 50 pixels, each of its own colour: the decoders'
+// benchmarks decode it.
+QByteArray checkeredJpeg(int width, int height);
+
+// The middle of the values (the upper one of an even count).
+double median(std::vector<double> values);
 
 }  // namespace bench
