@@ -59,7 +59,8 @@ class ImageObjectHandler : public QObject, public QTextObjectInterface {
 // the view is given (picture_pipeline.h), and their answers come back through the event
 // loop. Its parts, each in a file of its own: the page structures (browser_page.*), the
 // drawing of pictures (browser_drawing.cpp), the decode requests (browser_decodes.cpp),
-// the pictures ahead (browser_ahead.cpp), the mouse (browser_input.cpp) and the
+// the pictures ahead (browser_ahead.cpp, carrying out what the planner of
+// picture_ahead.h says), the mouse (browser_input.cpp) and the
 // animation clock (animation_clock.*). A navigation completes once the
 // headers its layout needs are read (an IMG with both WIDTH and HEIGHT needs none); a
 // header always answers, if need be with "did not answer" once its file system is seen
