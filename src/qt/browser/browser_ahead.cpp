@@ -1,50 +1,49 @@
-// The pictures ahead: the hint's pictures, their forecast pages planned off screen, and
-// their decodes, within the memory kept for pictures and the workers the page on screen
-// leaves free.
+// The pictures ahead, as the view carries them out: the planner (picture_ahead.h) says
+// what to read and decode; the view lays out the forecast pages it asks for, off screen
+// at the viewport they will have, and starts what it queues.
 
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "qt/browser/browser_page.h"
 #include "qt/browser/browser_widget.h"
 
 namespace qtui {
 
+class BrowserWidget::AheadPages : public AheadPlanner::Pages {
+  public:
+    explicit AheadPages(BrowserWidget& view) : view_(view) {}
+
+    std::optional<std::string> forecast(const std::string& path, QSize natural) override {
+        return view_.forecast_(navigationMarkup(path), natural.width(), natural.height());
+    }
+    std::shared_ptr<Page> build(const std::string& markup,
+                                const std::shared_ptr<SourceInfo>& info) override {
+        std::shared_ptr<Page> page = view_.buildPage(markup, true);
+        page->ahead = true;
+        for (PageImage& image : page->images) {
+            if (image.info && image.info->path == info->path) {
+                image.info = info;
+            }
+        }
+        return page;
+    }
+    void layOut(AheadPlanner::Picture& picture) override {
+        view_.probe(*picture.page, true, &picture, view_.viewportFor(*picture.page));
+    }
+    bool cached(const QByteArray& key) const override {
+        return view_.pictures_.cache().contains(key);
+    }
+
+  private:
+    BrowserWidget& view_;
+};
+
 void BrowserWidget::prefetch(const browserview::PrefetchHint& hint) {
     forecast_ = hint.page;
-    std::vector<Ahead> next;
-    std::set<std::string> named;
-    for (const std::string& path : hint.paths) {
-        if (path.empty() || !named.insert(path).second) {
-            continue;
-        }
-        // What is known of a picture still ahead stays: its header, and its page if the
-        // forecast gives the same one.
-        auto old = std::find_if(ahead_.begin(), ahead_.end(),
-                                [&](const Ahead& a) { return a.path == path; });
-        if (old != ahead_.end()) {
-            Ahead kept = std::move(*old);
-            kept.planned = false;
-            kept.skipped = false;
-            next.push_back(std::move(kept));
-        } else {
-            Ahead a;
-            a.path = path;
-            next.push_back(std::move(a));
-        }
-    }
-    for (Ahead& a : ahead_) {
-        if (!a.path.empty() && a.path == navigatingTo_ && !named.count(a.path)) {
-            arriving_ = std::move(a);
-        }
-    }
-    ahead_ = std::move(next);
-    aheadHeaderReading_ = std::any_of(ahead_.begin(), ahead_.end(), [](const Ahead& a) {
-        return a.info && a.info->state == SourceInfo::State::Reading;
-    });
+    ahead_.setHint(hint.paths);
     scheduleAhead();
 }
 
@@ -59,8 +58,7 @@ void BrowserWidget::scheduleAhead() {
 void BrowserWidget::planAhead() {
     aheadScheduled_ = false;
     if (!pictureShown_ || !inView() || !forecast_) {
-        aheadQueue_.clear();
-        aheadWanted_.clear();
+        ahead_.stop();
         return;
     }
     // Planning builds and lays out pages: it never runs between a step and its paint.
@@ -73,95 +71,17 @@ void BrowserWidget::planAhead() {
         return;
     }
     aheadWaits_ = false;
-    aheadQueue_.clear();
-    aheadWanted_.clear();
     // As many as the cache keeps of pictures no page shows, most likely first; the
     // others would only push out what was prepared before them.
-    qint64 room = kKeptPictures;
-    std::vector<const Ahead*> kept;
-    for (Ahead& a : ahead_) {
-        if (a.skipped) {
-            continue;
-        }
-        if (!planOne(a)) {
-            break;  // its header first
-        }
-        if (a.skipped) {
-            continue;
-        }
-        if (a.bytes > room) {
-            break;
-        }
-        room -= a.bytes;
-        kept.push_back(&a);
-        for (const Queued& q : a.decodes) {
-            if (!pictures_.cache().contains(q.key)) {
-                aheadWanted_.insert(q.key);
-                if (!inFlight_.contains(q.key)) {
-                    aheadQueue_.push_back(q);
-                }
-            }
-        }
+    AheadPages pages(*this);
+    AheadPlanner::Plan plan = ahead_.plan(kKeptPictures, pages, inFlight_);
+    if (plan.header) {
+        readHeader(plan.header, PictureJobs::Priority::Other);
     }
-    // The cache lets go of the oldest first: the least likely of these is made older
-    // than the more likely ones, all of them newer than pictures no longer ahead.
-    for (auto a = kept.rbegin(); a != kept.rend(); ++a) {
-        for (const Queued& q : (*a)->decodes) {
-            (void)pictures_.cache().find(q.key);
-        }
+    for (const QByteArray& key : plan.freshen) {
+        (void)pictures_.cache().find(key);
     }
     dispatchDecodes();
-}
-
-bool BrowserWidget::planOne(Ahead& a) {
-    if (!a.info) {
-        a.info = std::make_shared<SourceInfo>(a.path);
-    }
-    switch (a.info->state) {
-        case SourceInfo::State::Unknown:
-            // One header at a time: the other header worker stays free for the page.
-            if (!aheadHeaderReading_) {
-                aheadHeaderReading_ = true;
-                readHeader(a.info, PictureJobs::Priority::Other);
-            }
-            return false;
-        case SourceInfo::State::Reading:
-            return false;
-        case SourceInfo::State::Unreadable:
-            a.skipped = true;
-            return true;
-        case SourceInfo::State::Known:
-            break;
-    }
-    if (a.planned) {
-        return true;
-    }
-    const QSize natural = a.info->source->shown;
-    std::optional<std::string> markup;
-    try {
-        markup = forecast_(navigationMarkup(a.path), natural.width(), natural.height());
-    } catch (...) {
-        markup.reset();
-    }
-    if (!markup) {
-        a.skipped = true;
-        return true;
-    }
-    if (!a.page || *markup != a.markup) {
-        a.markup = *markup;
-        a.page = buildPage(a.markup, true);
-        a.page->ahead = true;
-        for (PageImage& image : a.page->images) {
-            if (image.info && image.info->path == a.path) {
-                image.info = a.info;
-            }
-        }
-    }
-    a.decodes.clear();
-    a.bytes = 0;
-    probe(*a.page, true, &a, viewportFor(*a.page));
-    a.planned = true;
-    return true;
 }
 
 QSize BrowserWidget::viewportFor(Page& page) {
@@ -191,18 +111,8 @@ QSize BrowserWidget::viewportFor(Page& page) {
 }
 
 QList<QByteArray> BrowserWidget::preparedAhead() const {
-    QList<QByteArray> keys;
-    for (const Ahead& a : ahead_) {
-        if (!a.planned || a.skipped) {
-            continue;
-        }
-        for (const Queued& q : a.decodes) {
-            if (pictures_.cache().contains(q.key)) {
-                keys.push_back(q.key);
-            }
-        }
-    }
-    return keys;
+    return ahead_.prepared(
+        [this](const QByteArray& key) { return pictures_.cache().contains(key); });
 }
 
 }  // namespace qtui

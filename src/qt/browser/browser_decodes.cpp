@@ -48,11 +48,8 @@ void BrowserWidget::headerRead(const std::shared_ptr<SourceInfo>& info,
     if (completing_ && current_ && !waitsForHeaders(*current_)) {
         finishNavigation();
     }
-    for (const Ahead& a : ahead_) {
-        if (a.info == info) {
-            aheadHeaderReading_ = false;
-            scheduleAhead();
-        }
+    if (ahead_.headerRead(*info)) {
+        scheduleAhead();
     }
 }
 
@@ -104,7 +101,7 @@ void BrowserWidget::requestDecode(Page& page, const QByteArray& key, const Decod
 
 bool BrowserWidget::wanted(const QByteArray& key) const {
     return (current_ && current_->wanted.contains(key)) ||
-           (shown_ && shown_->wanted.contains(key)) || aheadWanted_.contains(key);
+           (shown_ && shown_->wanted.contains(key)) || ahead_.wants(key);
 }
 
 bool BrowserWidget::makeRoom(const DecodePlan& plan) {
@@ -121,13 +118,7 @@ bool BrowserWidget::makeRoom(const DecodePlan& plan) {
         roomScheduled_ = true;
         QTimer::singleShot(0, this, [this] {
             roomScheduled_ = false;
-            aheadQueue_.clear();
-            aheadWanted_.clear();
-            arriving_.reset();
-            for (Ahead& a : ahead_) {
-                a.planned = false;
-                a.decodes.clear();
-            }
+            ahead_.letGo();
             if (shown_ != current_) {
                 showCurrent();
             }
@@ -166,13 +157,14 @@ void BrowserWidget::dispatchDecodes() {
     }
     // Then the pictures ahead, most likely first, always leaving a worker for the page
     // on screen.
-    while (queue_.empty() && inFlight_.size() + 1 < kMaxDecodesInFlight && !aheadQueue_.empty()) {
-        Queued& q = aheadQueue_.front();
-        if (!aheadWanted_.contains(q.key) || inFlight_.contains(q.key) || !q.info->source ||
-            pictures_.cache().contains(q.key)) {
-            aheadQueue_.pop_front();
-            continue;
+    while (queue_.empty() && inFlight_.size() + 1 < kMaxDecodesInFlight) {
+        const Queued* next = ahead_.nextDecode([this](const QByteArray& key) {
+            return inFlight_.contains(key) || pictures_.cache().contains(key);
+        });
+        if (next == nullptr) {
+            break;
         }
+        const Queued& q = *next;
         QByteArray key = q.key;
         std::shared_ptr<SourceInfo> info = q.info;
         bool started = pictures_.jobs().decode(
@@ -183,7 +175,7 @@ void BrowserWidget::dispatchDecodes() {
             return;
         }
         inFlight_.insert(key);
-        aheadQueue_.pop_front();
+        ahead_.started();
     }
 }
 
@@ -227,17 +219,7 @@ void BrowserWidget::pictureDecoded(const QByteArray& key, const std::shared_ptr<
             page->wanted.remove(key);
         }
     }
-    if (aheadWanted_.remove(key)) {
-        for (Ahead& a : ahead_) {
-            if (a.info != info) {
-                continue;
-            }
-            if (changed) {
-                a.planned = false;  // planned for the file as it was
-            } else if (!usable) {
-                a.skipped = true;  // its page will show the placeholder: nothing to prepare
-            }
-        }
+    if (ahead_.decoded(key, *info, changed, usable)) {
         scheduleAhead();
     }
     if (current_ != shown_) {

@@ -119,7 +119,6 @@ BrowserWidget::~BrowserWidget() {
     }
     // The documents refer to the handler, a child destroyed after this body.
     ahead_.clear();
-    arriving_.reset();
     shown_.reset();
     current_.reset();
 }
@@ -146,10 +145,7 @@ void BrowserWidget::settleGeometry() {
 void BrowserWidget::navigate(const std::string& address) {
     pictureNavigation_ = address != "about:blank";
     noteAwaiting();
-    navigatingTo_ = address;
-    if (arriving_ && arriving_->path != address) {
-        arriving_.reset();
-    }
+    ahead_.navigating(address);
     readyState_ = browserview::kReadyStateLoading;
     quint64 navigation = ++navigation_;
     // A navigation still waiting for its headers is replaced: only the latest completes.
@@ -449,10 +445,7 @@ void BrowserWidget::showCurrent() {
     shown_ = current_;
     refresh();
     // The page holds what was prepared for it now.
-    if (arriving_ && std::any_of(arriving_->decodes.begin(), arriving_->decodes.end(),
-                                 [&](const Queued& q) { return shown_->held.contains(q.key); })) {
-        arriving_.reset();
-    }
+    ahead_.shown(shown_->held);
     if (!inView() && readyState_ == browserview::kReadyStateComplete) {
         setPictureOnItsWay(false);  // no paint to wait for
     }
@@ -496,17 +489,7 @@ void BrowserWidget::paintEvent(QPaintEvent* event) {
     if (std::optional<qint64> next = animations_.nextChangeMs()) {
         animationTimer_.start(int(std::clamp<qint64>(*next, 1, 60000)));
     }
-    QSet<QByteArray> ahead;
-    for (const Ahead& a : ahead_) {
-        for (const Queued& q : a.decodes) {
-            ahead.insert(q.key);
-        }
-    }
-    if (arriving_) {
-        for (const Queued& q : arriving_->decodes) {
-            ahead.insert(q.key);
-        }
-    }
+    const QSet<QByteArray> ahead = ahead_.keys();
     animations_.keepOnly([&](const QByteArray& key) {
         return shown_->held.contains(key) || ahead.contains(key) ||
                (current_ && (current_->held.contains(key) || current_->wanted.contains(key)));
@@ -535,9 +518,7 @@ void BrowserWidget::resizeEvent(QResizeEvent* event) {
         scheduleProbe();
     }
     // The parts of large pictures on screen depend on the view's size.
-    for (Ahead& a : ahead_) {
-        a.planned = false;
-    }
+    ahead_.replanAll();
     if (!ahead_.empty()) {
         scheduleAhead();
     }

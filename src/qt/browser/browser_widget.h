@@ -17,6 +17,7 @@
 
 #include "browserview/browser_view.h"
 #include "qt/browser/animation_clock.h"
+#include "qt/browser/picture_ahead.h"
 #include "qt/browser/picture_pipeline.h"
 #include "qt/browser/picture_store.h"
 
@@ -58,7 +59,8 @@ class ImageObjectHandler : public QObject, public QTextObjectInterface {
 // the view is given (picture_pipeline.h), and their answers come back through the event
 // loop. Its parts, each in a file of its own: the page structures (browser_page.*), the
 // drawing of pictures (browser_drawing.cpp), the decode requests (browser_decodes.cpp),
-// the pictures ahead (browser_ahead.cpp), the mouse (browser_input.cpp) and the
+// the pictures ahead (browser_ahead.cpp, carrying out what the planner of
+// picture_ahead.h says), the mouse (browser_input.cpp) and the
 // animation clock (animation_clock.*). A navigation completes once the
 // headers its layout needs are read (an IMG with both WIDTH and HEIGHT needs none); a
 // header always answers, if need be with "did not answer" once its file system is seen
@@ -148,23 +150,9 @@ class BrowserWidget : public QAbstractScrollArea,
     class Body;
     class Link;
     class Image;
-    struct Queued {
-        QByteArray key;
-        DecodeRequest request;
-        std::shared_ptr<SourceInfo> info;
-    };
-    // One picture of the hint: its header, and once that is known the page its forecast
-    // says it will get, with the decodes that page would ask for.
-    struct Ahead {
-        std::string path;
-        std::shared_ptr<SourceInfo> info;
-        std::string markup;
-        std::shared_ptr<Page> page;
-        std::vector<Queued> decodes;  // what its page would ask for
-        qint64 bytes = 0;             // what those pictures take in memory
-        bool planned = false;
-        bool skipped = false;
-    };
+    class AheadPages;
+    using Queued = PictureDecode;
+    using Ahead = AheadPlanner::Picture;
 
     void setPage(const std::string& markup, bool navigated);
     void startNavigation(quint64 navigation, const std::string& address, bool waited = false);
@@ -197,7 +185,6 @@ class BrowserWidget : public QAbstractScrollArea,
     bool wanted(const QByteArray& key) const;
     void scheduleAhead();
     void planAhead();
-    bool planOne(Ahead& ahead);
     QSize viewportFor(Page& page);
     QSize naturalOrPlaceholder(const PageImage& image);
 
@@ -253,15 +240,11 @@ class BrowserWidget : public QAbstractScrollArea,
     QTimer animationTimer_;
 
     browserview::PageForecast forecast_;
-    std::vector<Ahead> ahead_;
-    // The picture ahead that a navigation is going to, until its page is shown: what was
-    // prepared for it (an animated picture's frames) is kept for that page.
-    std::optional<Ahead> arriving_;
-    std::string navigatingTo_;
-    std::deque<Queued> aheadQueue_;  // decodes for the pictures ahead, most likely first
-    QSet<QByteArray> aheadWanted_;
+    // What to read and decode for the pictures ahead; the picture ahead a navigation is
+    // going to keeps what was prepared for it (an animated picture's frames) until its
+    // page is shown.
+    AheadPlanner ahead_;
     bool aheadScheduled_ = false;
-    bool aheadHeaderReading_ = false;
     bool aheadWaits_ = false;  // planning waits for the page on screen to settle
     // Nothing is prepared ahead before the first picture is on screen: until then all
     // the workers are its own.

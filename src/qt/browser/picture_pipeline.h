@@ -31,8 +31,27 @@ namespace qtui {
 //   whose threads may hang in the kernel and are given up without shrinking the capacity
 //   for new work, and which send no more work to a file or mount that hung. A test's
 //   runs each job when the test says so, so these rules run without threads or waits.
-// - The views own their pages: what each picture of a page is known to be and what it
-//   waits for.
+// - The picture workers own the hung-worker rules (more than kGiveUpAfterMs in one
+//   system call, at most kMaxStuck left in the kernel, no more work for a file that
+//   hung, the lanes at full strength), on an injected clock: the program's is the
+//   steady clock, read by a supervisor thread; a test takes the supervisor's step
+//   (PictureWorkers::check) by hand on a manual clock.
+// - The planner for the pictures ahead (AheadPlanner, picture_ahead.h), one per view,
+//   owns the hint's pictures: their headers, the pages their forecasts give them and the
+//   decodes those would ask for. It says which header to read and which decodes to
+//   queue, most likely first, within the memory the cache keeps (kKeptPictures); it
+//   reads no file and lays out no page.
+// - The views (BrowserWidget) own their pages: what each picture of a page is known to
+//   be and what it waits for, their own queue of decodes and those in flight, the
+//   animation clock of the pictures they draw, and the timing of the planner: they lay
+//   out off screen the forecast pages it asks for and carry out its answer, with the
+//   workers the page on screen leaves free.
+//
+// Still in the view, not yet a unit of the pipeline: a picture's state lives in the
+// pages' SourceInfo and their wanted/held/failed sets rather than in one entry per key
+// here, and the order of the view's own decodes (newest first, at most six in flight,
+// the room made by letting go what it holds for other pages) is decided in
+// browser_decodes.cpp.
 //
 // The states of one picture of a page: unknown, its header being read, known (its size
 // and orientation decided by the program's own parser), its pixels being decoded at the
@@ -42,9 +61,9 @@ namespace qtui {
 // never a failure: such a decode is asked for again when room is freed (roomFreed).
 //
 // The priorities: the picture on screen (the image view's) first, on both lanes of the
-// executor; then what the hint says comes next, planned by the view with the workers the
-// page on screen leaves free; thumbnails and the rest after. Each lane keeps one worker
-// that only the picture on screen may take.
+// executor; then what the hint says comes next, planned by the view's AheadPlanner and
+// started with the workers the page on screen leaves free; thumbnails and the rest
+// after. Each lane keeps one worker that only the picture on screen may take.
 class PicturePipeline {
   public:
     explicit PicturePipeline(PictureExecutor& executor = pictureWorkersExecutor());

@@ -15,18 +15,14 @@
 #include <thread>
 #include <vector>
 
+#include "platform/steady_clock.h"
 #include "qt/browser/picture_executor.h"
 
 namespace qtui {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kHeaderThreads = 2;
-// A worker this long in one system call is taken for stuck: a local disk answers in
-// milliseconds, even a busy one.
-constexpr auto kGiveUpAfter = std::chrono::milliseconds(1000);
 constexpr auto kSuperviseEvery = std::chrono::milliseconds(200);
 
 // Pictures decoded ahead keep several in flight at once; a core is left to the
@@ -35,10 +31,8 @@ int decodeThreads() {
     return std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 2, 6);
 }
 
-std::int64_t nowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
-        .count();
-}
+// The stamp of a worker outside any system call: a manual clock may well read 0.
+constexpr std::int64_t kNotInCall = INT64_MIN;
 
 // The folder of a file: what holds it is one mount.
 std::string folderOf(const std::string& path) {
@@ -62,10 +56,11 @@ std::function<void(const std::string&)> standIn;
 }  // namespace
 
 struct Worker {
+    PictureWorkers::State* owner = nullptr;
     PictureWorkers::Lane lane;
-    std::function<void()> givenUpCall;         // of the job it runs
-    std::atomic<std::int64_t> inCallSince{0};  // 0 when not in a system call
-    std::string path;                          // of the job it runs
+    std::function<void()> givenUpCall;                  // of the job it runs
+    std::atomic<std::int64_t> inCallSince{kNotInCall};  // in ms of its owner's clock
+    std::string path;                                   // of the job it runs
     bool busy = false;
     bool shownJob = false;  // the job is for the picture on screen
     bool givenUp = false;
@@ -78,6 +73,9 @@ thread_local Worker* currentWorker = nullptr;
 }
 
 struct PictureWorkers::State {
+    State(platform::Clock& c, bool self) : clock(c), superviseItself(self) {}
+    platform::Clock& clock;
+    const bool superviseItself;
     std::mutex m;
     std::condition_variable work;     // a job was queued, or the end began
     std::condition_variable changed;  // a worker finished a job or stopped
@@ -141,12 +139,13 @@ struct PictureWorkers::State {
     void spawnIfNeeded(int lane) {
         while (!closing && runnableCount(lane) > waiting[lane] && counted[lane] < limit(lane)) {
             auto* w = new Worker;
+            w->owner = this;
             w->lane = lane == 0 ? Lane::Header : Lane::Decode;
             workers.push_back(w);
             ++counted[lane];
             std::thread([this, w] { run(w); }).detach();
         }
-        if (!supervisorRunning && !closing) {
+        if (superviseItself && !supervisorRunning && !closing) {
             supervisorRunning = true;
             std::thread([this] { superviseLoop(); }).detach();
         }
@@ -270,43 +269,46 @@ struct PictureWorkers::State {
             if (closing) {
                 stopHere(lock, nullptr);
             }
-            std::int64_t now = nowNs();
-            for (Worker* w : workers) {
-                std::int64_t since = w->inCallSince.load();
-                if (w->busy && !w->givenUp && since != 0 &&
-                    now - since > std::chrono::nanoseconds(kGiveUpAfter).count()) {
-                    w->givenUp = true;
-                    ++abandoned;
-                    ++stuck;
-                    if (!w->path.empty()) {
-                        ++stuckFiles[w->path];
-                        ++stuckFolders[folderOf(w->path)];
-                    }
-                    // Replaced while the reserve for stuck workers lasts; past it (only
-                    // mounts not seen to hang before get work then), the lane shrinks.
-                    if (stuck <= kMaxStuck) {
-                        w->replaced = true;
-                        int lane = index(w->lane);
-                        --counted[lane];
-                        if (!w->shownJob) {
-                            --others[lane];
-                        }
-                    }
-                    changed.notify_all();
-                    work.notify_all();
-                    if (w->givenUpCall) {
-                        try {
-                            w->givenUpCall();
-                        } catch (...) {
-                            // Only a message to the job's owner; it cannot stop the rest.
-                        }
-                        w->givenUpCall = nullptr;
+            check(clock.nowMs());
+        }
+    }
+
+    // Under the lock.
+    void check(std::int64_t now) {
+        for (Worker* w : workers) {
+            std::int64_t since = w->inCallSince.load();
+            if (w->busy && !w->givenUp && since != kNotInCall && now - since > kGiveUpAfterMs) {
+                w->givenUp = true;
+                ++abandoned;
+                ++stuck;
+                if (!w->path.empty()) {
+                    ++stuckFiles[w->path];
+                    ++stuckFolders[folderOf(w->path)];
+                }
+                // Replaced while the reserve for stuck workers lasts; past it (only
+                // mounts not seen to hang before get work then), the lane shrinks.
+                if (stuck <= kMaxStuck) {
+                    w->replaced = true;
+                    int lane = index(w->lane);
+                    --counted[lane];
+                    if (!w->shownJob) {
+                        --others[lane];
                     }
                 }
+                changed.notify_all();
+                work.notify_all();
+                if (w->givenUpCall) {
+                    try {
+                        w->givenUpCall();
+                    } catch (...) {
+                        // Only a message to the job's owner; it cannot stop the rest.
+                    }
+                    w->givenUpCall = nullptr;
+                }
             }
-            spawnIfNeeded(0);
-            spawnIfNeeded(1);
         }
+        spawnIfNeeded(0);
+        spawnIfNeeded(1);
     }
 
     bool idle() const {
@@ -323,7 +325,7 @@ struct PictureWorkers::State {
 
     bool allHalted() const {
         return std::all_of(workers.begin(), workers.end(), [](const Worker* w) {
-            return w->stopped || !w->busy || w->inCallSince.load() != 0;
+            return w->stopped || !w->busy || w->inCallSince.load() != kNotInCall;
         });
     }
 };
@@ -331,7 +333,7 @@ struct PictureWorkers::State {
 PictureWorkers& PictureWorkers::instance() {
     // Never destroyed: workers may outlive every destructor of the process.
     static PictureWorkers* workers = [] {
-        auto* w = new PictureWorkers;
+        auto* w = new PictureWorkers(*new platform::SteadyClock);
         if (QCoreApplication::instance() != nullptr) {
             qAddPostRoutine([] { PictureWorkers::instance().shutDown(2000); });
         }
@@ -341,7 +343,15 @@ PictureWorkers& PictureWorkers::instance() {
     return *workers;
 }
 
-PictureWorkers::PictureWorkers() : state_(new State) {}
+PictureWorkers::PictureWorkers(platform::Clock& clock, bool superviseItself)
+    : state_(new State(clock, superviseItself)) {}
+
+void PictureWorkers::check(std::int64_t nowMs) {
+    std::unique_lock<std::mutex> lock(state_->m);
+    if (!state_->closing) {
+        state_->check(nowMs);
+    }
+}
 
 void PictureWorkers::submit(Lane lane, std::function<void()> job, std::function<void()> givenUp,
                             Priority priority, const std::string& path) {
@@ -428,13 +438,13 @@ void PictureWorkers::enterFile(const std::string& path) {
 
 PictureWorkers::SystemCall::SystemCall() {
     if (currentWorker != nullptr) {
-        currentWorker->inCallSince.store(nowNs());
+        currentWorker->inCallSince.store(currentWorker->owner->clock.nowMs());
     }
 }
 
 PictureWorkers::SystemCall::~SystemCall() {
     if (currentWorker != nullptr) {
-        currentWorker->inCallSince.store(0);
+        currentWorker->inCallSince.store(kNotInCall);
     }
     checkpoint();
 }
@@ -443,7 +453,7 @@ void PictureWorkers::checkpoint() {
     if (!endBegun.load() || currentWorker == nullptr) {
         return;
     }
-    State* s = instance().state_;
+    State* s = currentWorker->owner;
     std::unique_lock<std::mutex> lock(s->m);
     s->stopHere(lock, currentWorker);
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+
+#include "platform/platform.h"
 
 namespace qtui {
 
@@ -23,6 +26,11 @@ namespace qtui {
 //
 // Each lane keeps one worker for the picture on screen: other work never takes the last
 // free worker of a lane, and jobs for the picture on screen go first.
+//
+// These rules read one clock, injected: the program's is the steady clock. A worker
+// stamps the time it enters a system call; a supervisor's step (check) compares the
+// stamps with the time it is given. The program's supervisor is a thread that takes that
+// step every 200 ms while a worker is at work; a test's takes it by hand on a manual clock.
 class PictureWorkers {
   public:
     enum class Lane { Header, Decode };
@@ -30,8 +38,25 @@ class PictureWorkers {
 
     // Workers left in the kernel beyond the lanes' own.
     static constexpr int kMaxStuck = 48;
+    // A worker longer than this in one system call is taken for stuck: a local disk
+    // answers in milliseconds, even a busy one.
+    static constexpr std::int64_t kGiveUpAfterMs = 1000;
 
+    // The program's workers, on the steady clock and supervised by a thread of their own.
     static PictureWorkers& instance();
+
+    // Workers of their own on `clock`; with `superviseItself` false nothing is given up
+    // but by calls to check. The threads are never joined, so the object must never be
+    // destroyed (it has no destructor to call).
+    explicit PictureWorkers(platform::Clock& clock, bool superviseItself = true);
+    PictureWorkers(const PictureWorkers&) = delete;
+    PictureWorkers& operator=(const PictureWorkers&) = delete;
+
+    // The supervisor's step at `nowMs` of the clock: every worker in one system call for
+    // more than kGiveUpAfterMs is given up (its job's `givenUp` called, its file and
+    // folder marked as hung) and, while no more than kMaxStuck are stuck, replaced, so
+    // that its lane keeps its capacity; workers are started for the jobs that can run.
+    void check(std::int64_t nowMs);
 
     // Queues a job; it runs on a worker of the lane. Jobs queued after the end began, or
     // still queued then, never run. `givenUp`, when set, is called (on another thread, or
@@ -79,7 +104,6 @@ class PictureWorkers {
     struct State;
 
   private:
-    PictureWorkers();
     State* state_;
 };
 
