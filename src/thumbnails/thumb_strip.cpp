@@ -53,6 +53,7 @@ void ThumbStrip::menuThumb_Click() {
     layout_.placeViews();
     c_.Risoluzione.setLeft(c_.WebBrwI.left() + 2);
     if (show) {
+        stripShown();
         thumbFollowScroll(c_.WebBrwT.GetDocument(), true);
     }
 }
@@ -97,6 +98,8 @@ void ThumbStrip::findCurrent() {
 }
 
 void ThumbStrip::WebBrwT_DocumentComplete() {
+    // The blank page replaced whatever the strip held.
+    pageOwed_ = false;
     if (c_.ThumbsList.text() != kEmptyThumbsPage) {
         writePage();
     }
@@ -147,7 +150,21 @@ void ThumbStrip::writePage() {
     if (c_.WebBrwT.ReadyState() != browserview::kReadyStateComplete) {
         return;
     }
+    // A hidden strip gets its page when it is next shown: a folder of a million pictures
+    // would otherwise have its whole page laid out at every load, set-aside and delete,
+    // for a strip nobody looks at.
+    if (!c_.WebBrwT.visible()) {
+        pageOwed_ = true;
+        return;
+    }
+    pageOwed_ = false;
     HDocBrwT->activeElement().setInnerHTML(c_.ThumbsList.text());
+}
+
+void ThumbStrip::stripShown() {
+    if (pageOwed_ && HDocBrwT != nullptr) {
+        writePage();
+    }
 }
 
 }  // namespace quadrivo
