@@ -28,8 +28,14 @@ void ThumbStrip::BuildThumbsPage() {
     std::string page;
     page.reserve(size);
     page += kThumbsHead;
+    std::string escaped;
     for (const std::string& path : entries) {
-        std::string safe = browserview::escapeMarkup(path);
+        // Most names need no entity: they go in as they are, with no copy of their own.
+        const bool plain = path.find_first_of("&\"<>") == std::string::npos;
+        if (!plain) {
+            escaped = browserview::escapeMarkup(path);
+        }
+        const std::string& safe = plain ? path : escaped;
         page += kLinkOpen;
         page += safe;
         page += kLinkClose;
