@@ -148,6 +148,7 @@ TEST_F(ThumbStripTest, ShowingTheStripBringsTheCurrentThumbnailIntoViewAndFocuse
 TEST_F(ThumbStripTest, EveryRebuildReloadsTheStripAndItsCompletionWritesThePage) {
     // A loaded show: the page reaches the strip through the blank page's completion.
     showOf(pictures(3), 1);
+    strip.menuThumb_Click();
     thumbView().navigations.clear();
     strip.pageChanged();
     EXPECT_EQ(thumbView().navigations, std::vector<std::string>{"about:blank"});
@@ -160,6 +161,30 @@ TEST_F(ThumbStripTest, EveryRebuildReloadsTheStripAndItsCompletionWritesThePage)
     w.ThumbsList.setText(quadrivo::kThumbsHead + "x" + quadrivo::kThumbsTail);
     strip.writePage();
     EXPECT_EQ(thumbView().body, w.ThumbsList.text());
+
+    // A hidden strip is not laid out: the page waits until the strip is shown, and only
+    // the latest page gets there.
+    strip.menuThumb_Click();
+    ASSERT_FALSE(w.WebBrwT.visible());
+    w.DoveShow.addItem("/f/p9.jpg");
+    strip.pageChanged();
+    tp.loop.runAll();
+    w.DoveShow.removeItem(0);
+    strip.BuildThumbsPage();
+    strip.writePage();
+    EXPECT_EQ(thumbView().body, "");  // the blank page, nothing laid out
+    strip.menuThumb_Click();
+    EXPECT_EQ(thumbView().body, w.ThumbsList.text());
+    EXPECT_EQ(thumbView().body.find("/f/p0.jpg"), std::string::npos);
+    EXPECT_NE(thumbView().body.find("/f/p9.jpg"), std::string::npos);
+    // A blank page loaded while hidden leaves nothing owed when the page is empty.
+    strip.menuThumb_Click();
+    w.DoveShow.clear();
+    strip.pageChanged();
+    tp.loop.runAll();
+    strip.menuThumb_Click();
+    EXPECT_EQ(thumbView().body, "");
+    strip.menuThumb_Click();
 
     // The empty page text is never written: the blank page stays blank.
     w.DoveShow.clear();
@@ -181,7 +206,8 @@ TEST_F(ThumbStripTest, CompletionScrollsOnlyAShownStripThatWasAskedTo) {
             strip.ThumbsRescroll = asked;
             strip.reload();
             tp.loop.runAll();
-            EXPECT_EQ(thumbView().body, w.ThumbsList.text());  // written either way
+            // A hidden strip gets the page once it is shown.
+            EXPECT_EQ(thumbView().body, shown ? w.ThumbsList.text() : "");
             if (shown && asked) {
                 EXPECT_EQ(thumbView().scrolls, (std::vector<std::pair<int, int>>{{0, 250}}));
                 EXPECT_TRUE(w.WebBrwT.hasFocus());

@@ -1,6 +1,7 @@
 #include "forms/item_list.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "forms/failure.h"
@@ -106,6 +107,11 @@ int compareNames(const std::string& a, const std::string& b) {
     // have stopped there anyway.
     std::size_t common = 0;
     const std::size_t shorter = std::min(a.size(), b.size());
+    // Eight bytes at a time: sorting a big folder compares its long shared prefix
+    // millions of times.
+    while (common + 8 <= shorter && std::memcmp(a.data() + common, b.data() + common, 8) == 0) {
+        common += 8;
+    }
     while (common < shorter && a[common] == b[common]) {
         ++common;
     }

@@ -339,6 +339,7 @@ void Form1::placeViews() {
         WebBrwT.setVisible(true);
         WebBrwI.setLeft(WebBrwT.width() + 4);
         WebBrwI.setWidth((SW - 8) - WebBrwT.width());
+        thumbStrip.stripShown();
     } else {
         WebBrwT.setVisible(false);
         WebBrwI.setLeft(4);

@@ -41,7 +41,8 @@ void ItemListModel::itemsChanged() {
     }
     pending_ = true;
     if (!timer_.isActive()) {
-        const qint64 wait = std::max<qint64>(0, kMinResetSpacingMs - sinceReset_.elapsed());
+        const qint64 spacing = kMinResetSpacingMs + rows_ / kRowsPerExtraMs;
+        const qint64 wait = std::max<qint64>(0, spacing - sinceReset_.elapsed());
         timer_.start(static_cast<int>(wait));
     }
 }

@@ -12,11 +12,15 @@ namespace qtui {
 // The items of a combo or list box as a Qt model, read straight from the control's
 // ItemList. A folder load adds items one at a time while it lets events run every few
 // milliseconds; rebuilding a widget per item (or per pump) would cost more than the
-// load itself, so growth is announced as one reset, at most every kMinResetSpacingMs.
+// load itself, so growth is announced as one reset, at most every kMinResetSpacingMs
+// and one more millisecond per kRowsPerExtraMs rows: a reset makes the view read a row,
+// which merges the names added since into the sorted list, a cost that grows with the
+// list, so a folder of a million names is not merged in again every 50 ms of its load.
 // A list that shrinks is reset at once, so a view never asks for a row that is gone.
 class ItemListModel : public QAbstractListModel {
   public:
     static constexpr int kMinResetSpacingMs = 50;
+    static constexpr long long kRowsPerExtraMs = 1000;
 
     ItemListModel(const forms::ListControl& list, QObject* parent);
 

@@ -28,8 +28,14 @@ void ThumbStrip::BuildThumbsPage() {
     std::string page;
     page.reserve(size);
     page += kThumbsHead;
+    std::string escaped;
     for (const std::string& path : entries) {
-        std::string safe = browserview::escapeMarkup(path);
+        // Most names need no entity: they go in as they are, with no copy of their own.
+        const bool plain = path.find_first_of("&\"<>") == std::string::npos;
+        if (!plain) {
+            escaped = browserview::escapeMarkup(path);
+        }
+        const std::string& safe = plain ? path : escaped;
         page += kLinkOpen;
         page += safe;
         page += kLinkClose;
@@ -53,6 +59,7 @@ void ThumbStrip::menuThumb_Click() {
     layout_.placeViews();
     c_.Risoluzione.setLeft(c_.WebBrwI.left() + 2);
     if (show) {
+        stripShown();
         thumbFollowScroll(c_.WebBrwT.GetDocument(), true);
     }
 }
@@ -97,6 +104,8 @@ void ThumbStrip::findCurrent() {
 }
 
 void ThumbStrip::WebBrwT_DocumentComplete() {
+    // The blank page replaced whatever the strip held.
+    pageOwed_ = false;
     if (c_.ThumbsList.text() != kEmptyThumbsPage) {
         writePage();
     }
@@ -147,7 +156,21 @@ void ThumbStrip::writePage() {
     if (c_.WebBrwT.ReadyState() != browserview::kReadyStateComplete) {
         return;
     }
+    // A hidden strip gets its page when it is next shown: a folder of a million pictures
+    // would otherwise have its whole page laid out at every load, set-aside and delete,
+    // for a strip nobody looks at.
+    if (!c_.WebBrwT.visible()) {
+        pageOwed_ = true;
+        return;
+    }
+    pageOwed_ = false;
     HDocBrwT->activeElement().setInnerHTML(c_.ThumbsList.text());
+}
+
+void ThumbStrip::stripShown() {
+    if (pageOwed_ && HDocBrwT != nullptr) {
+        writePage();
+    }
 }
 
 }  // namespace quadrivo

@@ -71,8 +71,10 @@ class ThumbStrip {
     // Points the strip at the blank page.
     void reload();
     // Writes the page text into the strip's page now, unless the strip is loading a page,
-    // whose completion writes it.
+    // whose completion writes it, or is hidden, when showing it writes it.
     void writePage();
+    // The strip came into sight: it gets the page text it missed while hidden.
+    void stripShown();
 
   private:
     Controls c_;
@@ -80,6 +82,8 @@ class ThumbStrip {
     Slideshow& slideshow_;
     WindowLayout& layout_;
     platform::EventPump& events_;
+    // The page text was written while the strip was hidden and still has to reach it.
+    bool pageOwed_ = false;
 };
 
 }  // namespace quadrivo

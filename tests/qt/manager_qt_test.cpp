@@ -232,13 +232,12 @@ TEST_F(QtManagerTest, F3OpensTheManagerOverTheHiddenMainWindowAndItsCloseBoxBrin
               std::string::npos);
     EXPECT_NE(form1->ThumbsList.text().find(browserview::escapeMarkup(in("b.jpg"))),
               std::string::npos);
+    // The strip is hidden: it gets the new page when it is shown.
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            return form1->WebBrwT.ReadyState() == browserview::kReadyStateComplete &&
-                   form1->WebBrwT.GetDocument().activeElement().innerHTML() ==
-                       form1->ThumbsList.text();
-        },
-        5000));
+        [&] { return form1->WebBrwT.ReadyState() == browserview::kReadyStateComplete; }, 5000));
+    EXPECT_NE(form1->WebBrwT.GetDocument().activeElement().innerHTML(), form1->ThumbsList.text());
+    form1->menuThumb_Click();
+    EXPECT_EQ(form1->WebBrwT.GetDocument().activeElement().innerHTML(), form1->ThumbsList.text());
     EXPECT_EQ(p.windows.quits, 0);
 }
 
