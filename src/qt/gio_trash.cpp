@@ -10,13 +10,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "platform/trash_record.h"
+#include "qt/patiently.h"
 
 namespace qtui {
 
@@ -240,20 +239,6 @@ platform::TrashedFile findEntry(const std::vector<TrashFolder>& folders,
         ::closedir(dir);
     }
     return newest;
-}
-
-template <class Result>
-Result patiently(std::function<Result()> work, std::chrono::milliseconds patience,
-                 const std::function<void()>& noAnswer) {
-    auto task = std::make_shared<std::packaged_task<Result()>>(std::move(work));
-    std::future<Result> done = task->get_future();
-    // Detached: a file stuck on a hung mount must not hold up the window or the end of
-    // the program; the task owns everything it touches.
-    std::thread([task] { (*task)(); }).detach();
-    if (done.wait_for(patience) != std::future_status::ready) {
-        noAnswer();
-    }
-    return done.get();
 }
 
 }  // namespace
