@@ -31,11 +31,6 @@ namespace {
 constexpr int kHoldMs = 3000;
 constexpr const char* kDefaultBackground = "#ffffff";
 
-// The views whose picture is on its way (navigated to, not painted yet), and all views,
-// which are told when none is any more.
-int picturesOnTheirWay = 0;
-QSet<BrowserWidget*> allViews;
-
 }  // namespace
 
 class BrowserWidget::Body : public browserview::Element {
@@ -91,7 +86,12 @@ BrowserWidget::BrowserWidget(browserview::BrowserView& control, QWidget* parent,
     yieldTimer_.setSingleShot(true);
     yieldTimer_.setInterval(kYieldAtMostMs);
     connect(&yieldTimer_, &QTimer::timeout, this, [this] { yieldOver(); });
-    allViews.insert(this);
+    connect(&pictures_.jobs(), &PictureJobs::noPictureOnItsWay, this, [this] {
+        if (putOff_) {
+            // From the event loop: this runs inside a paint, or a navigation.
+            QTimer::singleShot(0, this, [this] { yieldOver(); });
+        }
+    });
     connect(&pictures_.jobs(), &PictureJobs::roomFreed, this, [this] { dispatchDecodes(); });
     connect(&pictures_.jobs(), &PictureJobs::firstPictureDecoded, this, [this] {
         if (current_ != shown_) {
@@ -113,7 +113,6 @@ BrowserWidget::BrowserWidget(browserview::BrowserView& control, QWidget* parent,
 BrowserWidget::~BrowserWidget() {
     setPictureOnItsWay(false);
     pictures_.jobs().viewGone(this);
-    allViews.remove(this);
     if (control_.engine() == this) {
         control_.setEngine(nullptr);
     }
@@ -162,15 +161,7 @@ void BrowserWidget::setPictureOnItsWay(bool on) {
         return;
     }
     pictureOnItsWay_ = on;
-    picturesOnTheirWay += on ? 1 : -1;
-    if (picturesOnTheirWay == 0) {
-        for (BrowserWidget* view : allViews) {
-            if (view->putOff_) {
-                // From the event loop: this runs inside a paint, or a navigation.
-                QTimer::singleShot(0, view, [view] { view->yieldOver(); });
-            }
-        }
-    }
+    pictures_.jobs().pictureOnItsWay(on);
 }
 
 void BrowserWidget::yieldOver() {
@@ -193,7 +184,7 @@ void BrowserWidget::startNavigation(quint64 navigation, const std::string& addre
     // Another view's picture on its way goes first: this page (the strip's thousands of
     // thumbnails, laid out by its completion) waits until that one is painted, or a
     // second at most.
-    if (!waited && !pictureOnItsWay_ && picturesOnTheirWay > 0) {
+    if (!waited && !pictureOnItsWay_ && pictures_.jobs().picturesOnTheirWay()) {
         putOff_.emplace(navigation, address);
         if (!yieldTimer_.isActive()) {
             yieldTimer_.start();

@@ -219,6 +219,13 @@ void PictureJobs::firstPictureArrived() {
     emit firstPictureWaitChanged();
 }
 
+void PictureJobs::pictureOnItsWay(bool on) {
+    picturesOnTheirWay_ += on ? 1 : -1;
+    if (picturesOnTheirWay_ == 0) {
+        emit noPictureOnItsWay();
+    }
+}
+
 void PictureJobs::viewAwaitsFirstPicture(const void* view, bool awaiting) {
     const bool changed = awaiting ? !awaitingViews_.contains(view) : awaitingViews_.remove(view);
     if (awaiting) {

@@ -216,11 +216,17 @@ class PictureJobs : public QObject {
     // requested, or a view's first picture. Changes are told by firstPictureDecoded and
     // firstPictureWaitChanged.
     bool firstPictureAwaited() const { return firstExpected_ || !awaitingViews_.isEmpty(); }
+    // A view of these jobs has its picture on its way (navigated to, not painted yet), or
+    // no longer: the other views' pages wait for such pictures, and are told by
+    // noPictureOnItsWay when none is left.
+    void pictureOnItsWay(bool on);
+    bool picturesOnTheirWay() const { return picturesOnTheirWay_ > 0; }
 
   signals:
     void roomFreed();
     void firstPictureDecoded();
     void firstPictureWaitChanged();
+    void noPictureOnItsWay();
 
   private:
     // Where the workers post their answers: it outlives these jobs, and once they are
@@ -241,6 +247,7 @@ class PictureJobs : public QObject {
     std::optional<std::string> firstPending_;
     bool firstExpected_ = false;
     QSet<const void*> awaitingViews_;
+    int picturesOnTheirWay_ = 0;
     PictureCache& cache_;
     PictureExecutor& executor_;
     std::shared_ptr<Relay> relay_;
