@@ -201,23 +201,43 @@ TEST_F(FreshHome, AFileThatCannotBeTrashedStaysAndTheRefusalSaysWhy) {
     EXPECT_FALSE(fs::exists(home + "/.local"));
 }
 
+// The program of a test's child on the real trash and file system, with the doubles'
+// dialogs and message boxes.
+struct DesktopProgram {
+    testing_support::TestPlatform tp;
+    qtui::GioTrash trash;
+    platform::Platform desktop{tp.files, trash,        tp.fileDialog, tp.messages, tp.loop,
+                               tp.clock, tp.scheduler, tp.screen,     tp.locale,   tp.windows};
+    quadrivo::Form1 form{desktop};
+
+    explicit DesktopProgram(const std::string& chosen) {
+        form.start();
+        tp.loop.runAll();
+        tp.fileDialog.willChoose(chosen, 1);
+        form.menuFileScegli_Click();
+        tp.loop.runAll();
+    }
+    void key(char k) {
+        form.hostKeyDown(k, 0);
+        tp.loop.runAll();
+    }
+    void undo() {
+        form.menuAnnulla.userClick();
+        tp.loop.runAll();
+    }
+    std::vector<std::string> show() const { return form.DoveShow.items().items(); }
+    std::vector<std::string> names() { return form.form2().ListSI.items().items(); }
+};
+
 TEST_F(FreshHome, ZUnderTheTrashRuleTrashesTheCurrentPictureOfTheProgram) {
     const std::string first = picture("al mare.jpg");
     const std::string second = picture("bosco.jpg");
     ASSERT_EQ(
         inChild(
             [&] {
-                testing_support::TestPlatform tp;
-                qtui::GioTrash trash;
-                platform::Platform desktop{tp.files,  trash,     tp.fileDialog, tp.messages,
-                                           tp.loop,   tp.clock,  tp.scheduler,  tp.screen,
-                                           tp.locale, tp.windows};
-                quadrivo::Form1 form(desktop);
-                form.start();
-                tp.loop.runAll();
-                tp.fileDialog.willChoose(first, 1);
-                form.menuFileScegli_Click();
-                tp.loop.runAll();
+                DesktopProgram p(first);
+                quadrivo::Form1& form = p.form;
+                testing_support::TestPlatform& tp = p.tp;
                 if (form.showList.ShowTot() != 2 || !form.menuBin.checked()) {
                     return 3;
                 }
@@ -282,22 +302,13 @@ TEST_F(FreshHome, ZOnAPictureTheTrashRefusesTellsWhyAndKeepsIt) {
         }
         const int rc = inChild(
             [&] {
-                testing_support::TestPlatform tp;
-                qtui::GioTrash trash;
-                platform::Platform desktop{tp.files,  trash,     tp.fileDialog, tp.messages,
-                                           tp.loop,   tp.clock,  tp.scheduler,  tp.screen,
-                                           tp.locale, tp.windows};
-                quadrivo::Form1 form(desktop);
-                form.start();
-                tp.loop.runAll();
-                tp.fileDialog.willChoose(first, 1);
-                form.menuFileScegli_Click();
-                tp.loop.runAll();
+                DesktopProgram p(first);
+                quadrivo::Form1& form = p.form;
+                testing_support::TestPlatform& tp = p.tp;
                 if (form.showList.ShowTot() != 2 || form.DoveShow.text() != first) {
                     return 3;
                 }
-                form.hostKeyDown('Z', 0);
-                tp.loop.runAll();
+                p.key('Z');
                 if (tp.messages.shown.size() != 1) {
                     return 4;
                 }
@@ -329,34 +340,6 @@ TEST_F(FreshHome, ZOnAPictureTheTrashRefusesTellsWhyAndKeepsIt) {
         }
     }
 }
-
-// The program of a test's child on the real trash and file system, with the doubles'
-// dialogs and message boxes.
-struct DesktopProgram {
-    testing_support::TestPlatform tp;
-    qtui::GioTrash trash;
-    platform::Platform desktop{tp.files, trash,        tp.fileDialog, tp.messages, tp.loop,
-                               tp.clock, tp.scheduler, tp.screen,     tp.locale,   tp.windows};
-    quadrivo::Form1 form{desktop};
-
-    explicit DesktopProgram(const std::string& chosen) {
-        form.start();
-        tp.loop.runAll();
-        tp.fileDialog.willChoose(chosen, 1);
-        form.menuFileScegli_Click();
-        tp.loop.runAll();
-    }
-    void key(char k) {
-        form.hostKeyDown(k, 0);
-        tp.loop.runAll();
-    }
-    void undo() {
-        form.menuAnnulla.userClick();
-        tp.loop.runAll();
-    }
-    std::vector<std::string> show() const { return form.DoveShow.items().items(); }
-    std::vector<std::string> names() { return form.form2().ListSI.items().items(); }
-};
 
 // Bytes no text file would hold, so "byte for byte" means it.
 std::string pictureBytes(const std::string& tag) {
