@@ -14,16 +14,27 @@
 //   screen showed there before it (a black or white flash);
 // - steps: key press to the next picture on screen, keys back to back (the next key as
 //   soon as the picture is there) and after a pause, in windowed and full-screen mode;
-// - first picture in a folder of 20,000 files (links to the generated pictures);
 // - peak RSS over the steps through the whole folder (VmHWM), RSS at rest;
 // - at rest with a picture shown and the show paused: wake-ups per second (context
-//   switches of all the viewer's threads) and CPU time.
+//   switches of all the viewer's threads) and CPU time;
+// - large folders (--big): 640 x 480 JPEGs of their own colours, hard-linked under
+//   sorted names into folders of each size given; from starting the viewer on the
+//   folder's first file to that picture on screen, the RSS (VmRSS) then and 5 s later,
+//   and then steps back to back through the next pictures. The viewers show these small
+//   pictures where they place their window, so the probe reads the middle of the
+//   viewer's window there instead of the middle of the screen;
+// - a single photo (--single): a folder holding one 6000 x 4000 JPEG, from the start to
+//   the picture on screen, windowed.
 // It prints the medians of each round and the ratio of this program to feh.
 //
 // Options: --pictures N (40), --rounds N (2), --pause-steps N (8), --pause-ms MS (2000),
-// --big N (20000, 0 leaves it out), --corpus DIR (/tmp/quadrivo-bench-screen),
-// --program PATH (the quadrivo next to the build's bench folder), --no-feh,
-// --only-feh, --log FILE (the viewers' output, /dev/null by default).
+// --big N[,N...] (20000; 0 leaves it out), --big-steps N (10), --timeout-ms MS (60000,
+// for the large folders), --single, --no-steps (leaves out the steps through the 40
+// pictures and the rest), --corpus DIR (/tmp/quadrivo-bench-screen), --program PATH
+// (the quadrivo next to the build's bench folder), --no-feh, --only-feh, --log FILE (the
+// viewers' output, /dev/null by default), --summary FILE (the medians, one per line:
+// figure, viewer and text separated by tabs, for scripts), --make-corpus (makes the
+// pictures and folders the other options ask for, and ends).
 //
 // Needs the Debian packages xvfb, openbox and imagemagick, and feh for the comparison.
 
@@ -66,6 +77,13 @@ constexpr int kScreenHeight = 1080;
 constexpr int kPictureWidth = 6000;
 constexpr int kPictureHeight = 4000;
 constexpr int kBlock = 16;
+// The pictures of the large folders, and how far from the middle of the viewer's window
+// the probe looks for them: well inside a picture of that size centred there, with room
+// for a view that is not quite centred in its window.
+constexpr int kSmallWidth = 640;
+constexpr int kSmallHeight = 480;
+constexpr int kSmallCount = 40;
+constexpr int kSmallReach[2] = {120, 90};
 // A block's mean is the picture's colour within this, per channel; picture colours lie
 // 60 apart, so no two pictures are taken for each other.
 constexpr int kTolerance = 24;
@@ -302,22 +320,51 @@ class ScreenProbe {
         return mean;
     }
 
-    // Three places across the middle of the screen: inside the picture in every mode.
-    bool shows(const Rgb& colour) const {
-        static const int points[3][2] = {{kScreenWidth / 2, kScreenHeight / 2},
-                                         {kScreenWidth / 3, kScreenHeight / 3},
-                                         {2 * kScreenWidth / 3, 2 * kScreenHeight / 3}};
+    // Three places across the middle of the screen: inside the picture in every mode. While
+    // a viewer's window is followed, three places across the middle of that window, close
+    // enough to it to lie inside a 640 x 480 picture shown there at its size; nothing is
+    // shown until the window is there.
+    bool shows(const Rgb& colour) {
+        int points[3][2] = {{kScreenWidth / 2, kScreenHeight / 2},
+                            {kScreenWidth / 3, kScreenHeight / 3},
+                            {2 * kScreenWidth / 3, 2 * kScreenHeight / 3}};
+        if (followed_ > 0) {
+            std::optional<std::pair<int, int>> middle = windowMiddle();
+            if (!middle) {
+                return false;
+            }
+            const auto [x, y] = *middle;
+            const int dx = kSmallReach[0], dy = kSmallReach[1];
+            const int around[3][2] = {{x, y}, {x - dx, y - dy}, {x + dx, y + dy}};
+            std::memcpy(points, around, sizeof points);
+        }
         for (const auto& p : points) {
-            if (!near(block(p[0] - kBlock / 2, p[1] - kBlock / 2), colour)) {
+            const int x = std::clamp(p[0] - kBlock / 2, 0, kScreenWidth - kBlock);
+            const int y = std::clamp(p[1] - kBlock / 2, 0, kScreenHeight - kBlock);
+            if (!near(block(x, y), colour)) {
                 return false;
             }
         }
         return true;
     }
 
-    Rgb centre() const {
-        return block(kScreenWidth / 2 - kBlock / 2, kScreenHeight / 2 - kBlock / 2);
+    Rgb centre() {
+        int x = kScreenWidth / 2, y = kScreenHeight / 2;
+        if (followed_ > 0) {
+            if (std::optional<std::pair<int, int>> middle = windowMiddle()) {
+                x = std::clamp(middle->first, kBlock / 2, kScreenWidth - kBlock / 2);
+                y = std::clamp(middle->second, kBlock / 2, kScreenHeight - kBlock / 2);
+            }
+        }
+        return block(x - kBlock / 2, y - kBlock / 2);
     }
+
+    void follow(pid_t pid) {
+        followed_ = pid;
+        window_ = None;
+    }
+
+    void unfollow() { follow(0); }
 
     void setRootColour() {
         XSetWindowBackground(dpy_, root_, kRootColour);
@@ -365,6 +412,26 @@ class ScreenProbe {
     }
 
   private:
+    // The middle of the followed viewer's window on the screen, looked up anew each time:
+    // the window manager may still move it or change its size (a maximised start).
+    std::optional<std::pair<int, int>> windowMiddle() {
+        if (window_ == None) {
+            window_ = clientOf(followed_);
+            if (window_ == None) {
+                return std::nullopt;
+            }
+        }
+        XWindowAttributes a{};
+        Window child = None;
+        int x = 0, y = 0;
+        if (!XGetWindowAttributes(dpy_, window_, &a) || a.map_state != IsViewable ||
+            !XTranslateCoordinates(dpy_, window_, root_, 0, 0, &x, &y, &child)) {
+            window_ = None;
+            return std::nullopt;
+        }
+        return std::make_pair(x + a.width / 2, y + a.height / 2);
+    }
+
     std::vector<unsigned long> cardinals(Window w, Atom property, Atom type) {
         Atom actual = None;
         int format = 0;
@@ -393,6 +460,8 @@ class ScreenProbe {
 
     Display* dpy_;
     Window root_;
+    pid_t followed_ = 0;
+    Window window_ = None;
 };
 
 int ignoreXErrors(Display*, XErrorEvent*) {
@@ -401,19 +470,108 @@ int ignoreXErrors(Display*, XErrorEvent*) {
 
 // ---- the corpus
 
-std::string bigFolderName(int big, int count) {
-    return "big" + std::to_string(big) + "-of-" + std::to_string(count);
-}
-
 std::string pictureName(int i) {
     char name[32];
     std::snprintf(name, sizeof name, "pic_%02d.jpg", i + 1);
     return name;
 }
 
-// Picture i is the same whatever the folder's size: only the missing ones are made, and a
-// picture is named only once it is complete.
-void makeCorpus(const fs::path& dir, int count, int big) {
+std::string smallName(int i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "small_%02d.jpg", i + 1);
+    return name;
+}
+
+std::string bigFolderName(int big) {
+    return "files-" + std::to_string(big);
+}
+
+// Sorted by name as by number, up to 9,999,999 files.
+std::string bigFileName(int i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "f%07d.jpg", i + 1);
+    return name;
+}
+
+const char* const kSingleFolder = "single";
+
+// Makes the pictures of `names` not there yet in `dir`, picture i of colour i, grained.
+// A picture is named only once it is complete.
+void generate(const fs::path& dir, const std::vector<std::string>& names, int width, int height) {
+    const std::vector<Rgb> colours = pictureColours(static_cast<int>(names.size()));
+    std::vector<int> missing;
+    for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+        if (!fs::exists(dir / names[static_cast<std::size_t>(i)])) {
+            missing.push_back(i);
+        }
+    }
+    if (missing.empty()) {
+        return;
+    }
+    std::printf("Generating %zu pictures of %d x %d in %s ...\n", missing.size(), width, height,
+                dir.c_str());
+    std::fflush(stdout);
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t parallel = std::clamp<unsigned>(cores / 2, 1u, 6u);
+    std::vector<std::pair<pid_t, int>> running;
+    auto finish = [&] {
+        for (const auto& [pid, i] : running) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            g_children.erase(std::remove(g_children.begin(), g_children.end(), pid),
+                             g_children.end());
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+                std::fprintf(stderr, "convert failed (is imagemagick installed?)\n");
+                std::exit(2);
+            }
+            const std::string& name = names[static_cast<std::size_t>(i)];
+            fs::rename(dir / (name + ".part"), dir / name);
+        }
+        running.clear();
+    };
+    for (int i : missing) {
+        const Rgb& c = colours[static_cast<std::size_t>(i)];
+        char colour[40];
+        std::snprintf(colour, sizeof colour, "xc:rgb(%d,%d,%d)", c.r, c.g, c.b);
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        const std::string& name = names[static_cast<std::size_t>(i)];
+        running.emplace_back(
+            spawn({"convert", "-size", size, colour, "-seed", std::to_string(i + 1), "-attenuate",
+                   "0.35", "+noise", "Gaussian", "-quality", "90",
+                   "jpg:" + (dir / (name + ".part")).string()}),
+            i);
+        if (running.size() >= parallel) {
+            finish();
+        }
+    }
+    finish();
+}
+
+// A large folder holds hard links, so a million files take the room of the small
+// pictures: file i is small picture i modulo their count, and shows its colour. Its
+// stamp lies beside it, so that the folder holds nothing but pictures.
+void makeBigFolder(const fs::path& dir, int big) {
+    const fs::path bigDir = dir / bigFolderName(big);
+    const fs::path stamp = dir / (bigFolderName(big) + ".done");
+    if (fs::exists(stamp)) {
+        return;
+    }
+    std::printf("Linking %d files in %s ...\n", big, bigDir.c_str());
+    std::fflush(stdout);
+    fs::remove_all(bigDir);
+    fs::create_directories(bigDir);
+    for (int i = 0; i < big; ++i) {
+        const fs::path from = dir / "small" / smallName(i % kSmallCount);
+        const fs::path to = bigDir / bigFileName(i);
+        if (link(from.c_str(), to.c_str()) != 0) {
+            std::fprintf(stderr, "cannot link %s: %s\n", to.c_str(), std::strerror(errno));
+            std::exit(2);
+        }
+    }
+    std::ofstream(stamp) << big << "\n";
+}
+
+void makeCorpus(const fs::path& dir, int count, const std::vector<int>& bigs, bool single) {
     fs::create_directories(dir);
     const fs::path stamp = dir / "corpus.txt";
     std::string have;
@@ -429,62 +587,27 @@ void makeCorpus(const fs::path& dir, int count, int big) {
         }
         std::ofstream(stamp) << kCorpusVersion << "\n";
     }
-    std::vector<Rgb> colours = pictureColours(count);
-    std::vector<int> missing;
+    std::vector<std::string> names;
     for (int i = 0; i < count; ++i) {
-        if (!fs::exists(dir / pictureName(i))) {
-            missing.push_back(i);
+        names.push_back(pictureName(i));
+    }
+    generate(dir, names, kPictureWidth, kPictureHeight);
+    if (!bigs.empty()) {
+        std::vector<std::string> small;
+        for (int i = 0; i < kSmallCount; ++i) {
+            small.push_back(smallName(i));
+        }
+        fs::create_directories(dir / "small");
+        generate(dir / "small", small, kSmallWidth, kSmallHeight);
+        for (int big : bigs) {
+            makeBigFolder(dir, big);
         }
     }
-    if (!missing.empty()) {
-        std::printf("Generating %zu pictures of %d x %d in %s ...\n", missing.size(), kPictureWidth,
-                    kPictureHeight, dir.c_str());
-        std::fflush(stdout);
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        const std::size_t parallel = std::clamp<unsigned>(cores / 2, 1u, 6u);
-        std::vector<std::pair<pid_t, int>> running;
-        auto finish = [&] {
-            for (const auto& [pid, i] : running) {
-                int status = 0;
-                waitpid(pid, &status, 0);
-                g_children.erase(std::remove(g_children.begin(), g_children.end(), pid),
-                                 g_children.end());
-                if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-                    std::fprintf(stderr, "convert failed (is imagemagick installed?)\n");
-                    std::exit(2);
-                }
-                fs::rename(dir / (pictureName(i) + ".part"), dir / pictureName(i));
-            }
-            running.clear();
-        };
-        for (int i : missing) {
-            char colour[40];
-            std::snprintf(colour, sizeof colour, "xc:rgb(%d,%d,%d)", colours[i].r, colours[i].g,
-                          colours[i].b);
-            const std::string size =
-                std::to_string(kPictureWidth) + "x" + std::to_string(kPictureHeight);
-            running.emplace_back(
-                spawn({"convert", "-size", size, colour, "-seed", std::to_string(i + 1),
-                       "-attenuate", "0.35", "+noise", "Gaussian", "-quality", "90",
-                       "jpg:" + (dir / (pictureName(i) + ".part")).string()}),
-                i);
-            if (running.size() >= parallel) {
-                finish();
-            }
-        }
-        finish();
-    }
-    if (big > 0) {
-        const fs::path bigDir = dir / bigFolderName(big, count);
-        if (!fs::exists(bigDir / "done")) {
-            fs::remove_all(bigDir);
-            fs::create_directories(bigDir);
-            for (int i = 0; i < big; ++i) {
-                char name[32];
-                std::snprintf(name, sizeof name, "b%05d.jpg", i + 1);
-                fs::create_symlink(fs::path("..") / pictureName(i % count), bigDir / name);
-            }
-            std::ofstream(bigDir / "done") << "\n";
+    if (single) {
+        const fs::path one = dir / kSingleFolder / pictureName(0);
+        if (!fs::exists(one)) {
+            fs::create_directories(one.parent_path());
+            fs::create_hard_link(dir / pictureName(0), one);
         }
     }
 }
@@ -535,15 +658,22 @@ void waitForDesktop(ScreenProbe& screen) {
     }
 }
 
+// With `inWindow` the probe follows the viewer's window (see ScreenProbe::shows); the
+// caller ends that once it is done with the viewer.
 Launch launch(ScreenProbe& screen, const Viewer& viewer, const fs::path& file, const Rgb& colour,
-              const std::vector<Rgb>& colours) {
+              const std::vector<Rgb>& colours, bool inWindow = false,
+              int timeoutMs = kFirstPictureTimeoutMs) {
+    screen.unfollow();
     waitForDesktop(screen);
     Launch l;
     const double t0 = nowMs();
     l.pid = spawn(viewer.command(file));
+    if (inWindow) {
+        screen.follow(l.pid);
+    }
     // What the middle of the screen shows until the picture, and for how long.
     std::vector<std::pair<std::string, double>> seen;
-    while (nowMs() - t0 < kFirstPictureTimeoutMs && alive(l.pid)) {
+    while (nowMs() - t0 < timeoutMs && alive(l.pid)) {
         const double t = nowMs();
         if (screen.shows(colour)) {
             l.firstMs = t - t0;
@@ -580,16 +710,25 @@ std::optional<double> waitFor(ScreenProbe& screen, const Rgb& colour, double sin
     return std::nullopt;
 }
 
+// One start of a viewer on a large folder's first file.
+struct BigRun {
+    std::optional<double> firstMs;
+    long firstKb = -1;  // VmRSS at the first picture
+    long laterKb = -1;  // and 5 s later
+    long peakKb = -1;   // VmHWM after the steps
+    std::vector<double> steps;
+};
+
 struct Result {
     std::vector<double> first;
-    std::vector<double> bigFirst;
     std::vector<double> steps[4];  // windowed back to back, windowed after a pause, full screen
     long peakKb = -1;
     long restKb = -1;
     double wakeups = -1;
     double idleCpuMs = -1;
     std::string flash;
-    std::string bigFlash;  // the same, starting on the large folder
+    std::map<int, BigRun> big;  // by the folder's size
+    std::optional<double> singleMs;
     std::vector<std::string> notes;
 };
 
@@ -600,7 +739,11 @@ struct Settings {
     int rounds = 2;
     int pauseSteps = 8;
     int pauseMs = 2000;
-    int big = 20000;
+    std::vector<int> bigs = {20000};
+    int bigSteps = 10;
+    int timeoutMs = 60000;
+    bool single = false;
+    bool steps = true;
     fs::path corpus = "/tmp/quadrivo-bench-screen";
 };
 
@@ -702,18 +845,54 @@ void runPhase(ScreenProbe& screen, const Viewer& viewer, const Settings& s,
     stopChild(l.pid);
 }
 
-void runBig(ScreenProbe& screen, const Viewer& viewer, const Settings& s,
-            const std::vector<Rgb>& colours, Result& result) {
-    if (s.big <= 0) {
+void runBig(ScreenProbe& screen, const Viewer& viewer, const Settings& s, int big, Result& result) {
+    const std::vector<Rgb> colours = pictureColours(kSmallCount);
+    const fs::path folder = s.corpus / bigFolderName(big);
+    const std::string what = "the folder of " + std::to_string(big) + " files";
+    BigRun& run = result.big[big];
+    Launch l =
+        launch(screen, viewer, folder / bigFileName(0), colours[0], colours, true, s.timeoutMs);
+    if (!l.firstMs) {
+        result.notes.push_back(what + ": the first picture did not show within " +
+                               std::to_string(s.timeoutMs / 1000) + " s" +
+                               (alive(l.pid) ? "" : " (the viewer ended)"));
+        stopChild(l.pid);
+        screen.unfollow();
         return;
     }
-    const fs::path file = s.corpus / bigFolderName(s.big, s.pictures) / "b00001.jpg";
-    Launch l = launch(screen, viewer, file, colours[0], colours);
+    run.firstMs = l.firstMs;
+    run.firstKb = statusKb(l.pid, "VmRSS");
+    if (!l.before.empty()) {
+        result.notes.push_back(what + ": before the first picture " + l.before);
+    }
+    sleepMs(5000);
+    run.laterKb = statusKb(l.pid, "VmRSS");
+    const int steps = std::min(s.bigSteps, big - 1);
+    for (int k = 1; k <= steps; ++k) {
+        const double t0 = nowMs();
+        screen.key(viewer.next);
+        std::optional<double> ms =
+            waitFor(screen, colours[static_cast<std::size_t>(k % kSmallCount)], t0, kStepTimeoutMs);
+        if (!ms) {
+            result.notes.push_back(what + ": file " + std::to_string(k + 1) +
+                                   " did not show after its key");
+            break;
+        }
+        run.steps.push_back(*ms);
+    }
+    run.peakKb = statusKb(l.pid, "VmHWM");
+    stopChild(l.pid);
+    screen.unfollow();
+}
+
+void runSingle(ScreenProbe& screen, const Viewer& viewer, const Settings& s,
+               const std::vector<Rgb>& colours, Result& result) {
+    Launch l =
+        launch(screen, viewer, s.corpus / kSingleFolder / pictureName(0), colours[0], colours);
     if (l.firstMs) {
-        result.bigFirst.push_back(*l.firstMs);
-        result.bigFlash = l.before.empty() ? "none" : l.before;
+        result.singleMs = l.firstMs;
     } else {
-        result.notes.push_back("the first picture of the large folder never showed");
+        result.notes.push_back("the single photo never showed");
     }
     stopChild(l.pid);
 }
@@ -764,7 +943,6 @@ void printTable(const std::vector<Viewer>& viewers,
     const Pick steps1 = [](const Result& r) -> const std::vector<double>& { return r.steps[1]; };
     const Pick steps2 = [](const Result& r) -> const std::vector<double>& { return r.steps[2]; };
     const Pick steps3 = [](const Result& r) -> const std::vector<double>& { return r.steps[3]; };
-    const Pick big = [](const Result& r) -> const std::vector<double>& { return r.bigFirst; };
     const std::string pause = number(s.pauseMs / 1000.0, "%.0f s");
     const std::vector<Column> columns = {
         {"first picture", times(first), first},
@@ -772,7 +950,6 @@ void printTable(const std::vector<Viewer>& viewers,
         {"step, windowed, after " + pause, times(steps1), steps1},
         {"step, full screen, back to back", times(steps2), steps2},
         {"step, full screen, after " + pause, times(steps3), steps3},
-        {"first picture, " + std::to_string(s.big) + " files", times(big), big},
         {"peak RSS", [](const Result& r) { return number(r.peakKb / 1024.0, "%.0f MB"); }},
         {"RSS at rest", [](const Result& r) { return number(r.restKb / 1024.0, "%.0f MB"); }},
         {"wake-ups at rest", [](const Result& r) { return number(r.wakeups, "%.1f/s"); }},
@@ -819,22 +996,131 @@ void printTable(const std::vector<Viewer>& viewers,
         }
         std::printf("\n");
     }
-    std::printf(
-        "\nBefore the first picture (middle of the screen, round by round; then in the "
-        "large folder):\n");
+    std::printf("\nBefore the first picture (middle of the screen, round by round):\n");
     for (const Viewer& v : viewers) {
         std::printf("  %s:", v.name.c_str());
         for (const Result& r : results.at(v.name)) {
             std::printf(" [%s]", r.flash.empty() ? "–" : r.flash.c_str());
         }
-        std::printf(";");
-        for (const Result& r : results.at(v.name)) {
-            std::printf(" [%s]", r.bigFlash.empty() ? "–" : r.bigFlash.c_str());
-        }
         std::printf("\n");
+    }
+}
+
+void printNotes(const std::vector<Viewer>& viewers,
+                const std::map<std::string, std::vector<Result>>& results) {
+    for (const Viewer& v : viewers) {
         for (const Result& r : results.at(v.name)) {
             for (const std::string& n : r.notes) {
                 std::printf("  %s: %s\n", v.name.c_str(), n.c_str());
+            }
+        }
+    }
+}
+
+std::string mb(const std::vector<long>& kb) {
+    std::vector<double> v;
+    for (long k : kb) {
+        if (k >= 0) {
+            v.push_back(static_cast<double>(k) / 1024.0);
+        }
+    }
+    return number(median(v), "%.0f");
+}
+
+// One figure for one viewer: the median over the rounds, and the range when there is one.
+std::string spread(const std::vector<double>& v) {
+    if (v.empty()) {
+        return "–";
+    }
+    const double lo = *std::min_element(v.begin(), v.end());
+    const double hi = *std::max_element(v.begin(), v.end());
+    std::string out = ms(median(v)) + " ms";
+    if (v.size() > 1) {
+        out += " (" + ms(lo) + "–" + ms(hi) + ")";
+    }
+    return out;
+}
+
+// The large folders and the single photo: one row per figure and viewer, medians over the
+// rounds. The same figures go to the summary file, when there is one, as
+// "figure <tab> viewer <tab> text" lines.
+void printFolders(const std::vector<Viewer>& viewers,
+                  const std::map<std::string, std::vector<Result>>& results, const Settings& s,
+                  const std::string& summaryPath) {
+    std::ofstream summary;
+    if (!summaryPath.empty()) {
+        summary.open(summaryPath);
+    }
+    auto put = [&](const std::string& figure, const std::string& viewer, const std::string& text) {
+        if (summary.is_open()) {
+            summary << figure << '\t' << viewer << '\t' << text << '\n';
+        }
+    };
+    std::map<std::string, std::map<std::string, double>> medians;  // figure, viewer
+    if (!s.bigs.empty() || s.single) {
+        std::printf(
+            "\n| viewer | folder | exec → first picture | RSS at first picture / 5 s later | "
+            "peak RSS | steps (median, max) | starts that showed |\n|---|---|---|---|---|---|---|"
+            "\n");
+    }
+    for (const Viewer& v : viewers) {
+        const std::vector<Result>& rounds = results.at(v.name);
+        for (int big : s.bigs) {
+            std::vector<double> first, steps;
+            std::vector<long> firstKb, laterKb, peakKb;
+            for (const Result& r : rounds) {
+                auto it = r.big.find(big);
+                if (it == r.big.end()) {
+                    continue;
+                }
+                const BigRun& b = it->second;
+                if (b.firstMs) {
+                    first.push_back(*b.firstMs);
+                }
+                firstKb.push_back(b.firstKb);
+                laterKb.push_back(b.laterKb);
+                peakKb.push_back(b.peakKb);
+                steps.insert(steps.end(), b.steps.begin(), b.steps.end());
+            }
+            const std::string n = std::to_string(big);
+            const std::string rss = mb(firstKb) + " / " + mb(laterKb) + " MB";
+            const std::string stepText =
+                steps.empty() ? "–"
+                              : ms(median(steps)) + " ms, " +
+                                    ms(*std::max_element(steps.begin(), steps.end())) + " ms";
+            const std::string shown =
+                std::to_string(first.size()) + " of " + std::to_string(rounds.size());
+            std::printf("| %s | %s files | %s | %s | %s MB | %s | %s |\n", v.name.c_str(),
+                        n.c_str(), spread(first).c_str(), rss.c_str(), mb(peakKb).c_str(),
+                        stepText.c_str(), shown.c_str());
+            put("first " + n, v.name, first.empty() ? "none in " + shown : spread(first));
+            put("rss " + n, v.name, rss);
+            put("steps " + n, v.name, stepText);
+            medians["first " + n][v.name] = median(first);
+        }
+        if (s.single) {
+            std::vector<double> single;
+            for (const Result& r : rounds) {
+                if (r.singleMs) {
+                    single.push_back(*r.singleMs);
+                }
+            }
+            std::printf("| %s | one photo of %d x %d | %s | | | | %zu of %zu |\n", v.name.c_str(),
+                        kPictureWidth, kPictureHeight, spread(single).c_str(), single.size(),
+                        rounds.size());
+            put("single", v.name, spread(single));
+            medians["single"][v.name] = median(single);
+        }
+    }
+    if (viewers.size() >= 2) {
+        for (const auto& [figure, byViewer] : medians) {
+            auto a = byViewer.find(viewers[0].name);
+            auto b = byViewer.find(viewers[1].name);
+            if (a != byViewer.end() && b != byViewer.end()) {
+                const std::string ratio = number(a->second / b->second, "%.2f");
+                std::printf("%s ÷ %s, %s: %s\n", viewers[0].name.c_str(), viewers[1].name.c_str(),
+                            figure.c_str(), ratio.c_str());
+                put("ratio " + figure, viewers[0].name, ratio);
             }
         }
     }
@@ -897,6 +1183,8 @@ int main(int argc, char** argv) {
     fs::path program = defaultProgram();
     bool withFeh = true;
     bool withProgram = true;
+    std::string summary;
+    bool corpusOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -915,7 +1203,31 @@ int main(int argc, char** argv) {
         } else if (a == "--pause-ms") {
             s.pauseMs = std::max(0, std::atoi(value().c_str()));
         } else if (a == "--big") {
-            s.big = std::max(0, std::atoi(value().c_str()));
+            s.bigs.clear();
+            std::stringstream list(value());
+            std::string n;
+            while (std::getline(list, n, ',')) {
+                const int big = std::atoi(n.c_str());
+                if (big > 9999999) {
+                    std::fprintf(stderr, "--big: at most 9,999,999 files\n");
+                    return 2;
+                }
+                if (big > 0) {
+                    s.bigs.push_back(big);
+                }
+            }
+        } else if (a == "--big-steps") {
+            s.bigSteps = std::max(0, std::atoi(value().c_str()));
+        } else if (a == "--timeout-ms") {
+            s.timeoutMs = std::max(1000, std::atoi(value().c_str()));
+        } else if (a == "--single") {
+            s.single = true;
+        } else if (a == "--no-steps") {
+            s.steps = false;
+        } else if (a == "--make-corpus") {
+            corpusOnly = true;
+        } else if (a == "--summary") {
+            summary = value();
         } else if (a == "--corpus") {
             s.corpus = value();
         } else if (a == "--program") {
@@ -969,7 +1281,10 @@ int main(int argc, char** argv) {
         }
     }
 
-    makeCorpus(s.corpus, s.pictures, s.big);
+    makeCorpus(s.corpus, s.pictures, s.bigs, s.single);
+    if (corpusOnly) {
+        return 0;
+    }
     const std::vector<Rgb> colours = pictureColours(s.pictures);
 
     const int display = startServer();
@@ -1018,15 +1333,37 @@ int main(int argc, char** argv) {
         std::printf("Round %d:\n", round + 1);
         for (const Viewer& v : order) {
             Result r;
-            for (Phase p : {kWindowedBackToBack, kWindowedPaused, kFullBackToBack, kFullPaused}) {
-                runPhase(screen, v, s, colours, p, r);
+            if (s.steps) {
+                for (Phase p :
+                     {kWindowedBackToBack, kWindowedPaused, kFullBackToBack, kFullPaused}) {
+                    runPhase(screen, v, s, colours, p, r);
+                }
+                printRound(v.name, r);
             }
-            runBig(screen, v, s, colours, r);
-            printRound(v.name, r);
+            if (s.single) {
+                runSingle(screen, v, s, colours, r);
+            }
+            for (int big : s.bigs) {
+                runBig(screen, v, s, big, r);
+                const BigRun& b = r.big[big];
+                std::string steps;
+                for (double t : b.steps) {
+                    steps += (steps.empty() ? "" : " ") + ms(t);
+                }
+                std::printf("  %-10s %d files: first picture %s, RSS %s / %s MB, steps [%s] ms\n",
+                            v.name.c_str(), big, b.firstMs ? (ms(*b.firstMs) + " ms").c_str() : "–",
+                            mb({b.firstKb}).c_str(), mb({b.laterKb}).c_str(), steps.c_str());
+                std::fflush(stdout);
+            }
             results[v.name].push_back(std::move(r));
         }
     }
-    printTable(viewers, results, s);
+    if (s.steps) {
+        printTable(viewers, results, s);
+    }
+    printFolders(viewers, results, s, summary);
+    std::printf("\n");
+    printNotes(viewers, results);
     XCloseDisplay(dpy);
     stopAll();
     return 0;
