@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QObject>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <deque>
@@ -16,11 +17,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "browserview/browser_view.h"
 #include "browserview/file_url.h"
 #include "qt/browser/browser_widget.h"
 #include "qt/browser/decode_sizing.h"
+#include "qt/browser/picture_scheduler.h"
 #include "qt/browser/qt_browser_view.h"
 #include "qt_test_support.h"
 
@@ -249,6 +252,164 @@ TEST_F(PicturePipelineTest, AFirstPictureWhoseWorkerIsGivenUpKeepsNoWindowWaitin
     EXPECT_FALSE(pictures.jobs().firstPictureExpected());
     EXPECT_FALSE(pictures.jobs().firstPicturePending(path));
     EXPECT_EQ(pictures.cache().reserved(), 0);
+}
+
+// One view's decode order on the manual executor, with a client the test answers for.
+class DecodeSchedulerTest : public PicturePipelineTest {
+  protected:
+    struct Client : qtui::DecodeScheduler::Client {
+        bool wants(const QByteArray& key) const override { return !unwanted.contains(key); }
+        Priority priority() const override { return Priority::Shown; }
+        void letGoForOthers() override { ++letGo; }
+        const qtui::PictureDecode* nextAhead(
+            const std::function<bool(const QByteArray&)>& skip) override {
+            while (!ahead.empty() && skip(ahead.front().key)) {
+                ahead.pop_front();
+            }
+            return ahead.empty() ? nullptr : &ahead.front();
+        }
+        void aheadStarted() override { ahead.pop_front(); }
+        void decoded(const qtui::PictureDecode& d, const qtui::Decoded& answer) override {
+            answered.push_back(d.key);
+            failed += answer.image.isNull() ? 1 : 0;
+        }
+        QSet<QByteArray> unwanted;
+        std::deque<qtui::PictureDecode> ahead;
+        std::vector<QByteArray> answered;
+        int letGo = 0;
+        int failed = 0;
+    };
+
+    // A decode of a file that is not there, of `size` pixels: it fails when it runs.
+    qtui::PictureDecode decode(const std::string& name, QSize size = {64, 48}) {
+        auto info = std::make_shared<qtui::SourceInfo>("/nowhere/" + name);
+        info->state = qtui::SourceInfo::State::Known;
+        info->source = jpegSource(size.width(), size.height());
+        return {QByteArray::fromStdString(name), {info->path, size, {}}, info};
+    }
+    std::vector<std::string> startedPaths() const {
+        std::vector<std::string> paths;
+        for (const ManualExecutor::Job& job : executor.jobs) {
+            paths.push_back(job.path);
+        }
+        return paths;
+    }
+
+    Client client;
+    qtui::DecodeScheduler scheduler{pictures, client};
+};
+
+TEST_F(DecodeSchedulerTest, AtMostSixAtOnceTheNewestWaitingNextAndAskingAgainPutsItFirst) {
+    for (int i = 0; i < 9; ++i) {
+        scheduler.request(decode("k" + std::to_string(i)));
+    }
+    EXPECT_EQ(startedPaths(),
+              (std::vector<std::string>{"/nowhere/k0", "/nowhere/k1", "/nowhere/k2", "/nowhere/k3",
+                                        "/nowhere/k4", "/nowhere/k5"}));
+    for (const ManualExecutor::Job& job : executor.jobs) {
+        EXPECT_EQ(job.lane, Lane::Decode);
+        EXPECT_EQ(job.priority, Priority::Shown) << "the view's own priority";
+    }
+    EXPECT_EQ(scheduler.queued(), 3u);
+    scheduler.request(decode("k3"));
+    EXPECT_EQ(executor.jobs.size(), 6u) << "in flight already: not sent twice";
+    scheduler.request(decode("k6"));  // asked again: on screen now
+
+    // However a decode ends, its place goes to the newest waiting.
+    executor.runNext();
+    EXPECT_EQ(executor.jobs.back().path, "/nowhere/k6");
+    executor.giveUpNext();
+    EXPECT_EQ(executor.jobs.back().path, "/nowhere/k8");
+    EXPECT_EQ(client.answered, (std::vector<QByteArray>{"k0", "k1"}));
+    EXPECT_EQ(client.failed, 2) << "neither file is there; the one given up did not answer";
+    EXPECT_EQ(scheduler.inFlight().size(), 6);
+
+    // Of a long queue only the newest are kept: the rest are for places scrolled past.
+    for (int i = 0; i < 100; ++i) {
+        scheduler.request(decode("more" + std::to_string(i)));
+    }
+    EXPECT_EQ(scheduler.queued(), qtui::DecodeScheduler::kMaxQueuedDecodes);
+    while (!executor.jobs.empty()) {
+        executor.runNext();
+    }
+    EXPECT_EQ(client.answered.back(), "more36") << "the oldest kept is the last decoded";
+    EXPECT_EQ(client.answered.size(), 9u - 1 + qtui::DecodeScheduler::kMaxQueuedDecodes)
+        << "k7, asked before the others, was let go";
+}
+
+TEST_F(DecodeSchedulerTest, WhatNoPageWantsByItsTurnIsNotStarted) {
+    for (int i = 0; i < 8; ++i) {
+        scheduler.request(decode("k" + std::to_string(i)));
+    }
+    client.unwanted = {"k7"};  // scrolled past, or its page replaced
+    executor.runNext();
+    EXPECT_EQ(executor.jobs.back().path, "/nowhere/k6");
+    executor.runNext();
+    EXPECT_EQ(scheduler.queued(), 0u);
+    EXPECT_EQ(executor.jobs.size(), 5u);
+}
+
+TEST_F(DecodeSchedulerTest, PicturesAheadTakeOnlyTheWorkersThePageOnScreenLeavesFree) {
+    for (int i = 0; i < 8; ++i) {
+        client.ahead.push_back(decode("ahead" + std::to_string(i)));
+    }
+    // One planned ahead is in the cache already: passed over, not decoded again.
+    pictures.cache().insert("ahead1", QImage(4, 4, QImage::Format_RGB32));
+    scheduler.dispatch();
+    ASSERT_EQ(executor.jobs.size(), 5u) << "one decode stays free for the page on screen";
+    EXPECT_EQ(startedPaths(),
+              (std::vector<std::string>{"/nowhere/ahead0", "/nowhere/ahead2", "/nowhere/ahead3",
+                                        "/nowhere/ahead4", "/nowhere/ahead5"}));
+    for (const ManualExecutor::Job& job : executor.jobs) {
+        EXPECT_EQ(job.priority, Priority::Other);
+    }
+    scheduler.request(decode("shown"));
+    ASSERT_EQ(executor.jobs.size(), 6u);
+    EXPECT_EQ(executor.jobs.back().priority, Priority::Shown);
+    scheduler.request(decode("next"));
+    EXPECT_EQ(executor.jobs.size(), 6u);
+
+    // A worker freed goes to the page's own decode, not to the pictures ahead.
+    executor.runNext();
+    EXPECT_EQ(executor.jobs.back().path, "/nowhere/next");
+    EXPECT_EQ(client.ahead.size(), 2u);
+}
+
+TEST_F(DecodeSchedulerTest, ADecodeThatDoesNotFitMakesRoomOnceThenWaitsForIt) {
+    // Each needs more than half the budget.
+    const QSize big(5000, 3500);
+    ASSERT_GT(2 * qtui::planDecode(jpegSource(5000, 3500), {"", big, {}}).cost,
+              qtui::kPictureBudget);
+    struct Ending {
+        const char* what;
+        std::function<void()> end;
+    };
+    const Ending endings[] = {
+        {"answered", [&] { executor.runNext(); }},
+        {"its worker given up", [&] { executor.giveUpNext(); }},
+    };
+    int round = 0;
+    for (const Ending& e : endings) {
+        SCOPED_TRACE(e.what);
+        const std::string first = "first" + std::to_string(round);
+        const std::string second = "second" + std::to_string(round++);
+        scheduler.request(decode(first, big));
+        ASSERT_EQ(executor.jobs.size(), 1u);
+        const int letGoBefore = client.letGo;
+        scheduler.request(decode(second, big));
+        EXPECT_EQ(client.letGo, letGoBefore) << "never inside the paint that asked";
+        ManualExecutor::settle();
+        EXPECT_EQ(client.letGo, letGoBefore + 1);
+        ASSERT_EQ(executor.jobs.size(), 1u) << "a wait for room, not a failure";
+        EXPECT_EQ(scheduler.queued(), 1u);
+
+        e.end();
+        ASSERT_EQ(executor.jobs.size(), 1u);
+        EXPECT_EQ(executor.jobs.front().path, "/nowhere/" + second);
+        EXPECT_EQ(client.letGo, letGoBefore + 1) << "room is made once";
+        executor.runNext();
+        EXPECT_EQ(pictures.cache().reserved(), 0);
+    }
 }
 
 // The real view on the manual executor: the picture it is sent to goes first on both

@@ -74,14 +74,14 @@ void BrowserWidget::planAhead() {
     // As many as the cache keeps of pictures no page shows, most likely first; the
     // others would only push out what was prepared before them.
     AheadPages pages(*this);
-    AheadPlanner::Plan plan = ahead_.plan(kKeptPictures, pages, inFlight_);
+    AheadPlanner::Plan plan = ahead_.plan(kKeptPictures, pages, decodes_.inFlight());
     if (plan.header) {
         readHeader(plan.header, PictureJobs::Priority::Other);
     }
     for (const QByteArray& key : plan.freshen) {
         (void)pictures_.cache().find(key);
     }
-    dispatchDecodes();
+    decodes_.dispatch();
 }
 
 QSize BrowserWidget::viewportFor(Page& page) {

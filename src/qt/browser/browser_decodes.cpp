@@ -1,22 +1,12 @@
 // The headers and decodes a browser view asks the pipeline for, and what it does with
 // their answers: the pictures of its own pages come first, then those planned ahead.
 
-#include <QTimer>
-#include <algorithm>
+#include <functional>
 
 #include "qt/browser/browser_page.h"
 #include "qt/browser/browser_widget.h"
 
 namespace qtui {
-
-namespace {
-
-constexpr int kMaxDecodesInFlight = 6;
-// Requests beyond this are the oldest ones, for places scrolled past; a later paint asks
-// again for what is still in view.
-constexpr std::size_t kMaxQueuedDecodes = 64;
-
-}  // namespace
 
 void BrowserWidget::readHeader(const std::shared_ptr<SourceInfo>& info,
                                std::optional<PictureJobs::Priority> priority) {
@@ -78,110 +68,34 @@ void BrowserWidget::sizesChanged(const SourceInfo& info) {
 void BrowserWidget::requestDecode(Page& page, const QByteArray& key, const DecodeRequest& request,
                                   const std::shared_ptr<SourceInfo>& info) {
     page.wanted.insert(key);
-    if (inFlight_.contains(key)) {
-        return;
-    }
-    auto queued =
-        std::find_if(queue_.begin(), queue_.end(), [&](const Queued& q) { return q.key == key; });
-    if (queued != queue_.end()) {
-        if (queued != queue_.begin()) {
-            Queued q = std::move(*queued);
-            queue_.erase(queued);
-            queue_.push_front(std::move(q));
-        }
-    } else {
-        // Newest first: what is asked last is what is on screen now.
-        queue_.push_front({key, request, info});
-        if (queue_.size() > kMaxQueuedDecodes) {
-            queue_.pop_back();
-        }
-    }
-    dispatchDecodes();
+    decodes_.request({key, request, info});
 }
 
-bool BrowserWidget::wanted(const QByteArray& key) const {
+bool BrowserWidget::wants(const QByteArray& key) const {
     return (current_ && current_->wanted.contains(key)) ||
            (shown_ && shown_->wanted.contains(key)) || ahead_.wants(key);
 }
 
-bool BrowserWidget::makeRoom(const DecodePlan& plan) {
-    PictureCache& cache = pictures_.cache();
-    if (!plan.possible || cache.used() + cache.reserved() + plan.cost <= kPictureBudget ||
-        roomMade_) {
-        return true;  // it fits, or all else is let go already (a decode alone gets its room)
+void BrowserWidget::letGoForOthers() {
+    // The pictures prepared ahead go, then the page on screen, which would otherwise stay
+    // until the new one is ready and keep the memory that one needs (the new page shows
+    // meanwhile).
+    ahead_.letGo();
+    if (shown_ != current_) {
+        showCurrent();
     }
-    // What this view holds besides the page that needs the decode goes first: the pictures
-    // prepared ahead, then the page on screen, which would otherwise stay until the new
-    // one is ready and keep the memory that one needs (the new page shows meanwhile).
-    // From the event loop: this runs inside a paint or a probe of those pages.
-    if (!roomScheduled_) {
-        roomScheduled_ = true;
-        QTimer::singleShot(0, this, [this] {
-            roomScheduled_ = false;
-            ahead_.letGo();
-            if (shown_ != current_) {
-                showCurrent();
-            }
-            animations_.keepOnly([this](const QByteArray& key) {
-                return current_ && (current_->held.contains(key) || current_->wanted.contains(key));
-            });
-            roomMade_ = true;
-            dispatchDecodes();
-        });
-    }
-    return false;
+    animations_.keepOnly([this](const QByteArray& key) {
+        return current_ && (current_->held.contains(key) || current_->wanted.contains(key));
+    });
 }
 
-void BrowserWidget::dispatchDecodes() {
-    while (inFlight_.size() < kMaxDecodesInFlight && !queue_.empty()) {
-        Queued& q = queue_.front();
-        if (!wanted(q.key) || inFlight_.contains(q.key) || !q.info->source) {
-            queue_.pop_front();
-            continue;
-        }
-        QByteArray key = q.key;
-        std::shared_ptr<SourceInfo> info = q.info;
-        if (!makeRoom(planDecode(*q.info->source, q.request))) {
-            return;  // once what this view holds for other pages is let go
-        }
-        bool started = pictures_.jobs().decode(
-            q.request, *q.info->source, this,
-            [this, key, info](const Decoded& decoded) { pictureDecoded(key, info, decoded); },
-            priority());
-        if (!started) {
-            return;  // no room yet: a decode that finishes frees some
-        }
-        roomMade_ = false;
-        inFlight_.insert(key);
-        queue_.pop_front();
-    }
-    // Then the pictures ahead, most likely first, always leaving a worker for the page
-    // on screen.
-    while (queue_.empty() && inFlight_.size() + 1 < kMaxDecodesInFlight) {
-        const Queued* next = ahead_.nextDecode([this](const QByteArray& key) {
-            return inFlight_.contains(key) || pictures_.cache().contains(key);
-        });
-        if (next == nullptr) {
-            break;
-        }
-        const Queued& q = *next;
-        QByteArray key = q.key;
-        std::shared_ptr<SourceInfo> info = q.info;
-        bool started = pictures_.jobs().decode(
-            q.request, *q.info->source, this,
-            [this, key, info](const Decoded& decoded) { pictureDecoded(key, info, decoded); },
-            PictureJobs::Priority::Other);
-        if (!started) {
-            return;
-        }
-        inFlight_.insert(key);
-        ahead_.started();
-    }
+const PictureDecode* BrowserWidget::nextAhead(const std::function<bool(const QByteArray&)>& skip) {
+    return ahead_.nextDecode(skip);
 }
 
-void BrowserWidget::pictureDecoded(const QByteArray& key, const std::shared_ptr<SourceInfo>& info,
-                                   const Decoded& decoded) {
-    inFlight_.remove(key);
+void BrowserWidget::decoded(const PictureDecode& decode, const Decoded& decoded) {
+    const QByteArray& key = decode.key;
+    const std::shared_ptr<SourceInfo>& info = decode.info;
     bool changed =
         !decoded.source || !info->source || !(decoded.source->identity == info->source->identity);
     if (changed && info->state == SourceInfo::State::Known) {
@@ -227,7 +141,6 @@ void BrowserWidget::pictureDecoded(const QByteArray& key, const std::shared_ptr<
     } else {
         refresh();
     }
-    dispatchDecodes();
 }
 
 }  // namespace qtui

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "qt/browser/page_markup.h"
+#include "qt/browser/picture_entry.h"
 #include "qt/browser/picture_store.h"
 
 class QPainter;
@@ -27,18 +28,6 @@ class QPainter;
 namespace qtui {
 
 struct Page;
-
-// What the pages know of one source file. Pages made from one another share it: a page
-// the program rewrites (sizing the picture, say) keeps what was read for the page before,
-// even a placeholder for a header that came too late, and a navigation reads the file
-// afresh.
-struct SourceInfo {
-    enum class State { Unknown, Reading, Known, Unreadable };
-    explicit SourceInfo(std::string p) : path(std::move(p)) {}
-    std::string path;
-    State state = State::Unknown;
-    std::optional<PictureSource> source;  // when Known
-};
 
 struct PageImage {
     MarkupImage markup;

@@ -74,7 +74,8 @@ BrowserWidget::BrowserWidget(browserview::BrowserView& control, QWidget* parent,
       handler_(new ImageObjectHandler(this)),
       body_(std::make_unique<Body>(*this)),
       link_(std::make_unique<Link>(*this)),
-      image_(std::make_unique<Image>()) {
+      image_(std::make_unique<Image>()),
+      decodes_(pictures, *this) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -92,7 +93,6 @@ BrowserWidget::BrowserWidget(browserview::BrowserView& control, QWidget* parent,
             QTimer::singleShot(0, this, [this] { yieldOver(); });
         }
     });
-    connect(&pictures_.jobs(), &PictureJobs::roomFreed, this, [this] { dispatchDecodes(); });
     connect(&pictures_.jobs(), &PictureJobs::firstPictureDecoded, this, [this] {
         if (current_ != shown_) {
             scheduleProbe();
