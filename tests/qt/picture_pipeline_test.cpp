@@ -23,7 +23,7 @@
 #include "browserview/file_url.h"
 #include "qt/browser/browser_widget.h"
 #include "qt/browser/decode_sizing.h"
-#include "qt/browser/picture_scheduler.h"
+#include "qt/browser/picture_requests.h"
 #include "qt/browser/qt_browser_view.h"
 #include "qt_test_support.h"
 
@@ -254,11 +254,15 @@ TEST_F(PicturePipelineTest, AFirstPictureWhoseWorkerIsGivenUpKeepsNoWindowWaitin
     EXPECT_EQ(pictures.cache().reserved(), 0);
 }
 
-// One view's decode order on the manual executor, with a client the test answers for.
-class DecodeSchedulerTest : public PicturePipelineTest {
+// One view's requests on the manual executor, with a client the test answers for.
+class PictureRequestsTest : public PicturePipelineTest {
   protected:
-    struct Client : qtui::DecodeScheduler::Client {
-        bool wants(const QByteArray& key) const override { return !unwanted.contains(key); }
+    using State = qtui::PictureRequests::State;
+    using Outcome = qtui::PictureRequests::Outcome;
+    static constexpr quint64 kPage = 1;
+
+    struct Client : qtui::PictureRequests::Client {
+        bool aheadWants(const QByteArray& key) const override { return aheadWanted.contains(key); }
         Priority priority() const override { return Priority::Shown; }
         void letGoForOthers() override { ++letGo; }
         const qtui::PictureDecode* nextAhead(
@@ -269,16 +273,23 @@ class DecodeSchedulerTest : public PicturePipelineTest {
             return ahead.empty() ? nullptr : &ahead.front();
         }
         void aheadStarted() override { ahead.pop_front(); }
-        void decoded(const qtui::PictureDecode& d, const qtui::Decoded& answer) override {
+        Outcome decoded(const qtui::PictureDecode& d, const qtui::Decoded& answer) override {
             answered.push_back(d.key);
             failed += answer.image.isNull() ? 1 : 0;
+            return outcome.value_or(answer.image.isNull() ? Outcome::Failed : Outcome::Ready);
         }
-        QSet<QByteArray> unwanted;
+        QSet<QByteArray> aheadWanted;
         std::deque<qtui::PictureDecode> ahead;
         std::vector<QByteArray> answered;
+        std::optional<Outcome> outcome;  // what the view makes of the next answers
         int letGo = 0;
         int failed = 0;
     };
+
+    void SetUp() override {
+        PicturePipelineTest::SetUp();
+        requests.setPages(kPage, kPage);
+    }
 
     // A decode of a file that is not there, of `size` pixels: it fails when it runs.
     qtui::PictureDecode decode(const std::string& name, QSize size = {64, 48}) {
@@ -296,12 +307,12 @@ class DecodeSchedulerTest : public PicturePipelineTest {
     }
 
     Client client;
-    qtui::DecodeScheduler scheduler{pictures, client};
+    qtui::PictureRequests requests{pictures, client};
 };
 
-TEST_F(DecodeSchedulerTest, AtMostSixAtOnceTheNewestWaitingNextAndAskingAgainPutsItFirst) {
+TEST_F(PictureRequestsTest, AtMostSixAtOnceTheNewestWaitingNextAndAskingAgainPutsItFirst) {
     for (int i = 0; i < 9; ++i) {
-        scheduler.request(decode("k" + std::to_string(i)));
+        requests.request(kPage, decode("k" + std::to_string(i)));
     }
     EXPECT_EQ(startedPaths(),
               (std::vector<std::string>{"/nowhere/k0", "/nowhere/k1", "/nowhere/k2", "/nowhere/k3",
@@ -310,10 +321,10 @@ TEST_F(DecodeSchedulerTest, AtMostSixAtOnceTheNewestWaitingNextAndAskingAgainPut
         EXPECT_EQ(job.lane, Lane::Decode);
         EXPECT_EQ(job.priority, Priority::Shown) << "the view's own priority";
     }
-    EXPECT_EQ(scheduler.queued(), 3u);
-    scheduler.request(decode("k3"));
+    EXPECT_EQ(requests.queued(), 3u);
+    requests.request(kPage, decode("k3"));
     EXPECT_EQ(executor.jobs.size(), 6u) << "in flight already: not sent twice";
-    scheduler.request(decode("k6"));  // asked again: on screen now
+    requests.request(kPage, decode("k6"));  // asked again: on screen now
 
     // However a decode ends, its place goes to the newest waiting.
     executor.runNext();
@@ -322,40 +333,118 @@ TEST_F(DecodeSchedulerTest, AtMostSixAtOnceTheNewestWaitingNextAndAskingAgainPut
     EXPECT_EQ(executor.jobs.back().path, "/nowhere/k8");
     EXPECT_EQ(client.answered, (std::vector<QByteArray>{"k0", "k1"}));
     EXPECT_EQ(client.failed, 2) << "neither file is there; the one given up did not answer";
-    EXPECT_EQ(scheduler.inFlight().size(), 6);
+    EXPECT_EQ(requests.decoding().size(), 6);
 
     // Of a long queue only the newest are kept: the rest are for places scrolled past.
     for (int i = 0; i < 100; ++i) {
-        scheduler.request(decode("more" + std::to_string(i)));
+        requests.request(kPage, decode("more" + std::to_string(i)));
     }
-    EXPECT_EQ(scheduler.queued(), qtui::DecodeScheduler::kMaxQueuedDecodes);
+    EXPECT_EQ(requests.queued(), qtui::PictureRequests::kMaxQueuedDecodes);
+    EXPECT_FALSE(requests.state("k7").has_value()) << "asked before all the others: let go";
     while (!executor.jobs.empty()) {
         executor.runNext();
     }
     EXPECT_EQ(client.answered.back(), "more36") << "the oldest kept is the last decoded";
-    EXPECT_EQ(client.answered.size(), 9u - 1 + qtui::DecodeScheduler::kMaxQueuedDecodes)
-        << "k7, asked before the others, was let go";
+    EXPECT_EQ(client.answered.size(), 9u - 1 + qtui::PictureRequests::kMaxQueuedDecodes);
 }
 
-TEST_F(DecodeSchedulerTest, WhatNoPageWantsByItsTurnIsNotStarted) {
-    for (int i = 0; i < 8; ++i) {
-        scheduler.request(decode("k" + std::to_string(i)));
+// Each entry's life, one transition a row: what the page sees of it after each step.
+TEST_F(PictureRequestsTest, EachEntryGoesThroughItsStatesAndItsPagesSeeThem) {
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::optional<State> state;
+        bool wanted;  // by the page
+        bool failed;  // for the page
+    };
+    const QByteArray key = "a";
+    const quint64 other = 2;
+    auto fill = [&] {  // six decodes of other pictures keep the workers busy
+        for (int i = 0; i < 6; ++i) {
+            requests.request(kPage, decode("busy" + std::to_string(i)));
+        }
+    };
+    auto runUntil = [&](const std::string& path) {
+        while (!executor.jobs.empty() && executor.jobs.front().path != path) {
+            executor.runNext();
+        }
+    };
+    const std::string path = "/nowhere/a";
+    const Step steps[] = {
+        {"workers busy: queued",
+         [&] {
+             fill();
+             requests.request(kPage, decode("a"));
+         },
+         State::Queued, true, false},
+        {"a worker free: decoding", [&] { executor.runNext(); }, State::Decoding, true, false},
+        {"another page asks while it decodes", [&] { requests.request(other, decode("a")); },
+         State::Decoding, true, false},
+        {"no pixels: failed for both pages",
+         [&] {
+             runUntil(path);
+             executor.runNext();
+         },
+         State::Failed, false, true},
+        {"a page not shown any more forgets it", [&] { requests.setPages(kPage, kPage); },
+         State::Failed, false, true},
+        {"asked by a new page: queued again, still failed for the old",
+         [&] {
+             requests.setPages(other, kPage);
+             requests.request(other, decode("a"));
+         },
+         State::Decoding, false, true},
+        {"pixels this time: ready, out of the entries, failure kept for the old page",
+         [&] {
+             client.outcome = Outcome::Ready;
+             runUntil(path);
+             executor.runNext();
+         },
+         State::Failed, false, true},
+        {"the old page goes: nothing left", [&] { requests.setPages(other, other); }, std::nullopt,
+         false, false},
+        {"the file changed since its header: no failure, asked anew by the next paint",
+         [&] {
+             client.outcome = Outcome::Changed;
+             requests.request(other, decode("a"));
+             runUntil(path);
+             executor.runNext();
+         },
+         std::nullopt, false, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(requests.state(key), step.state);
+        EXPECT_EQ(requests.wantedBy(kPage, key), step.wanted);
+        EXPECT_EQ(requests.failedFor(kPage, key), step.failed);
     }
-    client.unwanted = {"k7"};  // scrolled past, or its page replaced
+    EXPECT_FALSE(requests.failedFor(other, key));
+}
+
+TEST_F(PictureRequestsTest, WhatNoPageWantsByItsTurnIsNotStartedUnlessPlannedAhead) {
+    for (int i = 0; i < 8; ++i) {
+        requests.request(kPage, decode("k" + std::to_string(i)));
+    }
+    EXPECT_TRUE(requests.waitsFor(kPage));
+    client.aheadWanted = {"k6"};  // the planner wants it too
+    requests.setPages(2, 2);      // the page replaced: its requests are cancelled
+    EXPECT_FALSE(requests.waitsFor(kPage));
     executor.runNext();
     EXPECT_EQ(executor.jobs.back().path, "/nowhere/k6");
     executor.runNext();
-    EXPECT_EQ(scheduler.queued(), 0u);
-    EXPECT_EQ(executor.jobs.size(), 5u);
+    EXPECT_EQ(executor.jobs.size(), 5u) << "k7 is wanted by no one: not started";
+    EXPECT_EQ(requests.queued(), 0u);
+    EXPECT_FALSE(requests.state("k7").has_value());
 }
 
-TEST_F(DecodeSchedulerTest, PicturesAheadTakeOnlyTheWorkersThePageOnScreenLeavesFree) {
+TEST_F(PictureRequestsTest, PicturesAheadTakeOnlyTheWorkersThePageOnScreenLeavesFree) {
     for (int i = 0; i < 8; ++i) {
         client.ahead.push_back(decode("ahead" + std::to_string(i)));
     }
     // One planned ahead is in the cache already: passed over, not decoded again.
     pictures.cache().insert("ahead1", QImage(4, 4, QImage::Format_RGB32));
-    scheduler.dispatch();
+    requests.dispatch();
     ASSERT_EQ(executor.jobs.size(), 5u) << "one decode stays free for the page on screen";
     EXPECT_EQ(startedPaths(),
               (std::vector<std::string>{"/nowhere/ahead0", "/nowhere/ahead2", "/nowhere/ahead3",
@@ -363,19 +452,22 @@ TEST_F(DecodeSchedulerTest, PicturesAheadTakeOnlyTheWorkersThePageOnScreenLeaves
     for (const ManualExecutor::Job& job : executor.jobs) {
         EXPECT_EQ(job.priority, Priority::Other);
     }
-    scheduler.request(decode("shown"));
+    EXPECT_EQ(requests.state("ahead0"), State::Decoding);
+    EXPECT_FALSE(requests.wantedBy(kPage, "ahead0"));
+    requests.request(kPage, decode("shown"));
     ASSERT_EQ(executor.jobs.size(), 6u);
     EXPECT_EQ(executor.jobs.back().priority, Priority::Shown);
-    scheduler.request(decode("next"));
+    requests.request(kPage, decode("next"));
     EXPECT_EQ(executor.jobs.size(), 6u);
 
     // A worker freed goes to the page's own decode, not to the pictures ahead.
     executor.runNext();
     EXPECT_EQ(executor.jobs.back().path, "/nowhere/next");
     EXPECT_EQ(client.ahead.size(), 2u);
+    EXPECT_FALSE(requests.state("ahead0").has_value()) << "no page waited for it";
 }
 
-TEST_F(DecodeSchedulerTest, ADecodeThatDoesNotFitMakesRoomOnceThenWaitsForIt) {
+TEST_F(PictureRequestsTest, ADecodeThatDoesNotFitMakesRoomOnceThenWaitsForIt) {
     // Each needs more than half the budget.
     const QSize big(5000, 3500);
     ASSERT_GT(2 * qtui::planDecode(jpegSource(5000, 3500), {"", big, {}}).cost,
@@ -393,15 +485,16 @@ TEST_F(DecodeSchedulerTest, ADecodeThatDoesNotFitMakesRoomOnceThenWaitsForIt) {
         SCOPED_TRACE(e.what);
         const std::string first = "first" + std::to_string(round);
         const std::string second = "second" + std::to_string(round++);
-        scheduler.request(decode(first, big));
+        requests.request(kPage, decode(first, big));
         ASSERT_EQ(executor.jobs.size(), 1u);
         const int letGoBefore = client.letGo;
-        scheduler.request(decode(second, big));
+        requests.request(kPage, decode(second, big));
         EXPECT_EQ(client.letGo, letGoBefore) << "never inside the paint that asked";
         ManualExecutor::settle();
         EXPECT_EQ(client.letGo, letGoBefore + 1);
-        ASSERT_EQ(executor.jobs.size(), 1u) << "a wait for room, not a failure";
-        EXPECT_EQ(scheduler.queued(), 1u);
+        ASSERT_EQ(executor.jobs.size(), 1u);
+        EXPECT_EQ(requests.state(QByteArray::fromStdString(second)), State::Queued)
+            << "a wait for room, not a failure";
 
         e.end();
         ASSERT_EQ(executor.jobs.size(), 1u);

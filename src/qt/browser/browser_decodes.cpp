@@ -67,13 +67,7 @@ void BrowserWidget::sizesChanged(const SourceInfo& info) {
 
 void BrowserWidget::requestDecode(Page& page, const QByteArray& key, const DecodeRequest& request,
                                   const std::shared_ptr<SourceInfo>& info) {
-    page.wanted.insert(key);
-    decodes_.request({key, request, info});
-}
-
-bool BrowserWidget::wants(const QByteArray& key) const {
-    return (current_ && current_->wanted.contains(key)) ||
-           (shown_ && shown_->wanted.contains(key)) || ahead_.wants(key);
+    decodes_.request(page.id, {key, request, info});
 }
 
 void BrowserWidget::letGoForOthers() {
@@ -85,7 +79,7 @@ void BrowserWidget::letGoForOthers() {
         showCurrent();
     }
     animations_.keepOnly([this](const QByteArray& key) {
-        return current_ && (current_->held.contains(key) || current_->wanted.contains(key));
+        return current_ && (current_->held.contains(key) || decodes_.wantedBy(current_->id, key));
     });
 }
 
@@ -93,7 +87,8 @@ const PictureDecode* BrowserWidget::nextAhead(const std::function<bool(const QBy
     return ahead_.nextDecode(skip);
 }
 
-void BrowserWidget::decoded(const PictureDecode& decode, const Decoded& decoded) {
+PictureRequests::Outcome BrowserWidget::decoded(const PictureDecode& decode,
+                                                const Decoded& decoded) {
     const QByteArray& key = decode.key;
     const std::shared_ptr<SourceInfo>& info = decode.info;
     bool changed =
@@ -117,20 +112,15 @@ void BrowserWidget::decoded(const PictureDecode& decode, const Decoded& decoded)
         if (decoded.animation) {
             drawn.animation = decoded.animation;
             // One decoded ahead starts playing when a page first draws it.
-            const bool forAPage = (current_ && current_->wanted.contains(key)) ||
-                                  (shown_ && shown_->wanted.contains(key));
+            const bool forAPage = (current_ && decodes_.wantedBy(current_->id, key)) ||
+                                  (shown_ && decodes_.wantedBy(shown_->id, key));
             animations_.add(key, decoded.animation, forAPage);
         }
     }
     for (Page* page : {current_.get(), shown_.get()}) {
-        if (page != nullptr && page->wanted.contains(key)) {
-            if (usable) {
-                // Its whole-picture key is set where it is drawn.
-                page->held.insert(key, drawn);
-            } else if (!changed) {
-                page->failed.insert(key);
-            }
-            page->wanted.remove(key);
+        if (usable && page != nullptr && decodes_.wantedBy(page->id, key)) {
+            // Its whole-picture key is set where it is drawn.
+            page->held.insert(key, drawn);
         }
     }
     if (ahead_.decoded(key, *info, changed, usable)) {
@@ -141,6 +131,8 @@ void BrowserWidget::decoded(const PictureDecode& decode, const Decoded& decoded)
     } else {
         refresh();
     }
+    using Outcome = PictureRequests::Outcome;
+    return changed ? Outcome::Changed : usable ? Outcome::Ready : Outcome::Failed;
 }
 
 }  // namespace qtui

@@ -139,7 +139,7 @@ void BrowserWidget::drawPicture(QPainter* painter, const QRectF& rect, QTextDocu
         }
         return;
     }
-    if (page.failed.contains(key)) {
+    if (decodes_.failedFor(page.id, key)) {
         placeholder();
         return;
     }

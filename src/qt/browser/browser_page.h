@@ -55,6 +55,9 @@ struct Drawn {
     std::shared_ptr<const Animation> animation;  // its frames, when it moves
 };
 
+// A name no other page of the process has had.
+quint64 nextPageId();
+
 struct Page {
     std::unique_ptr<PageDocument> doc;
     std::vector<PageImage> images;
@@ -63,8 +66,8 @@ struct Page {
     // picture the cache lets go still shows, and what scrolled away is let go.
     QHash<QByteArray, Drawn> held;
     QHash<QByteArray, Drawn> previous;  // during a paint: what the last one drew
-    QSet<QByteArray> failed;
-    QSet<QByteArray> wanted;
+    // What it waits for and what failed for it are its view's requests, under this name.
+    quint64 id = nextPageId();
     QPoint scroll;
     bool ahead = false;  // a forecast page, never shown: only planned from
     // The markup the document is made from when it is first needed: a view that is not

@@ -104,6 +104,7 @@ BrowserWidget::BrowserWidget(browserview::BrowserView& control, QWidget* parent,
     connect(&animationTimer_, &QTimer::timeout, this, [this] { viewport()->update(); });
     current_ = buildPage({}, true);
     shown_ = current_;
+    decodes_.setPages(current_->id, shown_->id);
     // The hand shows over a page that can be dragged, whatever made it larger or smaller.
     connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { updateHandCursor(); });
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { updateHandCursor(); });
@@ -326,6 +327,7 @@ void BrowserWidget::setPage(const std::string& markup, bool navigated) {
     QPoint keep = navigated || !current_ ? QPoint() : current_->scroll;
     current_ = buildPage(markup_, navigated);
     current_->scroll = keep;
+    decodes_.setPages(current_->id, shown_->id);
     // A new picture's page has no size until its header is read: laid out before, the
     // scroll bars would go and come back, repainted each time, while the page on screen
     // stays the same. They follow it once its size is known.
@@ -434,6 +436,7 @@ void BrowserWidget::tryShow() {
 void BrowserWidget::showCurrent() {
     holdTimer_.stop();
     shown_ = current_;
+    decodes_.setPages(current_->id, shown_->id);
     refresh();
     // The page holds what was prepared for it now.
     ahead_.shown(shown_->held);
@@ -483,7 +486,7 @@ void BrowserWidget::paintEvent(QPaintEvent* event) {
     const QSet<QByteArray> ahead = ahead_.keys();
     animations_.keepOnly([&](const QByteArray& key) {
         return shown_->held.contains(key) || ahead.contains(key) ||
-               (current_ && (current_->held.contains(key) || current_->wanted.contains(key)));
+               (current_ && (current_->held.contains(key) || decodes_.wantedBy(current_->id, key)));
     });
     lastPaintComplete_ = !paintMissed_;
     if (shown_ == current_ && lastPaintComplete_ &&

@@ -19,7 +19,7 @@
 #include "qt/browser/animation_clock.h"
 #include "qt/browser/picture_ahead.h"
 #include "qt/browser/picture_pipeline.h"
-#include "qt/browser/picture_scheduler.h"
+#include "qt/browser/picture_requests.h"
 #include "qt/browser/picture_store.h"
 
 class QTextDocument;
@@ -74,7 +74,7 @@ class ImageObjectHandler : public QObject, public QTextObjectInterface {
 class BrowserWidget : public QAbstractScrollArea,
                       public browserview::Engine,
                       public browserview::Document,
-                      private DecodeScheduler::Client {
+                      private PictureRequests::Client {
     Q_OBJECT
 
   public:
@@ -176,13 +176,13 @@ class BrowserWidget : public QAbstractScrollArea,
     void sizesChanged(const SourceInfo& info);
     void requestDecode(Page& page, const QByteArray& key, const DecodeRequest& request,
                        const std::shared_ptr<SourceInfo>& info);
-    // DecodeScheduler::Client: the view's side of its decode order.
-    bool wants(const QByteArray& key) const override;
+    // PictureRequests::Client: the view's side of its requests.
+    bool aheadWants(const QByteArray& key) const override { return ahead_.wants(key); }
     PictureJobs::Priority priority() const override;
     void letGoForOthers() override;
     const PictureDecode* nextAhead(const std::function<bool(const QByteArray&)>& skip) override;
     void aheadStarted() override { ahead_.started(); }
-    void decoded(const PictureDecode& decode, const Decoded& answer) override;
+    PictureRequests::Outcome decoded(const PictureDecode& decode, const Decoded& answer) override;
     void scheduleAhead();
     void planAhead();
     QSize viewportFor(Page& page);
@@ -230,8 +230,8 @@ class BrowserWidget : public QAbstractScrollArea,
     QRectF visible_;  // the part of the page being painted or probed, in its coordinates
     QPalette pagePalette_;
 
-    // The order of this view's decodes.
-    DecodeScheduler decodes_;
+    // The pictures this view's pages wait for, and the order of their decodes.
+    PictureRequests decodes_;
 
     // Animated pictures of the pages, and the timer that paints their next frames.
     AnimationClock animations_;
