@@ -273,15 +273,20 @@ class PictureRequestsTest : public PicturePipelineTest {
             return ahead.empty() ? nullptr : &ahead.front();
         }
         void aheadStarted() override { ahead.pop_front(); }
-        Outcome decoded(const qtui::PictureDecode& d, const qtui::Decoded& answer) override {
+        void headerRead(const std::shared_ptr<qtui::SourceInfo>& info) override {
+            headers.push_back(info->path);
+        }
+        void decoded(const qtui::PictureDecode& d, const qtui::Decoded& answer, Outcome outcome,
+                     bool resized) override {
             answered.push_back(d.key);
             failed += answer.image.isNull() ? 1 : 0;
-            return outcome.value_or(answer.image.isNull() ? Outcome::Failed : Outcome::Ready);
+            outcomes.push_back({outcome, resized});
         }
         QSet<QByteArray> aheadWanted;
         std::deque<qtui::PictureDecode> ahead;
+        std::vector<std::string> headers;
         std::vector<QByteArray> answered;
-        std::optional<Outcome> outcome;  // what the view makes of the next answers
+        std::vector<std::pair<Outcome, bool>> outcomes;
         int letGo = 0;
         int failed = 0;
     };
@@ -294,9 +299,30 @@ class PictureRequestsTest : public PicturePipelineTest {
     // A decode of a file that is not there, of `size` pixels: it fails when it runs.
     qtui::PictureDecode decode(const std::string& name, QSize size = {64, 48}) {
         auto info = std::make_shared<qtui::SourceInfo>("/nowhere/" + name);
-        info->state = qtui::SourceInfo::State::Known;
+        info->state = qtui::PictureState::Known;
         info->source = jpegSource(size.width(), size.height());
         return {QByteArray::fromStdString(name), {info->path, size, {}}, info};
+    }
+    // A decode of the file at `path` at its natural size, its header read.
+    static qtui::PictureDecode decodeOf(const std::string& path) {
+        auto info = std::make_shared<qtui::SourceInfo>(path);
+        info->source = qtui::probePicture(path);
+        EXPECT_TRUE(info->source.has_value()) << path;
+        info->state = qtui::PictureState::Known;
+        const QSize size = info->source ? info->source->shown : QSize(1, 1);
+        return {QByteArray::fromStdString(path), {path, size, {}}, info};
+    }
+    // A JPEG whose header is sound and whose pixels cannot be decoded.
+    std::string writeUndecodable(const QString& name) {
+        QImage image(QSize(64, 48), QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QByteArray bytes = qt_test::jpegBytes(image, 90);
+        const qsizetype table = bytes.indexOf("\xFF\xC4");
+        EXPECT_GT(table, 0);
+        for (int i = 0; i < 16; ++i) {
+            bytes[table + 5 + i] = char(0xFF);  // a Huffman table beyond use
+        }
+        return qt_test::writeFile(dir, name, bytes);
     }
     std::vector<std::string> startedPaths() const {
         std::vector<std::string> paths;
@@ -348,8 +374,17 @@ TEST_F(PictureRequestsTest, AtMostSixAtOnceTheNewestWaitingNextAndAskingAgainPut
     EXPECT_EQ(client.answered.size(), 9u - 1 + qtui::PictureRequests::kMaxQueuedDecodes);
 }
 
-// Each entry's life, one transition a row: what the page sees of it after each step.
-TEST_F(PictureRequestsTest, EachEntryGoesThroughItsStatesAndItsPagesSeeThem) {
+// An entry's life, one transition a row: what the page sees of it after each step.
+TEST_F(PictureRequestsTest, AnEntryGoesThroughItsStatesAndItsPagesSeeThem) {
+    const qtui::PictureDecode bad = decodeOf(writeUndecodable("bad.jpg"));
+    const QByteArray& key = bad.key;
+    const quint64 other = 2;
+    auto runIt = [&] {  // what is before it, then it
+        while (executor.jobs.front().path != bad.request.path) {
+            executor.runNext();
+        }
+        executor.runNext();
+    };
     struct Step {
         const char* what;
         std::function<void()> act;
@@ -357,60 +392,30 @@ TEST_F(PictureRequestsTest, EachEntryGoesThroughItsStatesAndItsPagesSeeThem) {
         bool wanted;  // by the page
         bool failed;  // for the page
     };
-    const QByteArray key = "a";
-    const quint64 other = 2;
-    auto fill = [&] {  // six decodes of other pictures keep the workers busy
-        for (int i = 0; i < 6; ++i) {
-            requests.request(kPage, decode("busy" + std::to_string(i)));
-        }
-    };
-    auto runUntil = [&](const std::string& path) {
-        while (!executor.jobs.empty() && executor.jobs.front().path != path) {
-            executor.runNext();
-        }
-    };
-    const std::string path = "/nowhere/a";
     const Step steps[] = {
         {"workers busy: queued",
          [&] {
-             fill();
-             requests.request(kPage, decode("a"));
+             for (int i = 0; i < 6; ++i) {
+                 requests.request(kPage, decode("busy" + std::to_string(i)));
+             }
+             requests.request(kPage, bad);
          },
          State::Queued, true, false},
         {"a worker free: decoding", [&] { executor.runNext(); }, State::Decoding, true, false},
-        {"another page asks while it decodes", [&] { requests.request(other, decode("a")); },
+        {"another page asks while it decodes", [&] { requests.request(other, bad); },
          State::Decoding, true, false},
-        {"no pixels: failed for both pages",
-         [&] {
-             runUntil(path);
-             executor.runNext();
-         },
-         State::Failed, false, true},
+        {"no pixels: failed for both pages", runIt, State::Failed, false, true},
         {"a page not shown any more forgets it", [&] { requests.setPages(kPage, kPage); },
          State::Failed, false, true},
-        {"asked by a new page: queued again, still failed for the old",
+        {"asked by a new page: decoded again, still failed for the old",
          [&] {
              requests.setPages(other, kPage);
-             requests.request(other, decode("a"));
+             requests.request(other, bad);
          },
          State::Decoding, false, true},
-        {"pixels this time: ready, out of the entries, failure kept for the old page",
-         [&] {
-             client.outcome = Outcome::Ready;
-             runUntil(path);
-             executor.runNext();
-         },
-         State::Failed, false, true},
-        {"the old page goes: nothing left", [&] { requests.setPages(other, other); }, std::nullopt,
-         false, false},
-        {"the file changed since its header: no failure, asked anew by the next paint",
-         [&] {
-             client.outcome = Outcome::Changed;
-             requests.request(other, decode("a"));
-             runUntil(path);
-             executor.runNext();
-         },
-         std::nullopt, false, false},
+        {"no pixels again", runIt, State::Failed, false, true},
+        {"both pages gone: nothing left", [&] { requests.setPages(3, 3); }, std::nullopt, false,
+         false},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -419,7 +424,83 @@ TEST_F(PictureRequestsTest, EachEntryGoesThroughItsStatesAndItsPagesSeeThem) {
         EXPECT_EQ(requests.wantedBy(kPage, key), step.wanted);
         EXPECT_EQ(requests.failedFor(kPage, key), step.failed);
     }
-    EXPECT_FALSE(requests.failedFor(other, key));
+    EXPECT_EQ(bad.info->state, qtui::PictureState::Known) << "its header stays sound";
+    EXPECT_EQ(client.outcomes.back(), std::make_pair(Outcome::Failed, false));
+}
+
+// How an answer ends an entry, and what it does to its file's state.
+TEST_F(PictureRequestsTest, AnAnswerIsReadyFailedOrAChangedFileAndTheFileStateFollows) {
+    struct Case {
+        const char* what;
+        std::function<qtui::PictureDecode()> make;
+        std::function<void()> end;
+        Outcome outcome;
+        bool resized;
+        qtui::PictureState file;
+    };
+    auto run = [&] { executor.runNext(); };
+    const Case cases[] = {
+        {"pixels",
+         [&] {
+             return decodeOf(writeGrey("good.jpg", {64, 48}, 100));
+         },
+         run, Outcome::Ready, false, qtui::PictureState::Known},
+        {"a sound header, no pixels", [&] { return decodeOf(writeUndecodable("bad.jpg")); }, run,
+         Outcome::Failed, false, qtui::PictureState::Known},
+        {"rewritten larger since its header",
+         [&] {
+             qtui::PictureDecode d = decodeOf(writeGrey("grown.jpg", {64, 48}, 100));
+             writeGrey("grown.jpg", {80, 60}, 100);
+             return d;
+         },
+         run, Outcome::Changed, true, qtui::PictureState::Known},
+        {"its worker given up",
+         [&] {
+             return decodeOf(writeGrey("hung.jpg", {64, 48}, 100));
+         },
+         [&] { executor.giveUpNext(); }, Outcome::Changed, true, qtui::PictureState::Failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qtui::PictureDecode d = c.make();
+        requests.request(kPage, d);
+        c.end();
+        ASSERT_FALSE(client.outcomes.empty());
+        EXPECT_EQ(client.outcomes.back(), std::make_pair(c.outcome, c.resized));
+        EXPECT_EQ(d.info->state, c.file);
+        EXPECT_EQ(requests.failedFor(kPage, d.key), c.outcome == Outcome::Failed);
+        if (c.outcome == Outcome::Changed && c.file == qtui::PictureState::Known) {
+            EXPECT_EQ(d.info->source->shown, QSize(80, 60)) << "the pages see the new picture";
+        }
+    }
+    EXPECT_EQ(pictures.cache().reserved(), 0);
+}
+
+TEST_F(PictureRequestsTest, AHeaderIsReadOnceAndNotAtAllWhenNoPageHoldsItsFileAnyMore) {
+    const std::string path = writeGrey("a.jpg", {64, 48}, 100);
+    auto info = std::make_shared<qtui::SourceInfo>(path);
+    requests.readHeader(info, Priority::Shown);
+    requests.readHeader(info, Priority::Shown);
+    ASSERT_EQ(executor.jobs.size(), 1u);
+    EXPECT_EQ(executor.jobs.front().lane, Lane::Header);
+    EXPECT_EQ(executor.jobs.front().priority, Priority::Shown);
+    EXPECT_EQ(info->state, qtui::PictureState::ReadingHeader);
+    executor.runNext();
+    EXPECT_EQ(info->state, qtui::PictureState::Known);
+    ASSERT_TRUE(info->source.has_value());
+    EXPECT_EQ(info->source->shown, QSize(64, 48));
+    EXPECT_EQ(client.headers, std::vector<std::string>{path});
+
+    auto hung = std::make_shared<qtui::SourceInfo>(path);
+    requests.readHeader(hung, Priority::Other);
+    executor.giveUpNext();
+    EXPECT_EQ(hung->state, qtui::PictureState::Failed) << "its file system did not answer";
+
+    auto stepped = std::make_shared<qtui::SourceInfo>(path);
+    requests.readHeader(stepped, Priority::Other);
+    stepped.reset();
+    executor.runNext();
+    EXPECT_EQ(client.headers.size(), 2u) << "the one stepped past is neither read nor told";
 }
 
 TEST_F(PictureRequestsTest, WhatNoPageWantsByItsTurnIsNotStartedUnlessPlannedAhead) {

@@ -10,30 +10,10 @@ namespace qtui {
 
 void BrowserWidget::readHeader(const std::shared_ptr<SourceInfo>& info,
                                std::optional<PictureJobs::Priority> priority) {
-    if (info->state != SourceInfo::State::Unknown) {
-        return;
-    }
-    info->state = SourceInfo::State::Reading;
-    // A header no page needs any more by the time a worker is free (a picture stepped
-    // past) is not read: it would only keep the pictures after it waiting.
-    std::weak_ptr<SourceInfo> weak = info;
-    pictures_.jobs().probe(
-        info->path, this,
-        [this, weak](const std::optional<PictureSource>& source) {
-            if (std::shared_ptr<SourceInfo> info = weak.lock()) {
-                headerRead(info, source);
-            }
-        },
-        priority.value_or(this->priority()), weak);
+    decodes_.readHeader(info, priority.value_or(this->priority()));
 }
 
-void BrowserWidget::headerRead(const std::shared_ptr<SourceInfo>& info,
-                               const std::optional<PictureSource>& source) {
-    if (info->state != SourceInfo::State::Reading) {
-        return;  // too late: the page went on with the placeholder
-    }
-    info->state = source ? SourceInfo::State::Known : SourceInfo::State::Unreadable;
-    info->source = source;
+void BrowserWidget::headerRead(const std::shared_ptr<SourceInfo>& info) {
     sizesChanged(*info);
     if (completing_ && current_ && !waitsForHeaders(*current_)) {
         finishNavigation();
@@ -87,23 +67,15 @@ const PictureDecode* BrowserWidget::nextAhead(const std::function<bool(const QBy
     return ahead_.nextDecode(skip);
 }
 
-PictureRequests::Outcome BrowserWidget::decoded(const PictureDecode& decode,
-                                                const Decoded& decoded) {
+void BrowserWidget::decoded(const PictureDecode& decode, const Decoded& decoded,
+                            PictureRequests::Outcome outcome, bool resized) {
     const QByteArray& key = decode.key;
     const std::shared_ptr<SourceInfo>& info = decode.info;
-    bool changed =
-        !decoded.source || !info->source || !(decoded.source->identity == info->source->identity);
-    if (changed && info->state == SourceInfo::State::Known) {
-        // The file changed since its header was read: what the page knows of it is
-        // replaced, and the next paint asks for the new picture.
-        QSize before = info->source ? info->source->shown : QSize();
-        info->source = decoded.source;
-        info->state = decoded.source ? SourceInfo::State::Known : SourceInfo::State::Unreadable;
-        if (!decoded.source || decoded.source->shown != before) {
-            sizesChanged(*info);
-        }
+    if (resized) {
+        sizesChanged(*info);
     }
-    bool usable = !changed && !decoded.image.isNull();
+    const bool changed = outcome == PictureRequests::Outcome::Changed;
+    const bool usable = outcome == PictureRequests::Outcome::Ready;
     Drawn drawn;
     if (usable) {
         drawn.image = decoded.image;
@@ -131,8 +103,6 @@ PictureRequests::Outcome BrowserWidget::decoded(const PictureDecode& decode,
     } else {
         refresh();
     }
-    using Outcome = PictureRequests::Outcome;
-    return changed ? Outcome::Changed : usable ? Outcome::Ready : Outcome::Failed;
 }
 
 }  // namespace qtui

@@ -218,8 +218,8 @@ void BrowserWidget::finishNavigation() {
 bool BrowserWidget::waitsForHeaders(const Page& page) const {
     for (const PageImage& image : page.images) {
         if (image.info && !image.sized() &&
-            (image.info->state == SourceInfo::State::Reading ||
-             image.info->state == SourceInfo::State::Unknown)) {
+            (image.info->state == PictureState::ReadingHeader ||
+             image.info->state == PictureState::Unknown)) {
             return true;
         }
     }

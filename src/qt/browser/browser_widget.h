@@ -171,8 +171,6 @@ class BrowserWidget : public QAbstractScrollArea,
     bool waitsForHeaders(const Page& page) const;
     void readHeader(const std::shared_ptr<SourceInfo>& info,
                     std::optional<PictureJobs::Priority> priority = std::nullopt);
-    void headerRead(const std::shared_ptr<SourceInfo>& info,
-                    const std::optional<PictureSource>& source);
     void sizesChanged(const SourceInfo& info);
     void requestDecode(Page& page, const QByteArray& key, const DecodeRequest& request,
                        const std::shared_ptr<SourceInfo>& info);
@@ -182,7 +180,9 @@ class BrowserWidget : public QAbstractScrollArea,
     void letGoForOthers() override;
     const PictureDecode* nextAhead(const std::function<bool(const QByteArray&)>& skip) override;
     void aheadStarted() override { ahead_.started(); }
-    PictureRequests::Outcome decoded(const PictureDecode& decode, const Decoded& answer) override;
+    void headerRead(const std::shared_ptr<SourceInfo>& info) override;
+    void decoded(const PictureDecode& decode, const Decoded& answer,
+                 PictureRequests::Outcome outcome, bool resized) override;
     void scheduleAhead();
     void planAhead();
     QSize viewportFor(Page& page);

@@ -11,6 +11,27 @@ PictureRequests::PictureRequests(PicturePipeline& pictures, Client& client)
     connect(&pictures_.jobs(), &PictureJobs::roomFreed, this, [this] { dispatch(); });
 }
 
+void PictureRequests::readHeader(const std::shared_ptr<SourceInfo>& info,
+                                 PictureJobs::Priority priority) {
+    if (info->state != PictureState::Unknown) {
+        return;
+    }
+    info->state = PictureState::ReadingHeader;
+    std::weak_ptr<SourceInfo> weak = info;
+    pictures_.jobs().probe(
+        info->path, this,
+        [this, weak](const std::optional<PictureSource>& source) {
+            std::shared_ptr<SourceInfo> info = weak.lock();
+            if (!info || info->state != PictureState::ReadingHeader) {
+                return;
+            }
+            info->state = source ? PictureState::Known : PictureState::Failed;
+            info->source = source;
+            client_.headerRead(info);
+        },
+        priority, weak);
+}
+
 void PictureRequests::setPages(quint64 newest, quint64 shown) {
     newest_ = newest;
     shown_ = shown;
@@ -89,7 +110,22 @@ bool PictureRequests::start(const PictureDecode& decode, PictureJobs::Priority p
 
 void PictureRequests::answered(const PictureDecode& decode, const Decoded& answer) {
     --inFlight_;
-    const Outcome outcome = client_.decoded(decode, answer);
+    SourceInfo& info = *decode.info;
+    const bool changed =
+        !answer.source || !info.source || !(answer.source->identity == info.source->identity);
+    bool resized = false;
+    if (changed && info.state == PictureState::Known) {
+        // The file changed since its header was read (or did not answer): what the pages
+        // know of it is replaced, and the next paint asks for the new picture.
+        const QSize before = info.source ? info.source->shown : QSize();
+        info.source = answer.source;
+        info.state = answer.source ? PictureState::Known : PictureState::Failed;
+        resized = !answer.source || answer.source->shown != before;
+    }
+    const Outcome outcome = changed                 ? Outcome::Changed
+                            : answer.image.isNull() ? Outcome::Failed
+                                                    : Outcome::Ready;
+    client_.decoded(decode, answer, outcome, resized);
     auto it = entries_.find(decode.key);
     if (it != entries_.end() && it->state == State::Decoding) {
         settle(it, outcome == Outcome::Failed);

@@ -15,19 +15,25 @@
 
 namespace qtui {
 
-// The pictures one view asks the pipeline for: one entry per key, with its state and the
-// pages that want it, and the order in which their decodes go to the pipeline's jobs.
-// A page (named by its id) keeps only what it draws; what it waits for, and what failed
-// for it, is here.
+// The pictures one view asks the pipeline for: their headers, one entry per key with its
+// state and the pages that want it, and the order in which their decodes go to the
+// pipeline's jobs. A page (named by its id) keeps only what it draws; what it waits for,
+// and what failed for it, is here; the view hears of every change through its client.
 //
-// The states of an entry, once its file's header is known (SourceInfo):
+// The states (PictureState) of a picture's file (SourceInfo), written here only:
+//   Unknown --readHeader--> ReadingHeader --a picture that can be shown--> Known
+//   ReadingHeader --nothing to show, or its worker given up--> Failed
+//   ReadingHeader --no page holds the file any more by its turn--> (not read, no answer)
+//   Known --a decode finds the file changed--> Known with the new header, or Failed
+// The states of an entry, once its file's header is known:
 //   (none) --request--> Queued --its turn, room reserved--> Decoding
 //   Queued --no page wants it by its turn, or its file no longer names a picture--> (none)
 //   Queued --it does not fit the budget--> Queued (room made once, then it waits: a wait
 //            of the program's own is never a failure)
 //   Decoding --pixels--> (none): ready, in the cache and held by the pages that wanted it
-//   Decoding --no pixels--> Failed for those pages (a worker given up is one)
-//   Decoding --the file changed since its header--> (none): the next paint asks anew
+//   Decoding --no pixels from the file as its header said--> Failed for those pages
+//   Decoding --the file changed since its header, or its worker was given up--> (none):
+//            its file's new state decides what the next paint does
 //   Failed --another page asks--> Queued (its old pages still see the failure)
 //   Failed --its pages gone (setPages)--> (none)
 //
@@ -48,8 +54,8 @@ class PictureRequests : public QObject {
     static constexpr qsizetype kMaxDecodesInFlight = 6;
     static constexpr std::size_t kMaxQueuedDecodes = 64;
 
-    enum class State { Queued, Decoding, Failed };
-    // What a decode's answer turned out to be, as the client judged it.
+    using State = PictureState;  // of an entry: Queued, Decoding or Failed
+    // What a decode's answer turned out to be.
     enum class Outcome { Ready, Failed, Changed };
 
     class Client {
@@ -67,13 +73,20 @@ class PictureRequests : public QObject {
             const std::function<bool(const QByteArray&)>& skip) = 0;
         // The one nextAhead answered has been started.
         virtual void aheadStarted() = 0;
-        // A decode's answer (a failure has no image); the pages that wanted it are still
-        // told by wantedBy meanwhile.
-        virtual Outcome decoded(const PictureDecode& decode, const Decoded& answer) = 0;
+        // The file's header is read (its state is Known or Failed now).
+        virtual void headerRead(const std::shared_ptr<SourceInfo>& info) = 0;
+        // A decode's answer; `resized`: the file changed into one of another size (or
+        // none). The pages that wanted it are still told by wantedBy meanwhile.
+        virtual void decoded(const PictureDecode& decode, const Decoded& answer, Outcome outcome,
+                             bool resized) = 0;
     };
 
     PictureRequests(PicturePipeline& pictures, Client& client);
 
+    // Reads the file's header, if no one has yet. A header no page holds any more by the
+    // time a worker is free (a picture stepped past) is not read: it would only keep the
+    // pictures after it waiting.
+    void readHeader(const std::shared_ptr<SourceInfo>& info, PictureJobs::Priority priority);
     // The view's pages now: what any other page wanted or saw fail is forgotten.
     void setPages(quint64 newest, quint64 shown);
     // `page` asks for this decode now: it goes first.
