@@ -1,5 +1,5 @@
-// The headers and decodes a browser view asks the pipeline for, and what it does with
-// their answers: the pictures of its own pages come first, then those planned ahead.
+// The view's side of its picture requests (picture_requests.h): what its pages ask for,
+// and what it does when it is told that a header or a decode has answered.
 
 #include <functional>
 
