@@ -148,6 +148,10 @@ void PictureRequests::settle(QHash<QByteArray, Entry>::iterator it, bool failed)
 void PictureRequests::dispatch() {
     while (inFlight_ < kMaxDecodesInFlight && !order_.empty()) {
         auto it = entries_.find(order_.front());
+        if (it == entries_.end() || it->state != State::Queued) {
+            order_.pop_front();  // only a queued entry is started from the queue
+            continue;
+        }
         if (!wanted(*it) || !it->decode.info || !it->decode.info->source) {
             settle(it, false);
             order_.pop_front();
