@@ -95,6 +95,16 @@ class PicturePipelineTest : public ::testing::Test {
         return qt_test::writeFile(dir, name, qt_test::jpegBytes(image, 90));
     }
 
+    // The two ways a job ends: its answer, or its worker given up as hung.
+    struct Ending {
+        const char* what;
+        std::function<void()> end;
+    };
+    std::vector<Ending> endings() {
+        return {{"answered", [this] { executor.runNext(); }},
+                {"its worker given up", [this] { executor.giveUpNext(); }}};
+    }
+
     QTemporaryDir dir;
     ManualExecutor executor;
     qtui::PicturePipeline pictures{executor};
@@ -111,15 +121,7 @@ TEST_F(PicturePipelineTest, DecodesReserveTheirRoomAndGiveItBackHoweverTheyEnd) 
     int freed = 0;
     QObject::connect(&pictures.jobs(), &qtui::PictureJobs::roomFreed, [&] { ++freed; });
 
-    struct Ending {
-        const char* what;
-        std::function<void()> end;
-    };
-    const Ending endings[] = {
-        {"answered", [&] { executor.runNext(); }},
-        {"its worker given up", [&] { executor.giveUpNext(); }},
-    };
-    for (const Ending& e : endings) {
+    for (const Ending& e : endings()) {
         SCOPED_TRACE(e.what);
         int answers = 0;
         bool decoded = true;
@@ -590,16 +592,8 @@ TEST_F(PictureRequestsTest, ADecodeThatDoesNotFitMakesRoomOnceThenWaitsForIt) {
     const QSize big(5000, 3500);
     ASSERT_GT(2 * qtui::planDecode(jpegSource(5000, 3500), {"", big, {}}).cost,
               qtui::kPictureBudget);
-    struct Ending {
-        const char* what;
-        std::function<void()> end;
-    };
-    const Ending endings[] = {
-        {"answered", [&] { executor.runNext(); }},
-        {"its worker given up", [&] { executor.giveUpNext(); }},
-    };
     int round = 0;
-    for (const Ending& e : endings) {
+    for (const Ending& e : endings()) {
         SCOPED_TRACE(e.what);
         const std::string first = "first" + std::to_string(round);
         const std::string second = "second" + std::to_string(round++);
