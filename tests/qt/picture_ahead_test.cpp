@@ -49,7 +49,7 @@ class FakePages : public AheadPlanner::Pages {
 };
 
 void answerHeader(SourceInfo& info, bool readable) {
-    info.state = readable ? SourceInfo::State::Known : SourceInfo::State::Unreadable;
+    info.state = readable ? qtui::PictureState::Known : qtui::PictureState::Failed;
     if (readable) {
         info.source = qtui::PictureSource{};
         info.source->shown = QSize(40, 30);
@@ -66,7 +66,7 @@ AheadPlanner::Plan planAll(AheadPlanner& planner, FakePages& pages,
         if (!plan.header) {
             return plan;
         }
-        plan.header->state = SourceInfo::State::Reading;
+        plan.header->state = qtui::PictureState::ReadingHeader;
         answerHeader(*plan.header, unreadable.count(plan.header->path) == 0);
         EXPECT_TRUE(planner.headerRead(*plan.header));
     }
@@ -101,7 +101,7 @@ TEST(AheadPlannerTest, OneHeaderAtATimeAndNothingPastAPictureWhoseHeaderIsToCome
     AheadPlanner::Plan first = planner.plan(1000, pages, {});
     ASSERT_TRUE(first.header);
     EXPECT_EQ(first.header->path, "/f/a.jpg");
-    first.header->state = SourceInfo::State::Reading;
+    first.header->state = qtui::PictureState::ReadingHeader;
     // While it is read: no other header, and nothing of the picture after it.
     AheadPlanner::Plan meanwhile = planner.plan(1000, pages, {});
     EXPECT_FALSE(meanwhile.header);
@@ -206,7 +206,7 @@ TEST(AheadPlannerTest, ANewHintKeepsWhatIsKnownAndThePictureArrivingUntilItsPage
     ASSERT_TRUE(plan.header);
     EXPECT_EQ(plan.header->path, "/f/c.jpg") << "b's header is known already";
     ASSERT_EQ(planner.pictures().size(), 2u) << "named twice or empty: once, or not at all";
-    EXPECT_EQ(planner.pictures()[0].info->state, SourceInfo::State::Known);
+    EXPECT_EQ(planner.pictures()[0].info->state, qtui::PictureState::Known);
     answerHeader(*plan.header, true);
     EXPECT_TRUE(planner.headerRead(*plan.header));
     planAll(planner, pages);

@@ -1,5 +1,5 @@
 // How picture files are read: headers of hostile or unusual files, parts of turned
-// pictures, and the memory budget the decoded pictures live in.
+// pictures, and the memory each decode plans within the budget.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -221,7 +221,7 @@ TEST_F(PictureDecodingTest, PartsOfATurnedPictureMatchTheWholePicture) {
     }
 }
 
-TEST_F(PictureDecodingTest, DecodesPlanTheirMemoryAndTheCacheKeepsItsBudget) {
+TEST_F(PictureDecodingTest, DecodesPlanTheirMemoryWithinTheBudget) {
     qtui::PictureSource photo;
     photo.header.format = PictureFormat::Jpeg;
     photo.header.width = 12000;
@@ -255,39 +255,6 @@ TEST_F(PictureDecodingTest, DecodesPlanTheirMemoryAndTheCacheKeepsItsBudget) {
     EXPECT_TRUE(squeezed.possible);
     EXPECT_LT(squeezed.animationRoom, qtui::kAnimationBytes);
     EXPECT_LE(squeezed.cost, qtui::kPictureBudget);
-
-    qtui::PictureCache cache;
-    auto picture = [](int megabytes) {
-        QImage image(1024, megabytes * 256, QImage::Format_RGB32);
-        image.fill(Qt::gray);
-        return image;
-    };
-    // A picture a page holds stays, whatever comes after; the others go oldest first
-    // down to what the cache keeps.
-    QImage held = picture(40);
-    cache.insert("held", held);
-    for (int i = 0; i < 8; ++i) {
-        cache.insert(QByteArray("other") + char('0' + i), picture(16));
-    }
-    // (The last one was still held by its caller as it came in; the next use of the
-    // cache counts it with the others.)
-    ASSERT_TRUE(cache.reserve(1));
-    cache.release(1);
-    EXPECT_FALSE(cache.find("held").isNull());
-    EXPECT_TRUE(cache.find("other0").isNull());
-    EXPECT_FALSE(cache.find("other7").isNull());
-    EXPECT_LE(cache.used() - held.sizeInBytes(), qtui::kKeptPictures);
-
-    // A decode gets its room by dropping what no one holds; a second one waits while
-    // the budget is taken, and goes once the first has finished.
-    ASSERT_TRUE(cache.reserve(100LL << 20));
-    EXPECT_LE(cache.used() + cache.reserved(), qtui::kPictureBudget);
-    EXPECT_FALSE(cache.find("held").isNull());
-    EXPECT_FALSE(cache.reserve(40LL << 20));
-    cache.release(100LL << 20);
-    EXPECT_TRUE(cache.reserve(40LL << 20));
-    cache.release(40LL << 20);
-    cache.clear();
 }
 
 TEST_F(PictureDecodingTest, ParserAndDecoderAgreeOnSizeAndOrientation) {

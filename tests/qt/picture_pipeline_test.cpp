@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QObject>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <deque>
@@ -16,11 +17,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "browserview/browser_view.h"
 #include "browserview/file_url.h"
 #include "qt/browser/browser_widget.h"
 #include "qt/browser/decode_sizing.h"
+#include "qt/browser/picture_requests.h"
 #include "qt/browser/qt_browser_view.h"
 #include "qt_test_support.h"
 
@@ -92,6 +95,16 @@ class PicturePipelineTest : public ::testing::Test {
         return qt_test::writeFile(dir, name, qt_test::jpegBytes(image, 90));
     }
 
+    // The two ways a job ends: its answer, or its worker given up as hung.
+    struct Ending {
+        const char* what;
+        std::function<void()> end;
+    };
+    std::vector<Ending> endings() {
+        return {{"answered", [this] { executor.runNext(); }},
+                {"its worker given up", [this] { executor.giveUpNext(); }}};
+    }
+
     QTemporaryDir dir;
     ManualExecutor executor;
     qtui::PicturePipeline pictures{executor};
@@ -108,15 +121,7 @@ TEST_F(PicturePipelineTest, DecodesReserveTheirRoomAndGiveItBackHoweverTheyEnd) 
     int freed = 0;
     QObject::connect(&pictures.jobs(), &qtui::PictureJobs::roomFreed, [&] { ++freed; });
 
-    struct Ending {
-        const char* what;
-        std::function<void()> end;
-    };
-    const Ending endings[] = {
-        {"answered", [&] { executor.runNext(); }},
-        {"its worker given up", [&] { executor.giveUpNext(); }},
-    };
-    for (const Ending& e : endings) {
+    for (const Ending& e : endings()) {
         SCOPED_TRACE(e.what);
         int answers = 0;
         bool decoded = true;
@@ -249,6 +254,367 @@ TEST_F(PicturePipelineTest, AFirstPictureWhoseWorkerIsGivenUpKeepsNoWindowWaitin
     EXPECT_FALSE(pictures.jobs().firstPictureExpected());
     EXPECT_FALSE(pictures.jobs().firstPicturePending(path));
     EXPECT_EQ(pictures.cache().reserved(), 0);
+}
+
+// The cache of a pipeline: what pages hold stays, the rest goes oldest first, and room
+// for a decode is made from what no one holds, within the one budget.
+TEST(PictureCacheTest, KeepsWhatPagesHoldAndLetsTheRestGoOldestFirstWithinTheBudget) {
+    qtui::PictureCache cache;
+    auto picture = [](int megabytes) {
+        QImage image(1024, megabytes * 256, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        return image;
+    };
+    // A picture a page holds stays, whatever comes after; the others go oldest first
+    // down to what the cache keeps.
+    QImage held = picture(40);
+    cache.insert("held", held);
+    for (int i = 0; i < 8; ++i) {
+        cache.insert(QByteArray("other") + char('0' + i), picture(16));
+    }
+    // (The last one was still held by its caller as it came in; the next use of the
+    // cache counts it with the others.)
+    ASSERT_TRUE(cache.reserve(1));
+    cache.release(1);
+    EXPECT_FALSE(cache.find("held").isNull());
+    EXPECT_TRUE(cache.find("other0").isNull());
+    EXPECT_FALSE(cache.find("other7").isNull());
+    EXPECT_LE(cache.used() - held.sizeInBytes(), qtui::kKeptPictures);
+
+    // A decode gets its room by dropping what no one holds; a second one waits while
+    // the budget is taken, and goes once the first has finished.
+    ASSERT_TRUE(cache.reserve(100LL << 20));
+    EXPECT_LE(cache.used() + cache.reserved(), qtui::kPictureBudget);
+    EXPECT_FALSE(cache.find("held").isNull());
+    EXPECT_FALSE(cache.reserve(40LL << 20));
+    cache.release(100LL << 20);
+    EXPECT_TRUE(cache.reserve(40LL << 20));
+    cache.release(40LL << 20);
+    cache.clear();
+}
+
+// One view's requests on the manual executor, with a client the test answers for.
+class PictureRequestsTest : public PicturePipelineTest {
+  protected:
+    using State = qtui::PictureRequests::State;
+    using Outcome = qtui::PictureRequests::Outcome;
+    static constexpr quint64 kPage = 1;
+
+    struct Client : qtui::PictureRequests::Client {
+        bool aheadWants(const QByteArray& key) const override { return aheadWanted.contains(key); }
+        Priority priority() const override { return Priority::Shown; }
+        void letGoForOthers() override { ++letGo; }
+        const qtui::PictureDecode* nextAhead(
+            const std::function<bool(const QByteArray&)>& skip) override {
+            while (!ahead.empty() && skip(ahead.front().key)) {
+                ahead.pop_front();
+            }
+            return ahead.empty() ? nullptr : &ahead.front();
+        }
+        void aheadStarted() override { ahead.pop_front(); }
+        void headerRead(const std::shared_ptr<qtui::SourceInfo>& info) override {
+            headers.push_back(info->path);
+        }
+        void decoded(const qtui::PictureDecode& d, const qtui::Decoded& answer, Outcome outcome,
+                     bool resized) override {
+            answered.push_back(d.key);
+            failed += answer.image.isNull() ? 1 : 0;
+            outcomes.push_back({outcome, resized});
+        }
+        QSet<QByteArray> aheadWanted;
+        std::deque<qtui::PictureDecode> ahead;
+        std::vector<std::string> headers;
+        std::vector<QByteArray> answered;
+        std::vector<std::pair<Outcome, bool>> outcomes;
+        int letGo = 0;
+        int failed = 0;
+    };
+
+    void SetUp() override {
+        PicturePipelineTest::SetUp();
+        requests.setPages(kPage, kPage);
+    }
+
+    // A decode of a file that is not there, of `size` pixels: it fails when it runs.
+    qtui::PictureDecode decode(const std::string& name, QSize size = {64, 48}) {
+        auto info = std::make_shared<qtui::SourceInfo>("/nowhere/" + name);
+        info->state = qtui::PictureState::Known;
+        info->source = jpegSource(size.width(), size.height());
+        return {QByteArray::fromStdString(name), {info->path, size, {}}, info};
+    }
+    // A decode of the file at `path` at its natural size, its header read.
+    static qtui::PictureDecode decodeOf(const std::string& path) {
+        auto info = std::make_shared<qtui::SourceInfo>(path);
+        info->source = qtui::probePicture(path);
+        EXPECT_TRUE(info->source.has_value()) << path;
+        info->state = qtui::PictureState::Known;
+        const QSize size = info->source ? info->source->shown : QSize(1, 1);
+        return {QByteArray::fromStdString(path), {path, size, {}}, info};
+    }
+    // A JPEG whose header is sound and whose pixels cannot be decoded.
+    std::string writeUndecodable(const QString& name) {
+        QImage image(QSize(64, 48), QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QByteArray bytes = qt_test::jpegBytes(image, 90);
+        const qsizetype table = bytes.indexOf("\xFF\xC4");
+        EXPECT_GT(table, 0);
+        for (int i = 0; i < 16; ++i) {
+            bytes[table + 5 + i] = char(0xFF);  // a Huffman table beyond use
+        }
+        return qt_test::writeFile(dir, name, bytes);
+    }
+    std::vector<std::string> startedPaths() const {
+        std::vector<std::string> paths;
+        for (const ManualExecutor::Job& job : executor.jobs) {
+            paths.push_back(job.path);
+        }
+        return paths;
+    }
+
+    Client client;
+    qtui::PictureRequests requests{pictures, client};
+};
+
+TEST_F(PictureRequestsTest, AtMostSixAtOnceTheNewestWaitingNextAndAskingAgainPutsItFirst) {
+    for (int i = 0; i < 9; ++i) {
+        requests.request(kPage, decode("k" + std::to_string(i)));
+    }
+    EXPECT_EQ(startedPaths(),
+              (std::vector<std::string>{"/nowhere/k0", "/nowhere/k1", "/nowhere/k2", "/nowhere/k3",
+                                        "/nowhere/k4", "/nowhere/k5"}));
+    for (const ManualExecutor::Job& job : executor.jobs) {
+        EXPECT_EQ(job.lane, Lane::Decode);
+        EXPECT_EQ(job.priority, Priority::Shown) << "the view's own priority";
+    }
+    EXPECT_EQ(requests.queued(), 3u);
+    requests.request(kPage, decode("k3"));
+    EXPECT_EQ(executor.jobs.size(), 6u) << "in flight already: not sent twice";
+    requests.request(kPage, decode("k6"));  // asked again: on screen now
+
+    // However a decode ends, its place goes to the newest waiting.
+    executor.runNext();
+    EXPECT_EQ(executor.jobs.back().path, "/nowhere/k6");
+    executor.giveUpNext();
+    EXPECT_EQ(executor.jobs.back().path, "/nowhere/k8");
+    EXPECT_EQ(client.answered, (std::vector<QByteArray>{"k0", "k1"}));
+    EXPECT_EQ(client.failed, 2) << "neither file is there; the one given up did not answer";
+    EXPECT_EQ(requests.decoding().size(), 6);
+
+    // Of a long queue only the newest are kept: the rest are for places scrolled past.
+    for (int i = 0; i < 100; ++i) {
+        requests.request(kPage, decode("more" + std::to_string(i)));
+    }
+    EXPECT_EQ(requests.queued(), qtui::PictureRequests::kMaxQueuedDecodes);
+    EXPECT_FALSE(requests.state("k7").has_value()) << "asked before all the others: let go";
+    while (!executor.jobs.empty()) {
+        executor.runNext();
+    }
+    EXPECT_EQ(client.answered.back(), "more36") << "the oldest kept is the last decoded";
+    EXPECT_EQ(client.answered.size(), 9u - 1 + qtui::PictureRequests::kMaxQueuedDecodes);
+}
+
+// An entry's life, one transition a row: what the page sees of it after each step.
+TEST_F(PictureRequestsTest, AnEntryGoesThroughItsStatesAndItsPagesSeeThem) {
+    const qtui::PictureDecode bad = decodeOf(writeUndecodable("bad.jpg"));
+    const QByteArray& key = bad.key;
+    const quint64 other = 2;
+    auto runIt = [&] {  // what is before it, then it
+        while (executor.jobs.front().path != bad.request.path) {
+            executor.runNext();
+        }
+        executor.runNext();
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::optional<State> state;
+        bool wanted;  // by the page
+        bool failed;  // for the page
+    };
+    const Step steps[] = {
+        {"workers busy: queued",
+         [&] {
+             for (int i = 0; i < 6; ++i) {
+                 requests.request(kPage, decode("busy" + std::to_string(i)));
+             }
+             requests.request(kPage, bad);
+         },
+         State::Queued, true, false},
+        {"a worker free: decoding", [&] { executor.runNext(); }, State::Decoding, true, false},
+        {"another page asks while it decodes", [&] { requests.request(other, bad); },
+         State::Decoding, true, false},
+        {"no pixels: failed for both pages", runIt, State::Failed, false, true},
+        {"a page not shown any more forgets it", [&] { requests.setPages(kPage, kPage); },
+         State::Failed, false, true},
+        {"asked by a new page: decoded again, still failed for the old",
+         [&] {
+             requests.setPages(other, kPage);
+             requests.request(other, bad);
+         },
+         State::Decoding, false, true},
+        {"no pixels again", runIt, State::Failed, false, true},
+        {"both pages gone: nothing left", [&] { requests.setPages(3, 3); }, std::nullopt, false,
+         false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(requests.state(key), step.state);
+        EXPECT_EQ(requests.wantedBy(kPage, key), step.wanted);
+        EXPECT_EQ(requests.failedFor(kPage, key), step.failed);
+    }
+    EXPECT_EQ(bad.info->state, qtui::PictureState::Known) << "its header stays sound";
+    EXPECT_EQ(client.outcomes.back(), std::make_pair(Outcome::Failed, false));
+}
+
+// How an answer ends an entry, and what it does to its file's state.
+TEST_F(PictureRequestsTest, AnAnswerIsReadyFailedOrAChangedFileAndTheFileStateFollows) {
+    struct Case {
+        const char* what;
+        std::function<qtui::PictureDecode()> make;
+        std::function<void()> end;
+        Outcome outcome;
+        bool resized;
+        qtui::PictureState file;
+    };
+    auto run = [&] { executor.runNext(); };
+    const Case cases[] = {
+        {"pixels",
+         [&] {
+             return decodeOf(writeGrey("good.jpg", {64, 48}, 100));
+         },
+         run, Outcome::Ready, false, qtui::PictureState::Known},
+        {"a sound header, no pixels", [&] { return decodeOf(writeUndecodable("bad.jpg")); }, run,
+         Outcome::Failed, false, qtui::PictureState::Known},
+        {"rewritten larger since its header",
+         [&] {
+             qtui::PictureDecode d = decodeOf(writeGrey("grown.jpg", {64, 48}, 100));
+             writeGrey("grown.jpg", {80, 60}, 100);
+             return d;
+         },
+         run, Outcome::Changed, true, qtui::PictureState::Known},
+        {"its worker given up",
+         [&] {
+             return decodeOf(writeGrey("hung.jpg", {64, 48}, 100));
+         },
+         [&] { executor.giveUpNext(); }, Outcome::Changed, true, qtui::PictureState::Failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qtui::PictureDecode d = c.make();
+        requests.request(kPage, d);
+        c.end();
+        ASSERT_FALSE(client.outcomes.empty());
+        EXPECT_EQ(client.outcomes.back(), std::make_pair(c.outcome, c.resized));
+        EXPECT_EQ(d.info->state, c.file);
+        EXPECT_EQ(requests.failedFor(kPage, d.key), c.outcome == Outcome::Failed);
+        if (c.outcome == Outcome::Changed && c.file == qtui::PictureState::Known) {
+            EXPECT_EQ(d.info->source->shown, QSize(80, 60)) << "the pages see the new picture";
+        }
+    }
+    EXPECT_EQ(pictures.cache().reserved(), 0);
+}
+
+TEST_F(PictureRequestsTest, AHeaderIsReadOnceAndNotAtAllWhenNoPageHoldsItsFileAnyMore) {
+    const std::string path = writeGrey("a.jpg", {64, 48}, 100);
+    auto info = std::make_shared<qtui::SourceInfo>(path);
+    requests.readHeader(info, Priority::Shown);
+    requests.readHeader(info, Priority::Shown);
+    ASSERT_EQ(executor.jobs.size(), 1u);
+    EXPECT_EQ(executor.jobs.front().lane, Lane::Header);
+    EXPECT_EQ(executor.jobs.front().priority, Priority::Shown);
+    EXPECT_EQ(info->state, qtui::PictureState::ReadingHeader);
+    executor.runNext();
+    EXPECT_EQ(info->state, qtui::PictureState::Known);
+    ASSERT_TRUE(info->source.has_value());
+    EXPECT_EQ(info->source->shown, QSize(64, 48));
+    EXPECT_EQ(client.headers, std::vector<std::string>{path});
+
+    auto hung = std::make_shared<qtui::SourceInfo>(path);
+    requests.readHeader(hung, Priority::Other);
+    executor.giveUpNext();
+    EXPECT_EQ(hung->state, qtui::PictureState::Failed) << "its file system did not answer";
+
+    auto stepped = std::make_shared<qtui::SourceInfo>(path);
+    requests.readHeader(stepped, Priority::Other);
+    stepped.reset();
+    executor.runNext();
+    EXPECT_EQ(client.headers.size(), 2u) << "the one stepped past is neither read nor told";
+}
+
+TEST_F(PictureRequestsTest, WhatNoPageWantsByItsTurnIsNotStartedUnlessPlannedAhead) {
+    for (int i = 0; i < 8; ++i) {
+        requests.request(kPage, decode("k" + std::to_string(i)));
+    }
+    EXPECT_TRUE(requests.waitsFor(kPage));
+    client.aheadWanted = {"k6"};  // the planner wants it too
+    requests.setPages(2, 2);      // the page replaced: its requests are cancelled
+    EXPECT_FALSE(requests.waitsFor(kPage));
+    executor.runNext();
+    EXPECT_EQ(executor.jobs.back().path, "/nowhere/k6");
+    executor.runNext();
+    EXPECT_EQ(executor.jobs.size(), 5u) << "k7 is wanted by no one: not started";
+    EXPECT_EQ(requests.queued(), 0u);
+    EXPECT_FALSE(requests.state("k7").has_value());
+}
+
+TEST_F(PictureRequestsTest, PicturesAheadTakeOnlyTheWorkersThePageOnScreenLeavesFree) {
+    for (int i = 0; i < 8; ++i) {
+        client.ahead.push_back(decode("ahead" + std::to_string(i)));
+    }
+    // One planned ahead is in the cache already: passed over, not decoded again.
+    pictures.cache().insert("ahead1", QImage(4, 4, QImage::Format_RGB32));
+    requests.dispatch();
+    ASSERT_EQ(executor.jobs.size(), 5u) << "one decode stays free for the page on screen";
+    EXPECT_EQ(startedPaths(),
+              (std::vector<std::string>{"/nowhere/ahead0", "/nowhere/ahead2", "/nowhere/ahead3",
+                                        "/nowhere/ahead4", "/nowhere/ahead5"}));
+    for (const ManualExecutor::Job& job : executor.jobs) {
+        EXPECT_EQ(job.priority, Priority::Other);
+    }
+    EXPECT_EQ(requests.state("ahead0"), State::Decoding);
+    EXPECT_FALSE(requests.wantedBy(kPage, "ahead0"));
+    requests.request(kPage, decode("shown"));
+    ASSERT_EQ(executor.jobs.size(), 6u);
+    EXPECT_EQ(executor.jobs.back().priority, Priority::Shown);
+    requests.request(kPage, decode("next"));
+    EXPECT_EQ(executor.jobs.size(), 6u);
+
+    // A worker freed goes to the page's own decode, not to the pictures ahead.
+    executor.runNext();
+    EXPECT_EQ(executor.jobs.back().path, "/nowhere/next");
+    EXPECT_EQ(client.ahead.size(), 2u);
+    EXPECT_FALSE(requests.state("ahead0").has_value()) << "no page waited for it";
+}
+
+TEST_F(PictureRequestsTest, ADecodeThatDoesNotFitMakesRoomOnceThenWaitsForIt) {
+    // Each needs more than half the budget.
+    const QSize big(5000, 3500);
+    ASSERT_GT(2 * qtui::planDecode(jpegSource(5000, 3500), {"", big, {}}).cost,
+              qtui::kPictureBudget);
+    int round = 0;
+    for (const Ending& e : endings()) {
+        SCOPED_TRACE(e.what);
+        const std::string first = "first" + std::to_string(round);
+        const std::string second = "second" + std::to_string(round++);
+        requests.request(kPage, decode(first, big));
+        ASSERT_EQ(executor.jobs.size(), 1u);
+        const int letGoBefore = client.letGo;
+        requests.request(kPage, decode(second, big));
+        EXPECT_EQ(client.letGo, letGoBefore) << "never inside the paint that asked";
+        ManualExecutor::settle();
+        EXPECT_EQ(client.letGo, letGoBefore + 1);
+        ASSERT_EQ(executor.jobs.size(), 1u);
+        EXPECT_EQ(requests.state(QByteArray::fromStdString(second)), State::Queued)
+            << "a wait for room, not a failure";
+
+        e.end();
+        ASSERT_EQ(executor.jobs.size(), 1u);
+        EXPECT_EQ(executor.jobs.front().path, "/nowhere/" + second);
+        EXPECT_EQ(client.letGo, letGoBefore + 1) << "room is made once";
+        executor.runNext();
+        EXPECT_EQ(pictures.cache().reserved(), 0);
+    }
 }
 
 // The real view on the manual executor: the picture it is sent to goes first on both

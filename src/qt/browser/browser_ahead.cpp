@@ -65,7 +65,7 @@ void BrowserWidget::planAhead() {
     // It waits until the page on screen is the newest and painted, or until the newest
     // page waits for pixels being decoded (steps faster than the pictures come: the
     // workers are kept busy with what comes next). Decodes already planned go on.
-    const bool waitsForPixels = current_ != shown_ && !current_->wanted.isEmpty();
+    const bool waitsForPixels = current_ != shown_ && decodes_.waitsFor(current_->id);
     if (completing_ || probeScheduled_ || !(settled() || waitsForPixels)) {
         aheadWaits_ = true;
         return;
@@ -74,14 +74,14 @@ void BrowserWidget::planAhead() {
     // As many as the cache keeps of pictures no page shows, most likely first; the
     // others would only push out what was prepared before them.
     AheadPages pages(*this);
-    AheadPlanner::Plan plan = ahead_.plan(kKeptPictures, pages, inFlight_);
+    AheadPlanner::Plan plan = ahead_.plan(kKeptPictures, pages, decodes_.decoding());
     if (plan.header) {
         readHeader(plan.header, PictureJobs::Priority::Other);
     }
     for (const QByteArray& key : plan.freshen) {
         (void)pictures_.cache().find(key);
     }
-    dispatchDecodes();
+    decodes_.dispatch();
 }
 
 QSize BrowserWidget::viewportFor(Page& page) {

@@ -34,10 +34,10 @@ void ImageObjectHandler::drawObject(QPainter* painter, const QRectF& rect, QText
 
 QSize BrowserWidget::naturalOrPlaceholder(const PageImage& image) {
     if (image.info) {
-        if (image.info->state == SourceInfo::State::Unknown) {
+        if (image.info->state == PictureState::Unknown) {
             readHeader(image.info);
         }
-        if (image.info->state == SourceInfo::State::Known && image.info->source) {
+        if (image.info->state == PictureState::Known && image.info->source) {
             return image.info->source->shown;
         }
     }
@@ -100,21 +100,16 @@ void BrowserWidget::drawPicture(QPainter* painter, const QRectF& rect, QTextDocu
         return;
     }
     const std::shared_ptr<SourceInfo>& info = image->info;
-    switch (info->state) {
-        case SourceInfo::State::Unknown:
-            if (!probing || probe_->request) {
-                readHeader(info);
-            }
-            missing();
-            return;
-        case SourceInfo::State::Reading:
-            missing();
-            return;
-        case SourceInfo::State::Unreadable:
-            placeholder();
-            return;
-        case SourceInfo::State::Known:
-            break;
+    if (info->state == PictureState::Failed) {
+        placeholder();
+        return;
+    }
+    if (info->state != PictureState::Known) {  // its header unknown or being read
+        if (info->state == PictureState::Unknown && (!probing || probe_->request)) {
+            readHeader(info);
+        }
+        missing();
+        return;
     }
     const PictureSource& source = *info->source;
     qreal ratio = painter->device()->devicePixelRatioF();
@@ -139,7 +134,7 @@ void BrowserWidget::drawPicture(QPainter* painter, const QRectF& rect, QTextDocu
         }
         return;
     }
-    if (page.failed.contains(key)) {
+    if (decodes_.failedFor(page.id, key)) {
         placeholder();
         return;
     }

@@ -40,6 +40,11 @@ void drawLoading(QPainter* p, const QRectF& r) {
     p->restore();
 }
 
+quint64 nextPageId() {
+    static quint64 next = 0;  // the user-interface thread only
+    return ++next;
+}
+
 // The page a navigation to a picture file makes: one tag naming it.
 std::string navigationMarkup(const std::string& address) {
     std::string url = address.rfind("file://", 0) == 0 ? address : browserview::fileUrl(address);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "qt/browser/page_markup.h"
+#include "qt/browser/picture_entry.h"
 #include "qt/browser/picture_store.h"
 
 class QPainter;
@@ -27,18 +28,6 @@ class QPainter;
 namespace qtui {
 
 struct Page;
-
-// What the pages know of one source file. Pages made from one another share it: a page
-// the program rewrites (sizing the picture, say) keeps what was read for the page before,
-// even a placeholder for a header that came too late, and a navigation reads the file
-// afresh.
-struct SourceInfo {
-    enum class State { Unknown, Reading, Known, Unreadable };
-    explicit SourceInfo(std::string p) : path(std::move(p)) {}
-    std::string path;
-    State state = State::Unknown;
-    std::optional<PictureSource> source;  // when Known
-};
 
 struct PageImage {
     MarkupImage markup;
@@ -66,6 +55,9 @@ struct Drawn {
     std::shared_ptr<const Animation> animation;  // its frames, when it moves
 };
 
+// A name no other page of the process has had.
+quint64 nextPageId();
+
 struct Page {
     std::unique_ptr<PageDocument> doc;
     std::vector<PageImage> images;
@@ -74,8 +66,8 @@ struct Page {
     // picture the cache lets go still shows, and what scrolled away is let go.
     QHash<QByteArray, Drawn> held;
     QHash<QByteArray, Drawn> previous;  // during a paint: what the last one drew
-    QSet<QByteArray> failed;
-    QSet<QByteArray> wanted;
+    // What it waits for and what failed for it are its view's requests, under this name.
+    quint64 id = nextPageId();
     QPoint scroll;
     bool ahead = false;  // a forecast page, never shown: only planned from
     // The markup the document is made from when it is first needed: a view that is not

@@ -74,7 +74,8 @@ BrowserWidget::BrowserWidget(browserview::BrowserView& control, QWidget* parent,
       handler_(new ImageObjectHandler(this)),
       body_(std::make_unique<Body>(*this)),
       link_(std::make_unique<Link>(*this)),
-      image_(std::make_unique<Image>()) {
+      image_(std::make_unique<Image>()),
+      decodes_(pictures, *this) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -92,7 +93,6 @@ BrowserWidget::BrowserWidget(browserview::BrowserView& control, QWidget* parent,
             QTimer::singleShot(0, this, [this] { yieldOver(); });
         }
     });
-    connect(&pictures_.jobs(), &PictureJobs::roomFreed, this, [this] { dispatchDecodes(); });
     connect(&pictures_.jobs(), &PictureJobs::firstPictureDecoded, this, [this] {
         if (current_ != shown_) {
             scheduleProbe();
@@ -104,6 +104,7 @@ BrowserWidget::BrowserWidget(browserview::BrowserView& control, QWidget* parent,
     connect(&animationTimer_, &QTimer::timeout, this, [this] { viewport()->update(); });
     current_ = buildPage({}, true);
     shown_ = current_;
+    decodes_.setPages(current_->id, shown_->id);
     // The hand shows over a page that can be dragged, whatever made it larger or smaller.
     connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { updateHandCursor(); });
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { updateHandCursor(); });
@@ -217,8 +218,8 @@ void BrowserWidget::finishNavigation() {
 bool BrowserWidget::waitsForHeaders(const Page& page) const {
     for (const PageImage& image : page.images) {
         if (image.info && !image.sized() &&
-            (image.info->state == SourceInfo::State::Reading ||
-             image.info->state == SourceInfo::State::Unknown)) {
+            (image.info->state == PictureState::ReadingHeader ||
+             image.info->state == PictureState::Unknown)) {
             return true;
         }
     }
@@ -326,6 +327,7 @@ void BrowserWidget::setPage(const std::string& markup, bool navigated) {
     QPoint keep = navigated || !current_ ? QPoint() : current_->scroll;
     current_ = buildPage(markup_, navigated);
     current_->scroll = keep;
+    decodes_.setPages(current_->id, shown_->id);
     // A new picture's page has no size until its header is read: laid out before, the
     // scroll bars would go and come back, repainted each time, while the page on screen
     // stays the same. They follow it once its size is known.
@@ -434,6 +436,7 @@ void BrowserWidget::tryShow() {
 void BrowserWidget::showCurrent() {
     holdTimer_.stop();
     shown_ = current_;
+    decodes_.setPages(current_->id, shown_->id);
     refresh();
     // The page holds what was prepared for it now.
     ahead_.shown(shown_->held);
@@ -483,7 +486,7 @@ void BrowserWidget::paintEvent(QPaintEvent* event) {
     const QSet<QByteArray> ahead = ahead_.keys();
     animations_.keepOnly([&](const QByteArray& key) {
         return shown_->held.contains(key) || ahead.contains(key) ||
-               (current_ && (current_->held.contains(key) || current_->wanted.contains(key)));
+               (current_ && (current_->held.contains(key) || decodes_.wantedBy(current_->id, key)));
     });
     lastPaintComplete_ = !paintMissed_;
     if (shown_ == current_ && lastPaintComplete_ &&

@@ -9,7 +9,7 @@
 #include <QSet>
 #include <QTextObjectInterface>
 #include <QTimer>
-#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +19,7 @@
 #include "qt/browser/animation_clock.h"
 #include "qt/browser/picture_ahead.h"
 #include "qt/browser/picture_pipeline.h"
+#include "qt/browser/picture_requests.h"
 #include "qt/browser/picture_store.h"
 
 class QTextDocument;
@@ -72,7 +73,8 @@ class ImageObjectHandler : public QObject, public QTextObjectInterface {
 // thumbnails laid out meanwhile never holds it back.
 class BrowserWidget : public QAbstractScrollArea,
                       public browserview::Engine,
-                      public browserview::Document {
+                      public browserview::Document,
+                      private PictureRequests::Client {
     Q_OBJECT
 
   public:
@@ -151,7 +153,6 @@ class BrowserWidget : public QAbstractScrollArea,
     class Link;
     class Image;
     class AheadPages;
-    using Queued = PictureDecode;
     using Ahead = AheadPlanner::Picture;
 
     void setPage(const std::string& markup, bool navigated);
@@ -159,7 +160,6 @@ class BrowserWidget : public QAbstractScrollArea,
     void finishNavigation();
     void yieldOver();
     void setPictureOnItsWay(bool on);
-    PictureJobs::Priority priority() const;
     std::shared_ptr<Page> buildPage(const std::string& markup, bool navigated);
     void layoutPages();
     void updateScrollBars();
@@ -171,18 +171,18 @@ class BrowserWidget : public QAbstractScrollArea,
     bool waitsForHeaders(const Page& page) const;
     void readHeader(const std::shared_ptr<SourceInfo>& info,
                     std::optional<PictureJobs::Priority> priority = std::nullopt);
-    void headerRead(const std::shared_ptr<SourceInfo>& info,
-                    const std::optional<PictureSource>& source);
     void sizesChanged(const SourceInfo& info);
     void requestDecode(Page& page, const QByteArray& key, const DecodeRequest& request,
                        const std::shared_ptr<SourceInfo>& info);
-    void dispatchDecodes();
-    // Whether a decode for the newest page may start now; when it would not fit the
-    // budget, what this view holds for other pages is let go first (and false answered).
-    bool makeRoom(const DecodePlan& plan);
-    void pictureDecoded(const QByteArray& key, const std::shared_ptr<SourceInfo>& info,
-                        const Decoded& decoded);
-    bool wanted(const QByteArray& key) const;
+    // PictureRequests::Client: the view's side of its requests.
+    bool aheadWants(const QByteArray& key) const override { return ahead_.wants(key); }
+    PictureJobs::Priority priority() const override;
+    void letGoForOthers() override;
+    const PictureDecode* nextAhead(const std::function<bool(const QByteArray&)>& skip) override;
+    void aheadStarted() override { ahead_.started(); }
+    void headerRead(const std::shared_ptr<SourceInfo>& info) override;
+    void decoded(const PictureDecode& decode, const Decoded& answer,
+                 PictureRequests::Outcome outcome, bool resized) override;
     void scheduleAhead();
     void planAhead();
     QSize viewportFor(Page& page);
@@ -211,8 +211,6 @@ class BrowserWidget : public QAbstractScrollArea,
     std::optional<std::pair<quint64, std::string>> putOff_;
     QTimer yieldTimer_;
     bool pictureOnItsWay_ = false;
-    bool roomScheduled_ = false;
-    bool roomMade_ = false;
 
     std::shared_ptr<Page> current_;  // the newest page: what the document reports
     std::shared_ptr<Page> shown_;    // the page painted
@@ -232,8 +230,8 @@ class BrowserWidget : public QAbstractScrollArea,
     QRectF visible_;  // the part of the page being painted or probed, in its coordinates
     QPalette pagePalette_;
 
-    std::deque<Queued> queue_;
-    QSet<QByteArray> inFlight_;
+    // The pictures this view's pages wait for, and the order of their decodes.
+    PictureRequests decodes_;
 
     // Animated pictures of the pages, and the timer that paints their next frames.
     AnimationClock animations_;

@@ -32,7 +32,7 @@ void AheadPlanner::setHint(const std::vector<std::string>& paths) {
     }
     pictures_ = std::move(next);
     headerReading_ = std::any_of(pictures_.begin(), pictures_.end(), [](const Picture& p) {
-        return p.info && p.info->state == SourceInfo::State::Reading;
+        return p.info && p.info->state == PictureState::ReadingHeader;
     });
 }
 
@@ -77,20 +77,16 @@ bool AheadPlanner::planOne(Picture& p, Pages& pages, Plan& plan) {
     if (!p.info) {
         p.info = std::make_shared<SourceInfo>(p.path);
     }
-    switch (p.info->state) {
-        case SourceInfo::State::Unknown:
-            if (!headerReading_) {
-                headerReading_ = true;
-                plan.header = p.info;
-            }
-            return false;
-        case SourceInfo::State::Reading:
-            return false;
-        case SourceInfo::State::Unreadable:
-            p.skipped = true;
-            return true;
-        case SourceInfo::State::Known:
-            break;
+    if (p.info->state == PictureState::Failed) {
+        p.skipped = true;
+        return true;
+    }
+    if (p.info->state != PictureState::Known) {  // its header unknown or being read
+        if (p.info->state == PictureState::Unknown && !headerReading_) {
+            headerReading_ = true;
+            plan.header = p.info;
+        }
+        return false;
     }
     if (p.planned) {
         return true;

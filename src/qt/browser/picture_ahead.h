@@ -18,13 +18,6 @@
 
 namespace qtui {
 
-// A decode a page asks for: its key in the cache, what is decoded, and of which picture.
-struct PictureDecode {
-    QByteArray key;
-    DecodeRequest request;
-    std::shared_ptr<SourceInfo> info;
-};
-
 // The planner for the pictures ahead: given the hint (the pictures most likely shown
 // next, most likely first), the pages their forecasts give them and what the view holds,
 // it says which header to read and which decodes to queue, in which order, within which

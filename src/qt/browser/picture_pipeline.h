@@ -36,34 +36,45 @@ namespace qtui {
 //   hung, the lanes at full strength), on an injected clock: the program's is the
 //   steady clock, read by a supervisor thread; a test takes the supervisor's step
 //   (PictureWorkers::check) by hand on a manual clock.
+// - One entry per picture key, with its state (PictureState, picture_entry.h): the
+//   header part (unknown, its header being read, known, or failed) lives in the file's
+//   SourceInfo, shared by the pages made from one another; the pixel part (queued,
+//   decoding, failed for the pages that saw it fail) in the requests of the view that
+//   asked (PictureRequests, picture_requests.h), with the pages that want it; ready is
+//   the cache's, and what a page last drew. Only the requests write these states, and
+//   they tell the view of each change (headerRead, decoded): a header read, a decode's
+//   pixels, a failure, or a file found changed since its header (then its header is the
+//   new one, or failed, and the next paint asks anew).
+// - The requests of a view also own the order of its decodes: newest first, at most
+//   six at once, only the newest 64 queued; a decode no page of the view wants by its
+//   turn is dropped; one that would not fit the budget first has the view let go of
+//   what it holds for other pages (the pictures ahead, the page still on screen), once,
+//   then waits for the room an answer frees; the view's planner's pictures go only when
+//   nothing of its own waits, and leave one decode free for the page on screen.
 // - The planner for the pictures ahead (AheadPlanner, picture_ahead.h), one per view,
 //   owns the hint's pictures: their headers, the pages their forecasts give them and the
 //   decodes those would ask for. It says which header to read and which decodes to
 //   queue, most likely first, within the memory the cache keeps (kKeptPictures); it
 //   reads no file and lays out no page.
-// - The views (BrowserWidget) own their pages: what each picture of a page is known to
-//   be and what it waits for, their own queue of decodes and those in flight, the
-//   animation clock of the pictures they draw, and the timing of the planner: they lay
-//   out off screen the forecast pages it asks for and carry out its answer, with the
-//   workers the page on screen leaves free.
-//
-// Still in the view, not yet a unit of the pipeline: a picture's state lives in the
-// pages' SourceInfo and their wanted/held/failed sets rather than in one entry per key
-// here, and the order of the view's own decodes (newest first, at most six in flight,
-// the room made by letting go what it holds for other pages) is decided in
-// browser_decodes.cpp.
+// - The views (BrowserWidget) own their pages, each named by an id and keeping only
+//   what it draws (what the last paint drew stays held there, so a picture the cache
+//   lets go still shows), the animation clock of the pictures they draw, and the timing
+//   of the planner: they lay out off screen the forecast pages it asks for, and draw
+//   what their requests say is there.
 //
 // The states of one picture of a page: unknown, its header being read, known (its size
-// and orientation decided by the program's own parser), its pixels being decoded at the
-// size and in the part drawn (one rule, decode_sizing.h, for every caller), ready (in the
-// cache, held by the page), or failed (its file names no picture that can be shown, or
-// its file system did not answer). A wait of the program's own (a queue, the budget) is
-// never a failure: such a decode is asked for again when room is freed (roomFreed).
+// and orientation decided by the program's own parser), queued, its pixels being
+// decoded at the size and in the part drawn (one rule, decode_sizing.h, for every
+// caller), ready (in the cache, held by the page), or failed (its file names no picture
+// that can be shown, or its file system did not answer). A wait of the program's own (a
+// queue, the budget) is never a failure: such a decode is asked for again when room is
+// freed (roomFreed).
 //
 // The priorities: the picture on screen (the image view's) first, on both lanes of the
 // executor; then what the hint says comes next, planned by the view's AheadPlanner and
-// started with the workers the page on screen leaves free; thumbnails and the rest
-// after. Each lane keeps one worker that only the picture on screen may take.
+// started by its requests with the workers the page on screen leaves free; thumbnails
+// and the rest after. Each lane keeps one worker that only the picture on screen may
+// take.
 class PicturePipeline {
   public:
     explicit PicturePipeline(PictureExecutor& executor = pictureWorkersExecutor());
