@@ -112,8 +112,19 @@ void Label::setTransparent(bool v) {
 
 // ---- TextBox
 
+const std::string& TextBox::text() const {
+    if (makeText_) {
+        // Taken out first: what it reads must not find the text half made.
+        auto make = std::exchange(makeText_, nullptr);
+        text_ = make();
+    }
+    return text_;
+}
+
 void TextBox::setText(std::string v) {
-    if (v == text_) {
+    if (makeText_) {
+        makeText_ = nullptr;  // unmade, so it cannot be told equal: a change
+    } else if (v == text_) {
         return;
     }
     text_ = std::move(v);
@@ -133,7 +144,18 @@ void TextBox::setVerticalScrollBar(bool v) {
     changed(Property::Appearance);
 }
 
+void TextBox::setTextOnRead(std::function<std::string()> make) {
+    makeText_ = std::move(make);
+    text_.clear();
+    text_.shrink_to_fit();
+    changed(Property::Text);
+    if (onChange) {
+        onChange();
+    }
+}
+
 void TextBox::userSetText(std::string v) {
+    makeText_ = nullptr;
     if (v == text_) {
         return;
     }
@@ -166,6 +188,12 @@ void ListControl::addItem(std::string item) {
         }
     }
     items_.add(std::move(item));
+    changed(Property::Items);
+}
+
+void ListControl::followItems(const ListControl& source, std::size_t strip) {
+    items_.follow(source.items_, strip);
+    listIndex_ = -1;
     changed(Property::Items);
 }
 

@@ -157,7 +157,78 @@ bool namesLess(const std::string& a, const std::string& b) {
     return compareNames(a, b) < 0;
 }
 
+ItemList::ItemList(const ItemList& other) : sorted_(other.sorted_) {
+    other.settle();
+    items_ = other.items_;
+}
+
+ItemList& ItemList::operator=(const ItemList& other) {
+    if (this != &other) {
+        other.settle();
+        std::vector<std::string> items = other.items_;
+        releaseFollowers();
+        stopFollowing();
+        sorted_ = other.sorted_;
+        items_ = std::move(items);
+        pending_.clear();
+    }
+    return *this;
+}
+
+ItemList::~ItemList() {
+    releaseFollowers();
+    stopFollowing();
+}
+
+void ItemList::follow(const ItemList& source, std::size_t strip) {
+    if (&source == this) {
+        throw Failure("ItemList: a list cannot follow itself");
+    }
+    releaseFollowers();
+    stopFollowing();
+    items_.clear();
+    items_.shrink_to_fit();
+    pending_.clear();
+    pending_.shrink_to_fit();
+    source_ = &source;
+    strip_ = strip;
+    source.followers_.push_back(this);
+}
+
+void ItemList::stopFollowing() const {
+    if (source_ == nullptr) {
+        return;
+    }
+    auto& list = source_->followers_;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    source_ = nullptr;
+}
+
+void ItemList::copyFromSource() const {
+    const ItemList* source = source_;
+    stopFollowing();
+    const std::vector<std::string>& from = source->items();
+    items_.clear();
+    items_.reserve(from.size());
+    for (const std::string& item : from) {
+        items_.push_back(item.substr(std::min(strip_, item.size())));
+    }
+    // Cut of a prefix they all share, a sorted source's items are in order already;
+    // anything else is put in order here.
+    if (sorted_ && !std::is_sorted(items_.begin(), items_.end(), namesLess)) {
+        std::stable_sort(items_.begin(), items_.end(), namesLess);
+    }
+}
+
+void ItemList::releaseFollowers() {
+    // Each one takes itself off the list as it copies.
+    while (!followers_.empty()) {
+        followers_.back()->copyFromSource();
+    }
+}
+
 void ItemList::setSorted(bool sorted) {
+    releaseFollowers();
     settle();
     sorted_ = sorted;
     if (sorted_) {
@@ -166,6 +237,10 @@ void ItemList::setSorted(bool sorted) {
 }
 
 void ItemList::add(std::string item) {
+    releaseFollowers();
+    if (source_ != nullptr) {
+        copyFromSource();
+    }
     if (sorted_) {
         pending_.push_back(std::move(item));
     } else {
@@ -174,6 +249,7 @@ void ItemList::add(std::string item) {
 }
 
 void ItemList::remove(std::size_t index) {
+    releaseFollowers();
     settle();
     if (index >= items_.size()) {
         throw Failure("ItemList: index out of range");
@@ -182,6 +258,8 @@ void ItemList::remove(std::size_t index) {
 }
 
 void ItemList::clear() {
+    releaseFollowers();
+    stopFollowing();
     items_.clear();
     pending_.clear();
 }
@@ -210,6 +288,10 @@ const std::vector<std::string>& ItemList::items() const {
 }
 
 void ItemList::settle() const {
+    if (source_ != nullptr) {
+        copyFromSource();
+        return;
+    }
     if (pending_.empty()) {
         return;
     }
