@@ -157,15 +157,11 @@ bool namesLess(const std::string& a, const std::string& b) {
     return compareNames(a, b) < 0;
 }
 
-ItemList::ItemList(const ItemList& other) : sorted_(other.sorted_) {
-    other.settle();
-    items_ = other.items_;
-}
+ItemList::ItemList(const ItemList& other) : sorted_(other.sorted_), items_(other.ownItems()) {}
 
 ItemList& ItemList::operator=(const ItemList& other) {
     if (this != &other) {
-        other.settle();
-        std::vector<std::string> items = other.items_;
+        std::vector<std::string> items = other.ownItems();
         releaseFollowers();
         stopFollowing();
         sorted_ = other.sorted_;
@@ -204,20 +200,29 @@ void ItemList::stopFollowing() const {
     source_ = nullptr;
 }
 
-void ItemList::copyFromSource() const {
-    const ItemList* source = source_;
-    stopFollowing();
-    const std::vector<std::string>& from = source->items();
-    items_.clear();
-    items_.reserve(from.size());
+std::vector<std::string> ItemList::ownItems() const {
+    if (source_ == nullptr) {
+        settle();
+        return items_;
+    }
+    const std::vector<std::string>& from = source_->items();
+    std::vector<std::string> items;
+    items.reserve(from.size());
     for (const std::string& item : from) {
-        items_.push_back(item.substr(std::min(strip_, item.size())));
+        items.push_back(item.substr(std::min(strip_, item.size())));
     }
     // Cut of a prefix they all share, a sorted source's items are in order already;
     // anything else is put in order here.
-    if (sorted_ && !std::is_sorted(items_.begin(), items_.end(), namesLess)) {
-        std::stable_sort(items_.begin(), items_.end(), namesLess);
+    if (sorted_ && !std::is_sorted(items.begin(), items.end(), namesLess)) {
+        std::stable_sort(items.begin(), items.end(), namesLess);
     }
+    return items;
+}
+
+void ItemList::copyFromSource() const {
+    std::vector<std::string> items = ownItems();
+    stopFollowing();
+    items_ = std::move(items);
 }
 
 void ItemList::releaseFollowers() {

@@ -51,6 +51,8 @@ class ItemList {
 
   private:
     void settle() const;
+    // The items as they stand, a copy of its own (settled; cut from the source's).
+    std::vector<std::string> ownItems() const;
     // A following list takes its own copy of the items and follows no more.
     void copyFromSource() const;
     // Before this list changes: the lists following it take their copies first.
