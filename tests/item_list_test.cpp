@@ -83,6 +83,33 @@ TEST(ItemListSorted, StaysSortedAcrossInterleavedAddsAndReads) {
     EXPECT_THROW(list.remove(list.count()), forms::Failure);
 }
 
+// Sorting compares most names by a few of their bytes at once; the order must stay the
+// name order to the last tie, over names that end early, differ only in case, hold
+// punctuation that sorts between the two cases, or carry accented letters.
+TEST(ItemListSorted, SortsAnyMixOfNamesInTheNameOrder) {
+    const std::vector<std::string> pieces = {
+        "a", "A", "z", "Z", "_", "[", ".", "0", "9", "\xC3\x89", "\xC3\xA9", "\xFF", "jpg", "JPG"};
+    std::mt19937 rng(11);
+    for (const std::string prefix : {"", "/f/IMG_", "/cartella/molto/lunga/DSC"}) {
+        SCOPED_TRACE(prefix);
+        std::vector<std::string> names;
+        for (int i = 0; i < 3000; ++i) {
+            std::string name = prefix;
+            const int length = static_cast<int>(rng() % 12);
+            for (int k = 0; k < length; ++k) {
+                name += pieces[rng() % pieces.size()];
+            }
+            names.push_back(name);
+        }
+        forms::ItemList list(true);
+        for (const std::string& n : names) {
+            list.add(n);
+        }
+        std::stable_sort(names.begin(), names.end(), forms::namesLess);
+        EXPECT_EQ(list.items(), names);
+    }
+}
+
 // A list of bare names following a list of paths: it reads the paths without their
 // folder until either list changes, and from then on keeps the names it had.
 TEST(ItemListFollowing, ReadsTheSourceWithoutItsPrefixUntilEitherChanges) {

@@ -45,6 +45,8 @@ class TextBox : public Control {
     // big text that is seldom read: it counts as changed (the change handler runs now),
     // and writing a text before the read drops it unmade.
     void setTextOnRead(std::function<std::string()> make);
+    // A text set to be made on read has not been read yet.
+    bool textUnmade() const { return static_cast<bool>(makeText_); }
     bool multiLine() const { return multiLine_; }
     void setMultiLine(bool v);
     bool verticalScrollBar() const { return verticalScrollBar_; }

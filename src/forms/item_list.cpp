@@ -1,6 +1,7 @@
 #include "forms/item_list.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 
@@ -96,6 +97,60 @@ char32_t foldCase(char32_t c) {
         return c + 80;
     }
     return c;
+}
+
+// Sorts names as namesLess does, stably, but mostly without touching their text: the
+// names of one folder share a long prefix, and the eight bytes after it, folded like
+// compareNames folds ASCII, decide most comparisons as one integer. Only pairs whose
+// eight bytes are equal or not all ASCII are compared in full.
+void sortNames(std::vector<std::string>& names) {
+    if (names.size() < 2) {
+        return;
+    }
+    std::size_t shared = names[0].size();
+    for (const std::string& name : names) {
+        std::size_t k = 0;
+        const std::size_t limit = std::min(shared, name.size());
+        while (k < limit && name[k] == names[0][k]) {
+            ++k;
+        }
+        shared = k;
+    }
+    struct Key {
+        std::uint64_t bytes;
+        std::uint32_t index;
+        bool ascii;
+    };
+    std::vector<Key> keys;
+    keys.reserve(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        std::uint64_t bytes = 0;
+        bool ascii = true;
+        for (std::size_t k = shared; k < shared + 8; ++k) {
+            // A name that ends inside the eight sorts before a longer one, as a byte 0.
+            unsigned char c = k < name.size() ? static_cast<unsigned char>(name[k]) : 0;
+            if (c >= 0x80) {
+                ascii = false;
+            } else if (c >= 'A' && c <= 'Z') {
+                c = static_cast<unsigned char>(c + 32);
+            }
+            bytes = (bytes << 8) | c;
+        }
+        keys.push_back({bytes, static_cast<std::uint32_t>(i), ascii});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+        if (a.ascii && b.ascii && a.bytes != b.bytes) {
+            return a.bytes < b.bytes;
+        }
+        return namesLess(names[a.index], names[b.index]);
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(names.size());
+    for (const Key& key : keys) {
+        sorted.push_back(std::move(names[key.index]));
+    }
+    names = std::move(sorted);
 }
 
 }  // namespace
@@ -214,7 +269,7 @@ std::vector<std::string> ItemList::ownItems() const {
     // Cut of a prefix they all share, a sorted source's items are in order already;
     // anything else is put in order here.
     if (sorted_ && !std::is_sorted(items.begin(), items.end(), namesLess)) {
-        std::stable_sort(items.begin(), items.end(), namesLess);
+        sortNames(items);
     }
     return items;
 }
@@ -237,7 +292,7 @@ void ItemList::setSorted(bool sorted) {
     settle();
     sorted_ = sorted;
     if (sorted_) {
-        std::stable_sort(items_.begin(), items_.end(), namesLess);
+        sortNames(items_);
     }
 }
 
@@ -300,7 +355,7 @@ void ItemList::settle() const {
     if (pending_.empty()) {
         return;
     }
-    std::stable_sort(pending_.begin(), pending_.end(), namesLess);
+    sortNames(pending_);
     std::size_t middle = items_.size();
     items_.insert(items_.end(), std::make_move_iterator(pending_.begin()),
                   std::make_move_iterator(pending_.end()));
