@@ -246,13 +246,24 @@ TEST(ListControls, SelectionFromCodeRaisesTheClickOnlyWhenItChanges) {
     EXPECT_EQ(list.text(), "b");
     list.setListIndex(1);
     EXPECT_EQ(clicks, 1);
-    // The selection follows its item when a name sorts in before it.
-    list.addItem("0");
-    EXPECT_EQ(list.listIndex(), 2);
+    // The selection follows its item when names sort in before it, and stays when they
+    // sort in after it, however many come before the list is next read.
+    for (const char* name : {"0", "c", "a0", "b", "d", "B"}) {
+        list.addItem(name);
+    }
+    EXPECT_EQ(list.listIndex(), 4);  // after 0, a, a0 and B
     EXPECT_EQ(list.text(), "b");
+    list.removeItem(0);
+    list.addItem("00");
+    EXPECT_EQ(list.listIndex(), 4);
+    EXPECT_EQ(list.text(), "b");
+    list.setListIndex(0);  // a new selection: the one read before is of no use
+    list.addItem("01");
+    EXPECT_EQ(list.text(), "00");
+    list.setListIndex(2);
     list.removeItem(2);
     EXPECT_EQ(list.listIndex(), -1);
-    EXPECT_THROW(list.setListIndex(5), forms::Failure);
+    EXPECT_THROW(list.setListIndex(list.listCount()), forms::Failure);
 
     forms::CheckBox box(&w, nullptr, "Box");
     int boxClicks = 0;

@@ -175,15 +175,21 @@ void TextBox::userKeyDown(int keyCode, int shift) {
 
 void ListControl::setSorted(bool v) {
     items_.setSorted(v);
+    selectedKnown_ = false;
     changed(Property::Items);
 }
 
 void ListControl::addItem(std::string item) {
     if (listIndex_ >= 0 && items_.sorted()) {
-        // Keep the selection on its item: settle now and shift the index if the new item
-        // lands before it. The cheap lazy path is for lists without a selection.
-        const std::string& selected = items_.at(static_cast<std::size_t>(listIndex_));
-        if (namesLess(item, selected)) {
+        // Keep the selection on its item: each new item that sorts before it moves it one
+        // on. The selected item is read once, not at every addition, so a list filling up
+        // under a selection (a pick in the path box during a load) is not merged anew for
+        // each name it gets.
+        if (!selectedKnown_) {
+            selected_ = items_.at(static_cast<std::size_t>(listIndex_));
+            selectedKnown_ = true;
+        }
+        if (namesLess(item, selected_)) {
             ++listIndex_;
         }
     }
@@ -194,6 +200,7 @@ void ListControl::addItem(std::string item) {
 void ListControl::followItems(const ListControl& source, std::size_t strip) {
     items_.follow(source.items_, strip);
     listIndex_ = -1;
+    selectedKnown_ = false;
     changed(Property::Items);
 }
 
@@ -213,6 +220,7 @@ void ListControl::removeItem(long long index) {
 void ListControl::clear() {
     items_.clear();
     listIndex_ = -1;
+    selectedKnown_ = false;
     changed(Property::Items);
 }
 
@@ -236,6 +244,7 @@ void ListControl::setListIndex(long long index) {
         return;
     }
     listIndex_ = index;
+    selectedKnown_ = false;
     selectionChanged();
     changed(Property::ListIndex);
     if (onClick) {
@@ -248,6 +257,7 @@ void ListControl::userPick(long long index) {
         return;
     }
     listIndex_ = index;
+    selectedKnown_ = false;
     selectionChanged();
     if (onClick) {
         onClick();

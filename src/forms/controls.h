@@ -104,6 +104,9 @@ class ListControl : public Control {
   private:
     ItemList items_{false};
     long long listIndex_ = -1;
+    // The selected item, once read while adding to a sorted list under a selection.
+    std::string selected_;
+    bool selectedKnown_ = false;
 };
 
 class ComboBox : public ListControl {
