@@ -266,7 +266,7 @@ std::vector<std::string> ItemList::ownItems() const {
     for (const std::string& item : from) {
         items.push_back(item.substr(std::min(strip_, item.size())));
     }
-    // Cut of a prefix they all share, a sorted source's items are in order already;
+    // Cut off a prefix they all share, a sorted source's items are in order already;
     // anything else is put in order here.
     if (sorted_ && !std::is_sorted(items.begin(), items.end(), namesLess)) {
         sortNames(items);
