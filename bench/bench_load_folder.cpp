@@ -58,14 +58,21 @@ void run(long count) {
     form.showList.LoadFolder();
     auto t1 = std::chrono::steady_clock::now();
     const double ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
+    const long rssLoaded = peakRssKb();
+
+    // The strip's page text is made when first read (the strip shown): timed apart.
+    auto t2 = std::chrono::steady_clock::now();
+    const std::size_t pageBytes = form.ThumbsList.text().size();
+    auto t3 = std::chrono::steady_clock::now();
+    const double pageMs = std::chrono::duration<double, std::milli>(t3 - t2).count();
 
     std::printf(
-        "%7ld files: LoadFolder %8.1f ms  Tot=%lld Att=%lld  page %zu bytes  "
-        "events let run %ld times  peak RSS %ld MB (+%ld MB during the load)\n",
+        "%7ld files: LoadFolder %8.1f ms  Tot=%lld Att=%lld  events let run %ld times  "
+        "peak RSS %ld MB (+%ld MB during the load)\n"
+        "               strip page made on first read: %zu bytes in %.1f ms, peak RSS %ld MB\n",
         count, ms, static_cast<long long>(form.showList.ShowTot()),
-        static_cast<long long>(form.showList.ShowAtt()), form.ThumbsList.text().size(),
-        static_cast<long>(tp.loop.processCalls()), peakRssKb() / 1024,
-        (peakRssKb() - rssBefore) / 1024);
+        static_cast<long long>(form.showList.ShowAtt()), static_cast<long>(tp.loop.processCalls()),
+        rssLoaded / 1024, (rssLoaded - rssBefore) / 1024, pageBytes, pageMs, peakRssKb() / 1024);
     fs::remove_all(folder);
 }
 

@@ -165,9 +165,11 @@ TEST_F(Choose, DiscardEmptiesTheShowAndBlanksBothViews) {
     EXPECT_EQ(thumbView().navigations.back(), "about:blank");
     EXPECT_EQ(form->showList.ShowAtt(), 0);
     EXPECT_EQ(form->showList.ShowTot(), 0);
-    // Left as they were: the status labels and the manager's lists, until the next load.
+    // Left as they were: the status labels, the manager's lists and the strip's page text,
+    // until the next load.
     EXPECT_EQ(form->Slab[1].caption(), "Tot=2");
-    EXPECT_EQ(form->form2().ListSI.listCount(), 2);
+    EXPECT_EQ(form->form2().ListSI.items().items(), (std::vector<std::string>{"a.jpg", "b.jpg"}));
+    EXPECT_NE(form->ThumbsList.text().find("\"" + dir.path() + "/b.jpg\""), std::string::npos);
 
     std::string other = dir.mkdir("altra");
     dir.touch("altra/z.gif");

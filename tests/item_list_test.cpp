@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -81,6 +83,156 @@ TEST(ItemListSorted, StaysSortedAcrossInterleavedAddsAndReads) {
     EXPECT_THROW(list.remove(list.count()), forms::Failure);
 }
 
+// Sorting compares most names by a few of their bytes at once; the order must stay the
+// name order to the last tie, over names that end early, differ only in case, hold
+// punctuation that sorts between the two cases, or carry accented letters.
+TEST(ItemListSorted, SortsAnyMixOfNamesInTheNameOrder) {
+    const std::vector<std::string> pieces = {
+        "a", "A", "z", "Z", "_", "[", ".", "0", "9", "\xC3\x89", "\xC3\xA9", "\xFF", "jpg", "JPG"};
+    std::mt19937 rng(11);
+    for (const std::string prefix : {"", "/f/IMG_", "/cartella/molto/lunga/DSC"}) {
+        SCOPED_TRACE(prefix);
+        std::vector<std::string> names;
+        for (int i = 0; i < 3000; ++i) {
+            std::string name = prefix;
+            const int length = static_cast<int>(rng() % 12);
+            for (int k = 0; k < length; ++k) {
+                name += pieces[rng() % pieces.size()];
+            }
+            names.push_back(name);
+        }
+        forms::ItemList list(true);
+        for (const std::string& n : names) {
+            list.add(n);
+        }
+        std::stable_sort(names.begin(), names.end(), forms::namesLess);
+        EXPECT_EQ(list.items(), names);
+    }
+}
+
+// A list of bare names following a list of paths: it reads the paths without their
+// folder until either list changes, and from then on keeps the names it had.
+TEST(ItemListFollowing, ReadsTheSourceWithoutItsPrefixUntilEitherChanges) {
+    using Names = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        std::function<void(forms::ItemList& source, forms::ItemList& names)> change;
+        Names source;  // afterwards
+        Names names;
+    } cases[] = {
+        {"nothing",
+         [](auto&, auto&) {},
+         {"/f/a.jpg", "/f/B.gif", "/f/c.jpg"},
+         {"a.jpg", "B.gif", "c.jpg"}},
+        {"the source loses an entry",
+         [](auto& s, auto&) { s.remove(1); },
+         {"/f/a.jpg", "/f/c.jpg"},
+         {"a.jpg", "B.gif", "c.jpg"}},
+        {"the source gains one",
+         [](auto& s, auto&) { s.add("/f/0.jpg"); },
+         {"/f/0.jpg", "/f/a.jpg", "/f/B.gif", "/f/c.jpg"},
+         {"a.jpg", "B.gif", "c.jpg"}},
+        {"the source is emptied",
+         [](auto& s, auto&) { s.clear(); },
+         {},
+         {"a.jpg", "B.gif", "c.jpg"}},
+        {"the names lose one",
+         [](auto&, auto& n) { n.remove(0); },
+         {"/f/a.jpg", "/f/B.gif", "/f/c.jpg"},
+         {"B.gif", "c.jpg"}},
+        {"the names gain one",
+         [](auto&, auto& n) { n.add("b.jpg"); },
+         {"/f/a.jpg", "/f/B.gif", "/f/c.jpg"},
+         {"a.jpg", "B.gif", "b.jpg", "c.jpg"}},
+        {"the names are emptied, then the source changes",
+         [](auto& s, auto& n) {
+             n.clear();
+             s.remove(0);
+         },
+         {"/f/B.gif", "/f/c.jpg"},
+         {}},
+        {"a name is read, then the source changes",
+         [](auto& s, auto& n) {
+             EXPECT_EQ(n.at(2), "c.jpg");
+             s.remove(2);
+         },
+         {"/f/a.jpg", "/f/B.gif"},
+         {"a.jpg", "B.gif", "c.jpg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        forms::ItemList source(true);
+        forms::ItemList names(true);
+        names.add("old.jpg");
+        // Added in no order and not yet merged in when the names start following.
+        for (const char* path : {"/f/c.jpg", "/f/a.jpg", "/f/B.gif"}) {
+            source.add(path);
+        }
+        names.follow(source, 3);
+        EXPECT_EQ(names.count(), 3u);
+        EXPECT_TRUE(names.following());
+        c.change(source, names);
+        EXPECT_EQ(source.items(), c.source);
+        EXPECT_EQ(names.items(), c.names);
+        EXPECT_EQ(names.count(), c.names.size());
+        EXPECT_FALSE(names.following());
+    }
+}
+
+TEST(ItemListFollowing, OutlivesItsSourceAndIsPutInItsOwnOrder) {
+    forms::ItemList names(true);
+    {
+        // An unsorted source whose items share no prefix: cut, they are sorted again.
+        forms::ItemList source(false);
+        for (const char* item : {"xxb.jpg", "yyA.jpg", "zz", "w"}) {
+            source.add(item);
+        }
+        names.follow(source, 2);
+        forms::ItemList copy(names);  // a copy holds the names and follows nothing
+        EXPECT_FALSE(copy.following());
+        EXPECT_EQ(copy.items(), (std::vector<std::string>{"", "", "A.jpg", "b.jpg"}));
+        EXPECT_TRUE(names.following());
+        EXPECT_THROW(source.follow(source, 0), forms::Failure);
+    }
+    EXPECT_EQ(names.items(), (std::vector<std::string>{"", "", "A.jpg", "b.jpg"}));
+    {
+        // A follower that goes first leaves its source free to change.
+        forms::ItemList source(true);
+        source.add("/a");
+        auto follower = std::make_unique<forms::ItemList>(true);
+        follower->follow(source, 1);
+        follower.reset();
+        source.remove(0);
+        EXPECT_EQ(source.count(), 0u);
+    }
+}
+
+TEST(TextBoxes, ATextMadeOnReadIsMadeOnceAndOnlyIfRead) {
+    forms::Window w("w");
+    forms::TextBox box(&w, nullptr, "Box");
+    int changes = 0;
+    box.onChange = [&] { ++changes; };
+    int made = 0;
+    box.setTextOnRead([&] {
+        ++made;
+        return std::string("page ") + std::to_string(made);
+    });
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(box.text(), "page 1");
+    EXPECT_EQ(box.text(), "page 1");
+    EXPECT_EQ(made, 1);
+    // Written before it is read, it is never made.
+    box.setTextOnRead([&] {
+        ++made;
+        return std::string("unused");
+    });
+    box.setText("page 1");  // the same text as before, but the unmade one came between
+    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(box.text(), "page 1");
+    EXPECT_EQ(made, 1);
+}
+
 TEST(ListControls, SelectionFromCodeRaisesTheClickOnlyWhenItChanges) {
     forms::Window w("w");
     forms::ListBox list(&w, nullptr, "List");
@@ -94,13 +246,24 @@ TEST(ListControls, SelectionFromCodeRaisesTheClickOnlyWhenItChanges) {
     EXPECT_EQ(list.text(), "b");
     list.setListIndex(1);
     EXPECT_EQ(clicks, 1);
-    // The selection follows its item when a name sorts in before it.
-    list.addItem("0");
-    EXPECT_EQ(list.listIndex(), 2);
+    // The selection follows its item when names sort in before it, and stays when they
+    // sort in after it, however many come before the list is next read.
+    for (const char* name : {"0", "c", "a0", "b", "d", "B"}) {
+        list.addItem(name);
+    }
+    EXPECT_EQ(list.listIndex(), 4);  // after 0, a, a0 and B
     EXPECT_EQ(list.text(), "b");
+    list.removeItem(0);
+    list.addItem("00");
+    EXPECT_EQ(list.listIndex(), 4);
+    EXPECT_EQ(list.text(), "b");
+    list.setListIndex(0);  // a new selection: the one read before is of no use
+    list.addItem("01");
+    EXPECT_EQ(list.text(), "00");
+    list.setListIndex(2);
     list.removeItem(2);
     EXPECT_EQ(list.listIndex(), -1);
-    EXPECT_THROW(list.setListIndex(5), forms::Failure);
+    EXPECT_THROW(list.setListIndex(list.listCount()), forms::Failure);
 
     forms::CheckBox box(&w, nullptr, "Box");
     int boxClicks = 0;

@@ -23,10 +23,13 @@ class ShowListTest : public SubsystemTest {
         w.DoveShow.setText(target);
     }
     std::vector<std::string> entries() const { return w.DoveShow.items().items(); }
-    std::vector<std::string> sortedNames() const {
-        std::vector<std::string> names = events.names;
-        std::sort(names.begin(), names.end());
-        return names;
+    // The bare names the manager's list is told to read from the entries.
+    std::vector<std::string> names() const {
+        std::vector<std::string> bare;
+        for (const std::string& e : entries()) {
+            bare.push_back(e.substr(events.namesAfter));
+        }
+        return bare;
     }
 
     quadrivo::ShowList list{showListControls(), tp.platform, events};
@@ -42,12 +45,13 @@ TEST_F(ShowListTest, LoadsThePicturesSortedByNameAndStandsJustBeforeTheChosenOne
 
     EXPECT_EQ(entries(),
               (std::vector<std::string>{p + "a.jpg", p + "B.GIF", p + "c.bmp", p + "d.jpeg"}));
-    EXPECT_EQ(sortedNames(), (std::vector<std::string>{"B.GIF", "a.jpg", "c.bmp", "d.jpeg"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"a.jpg", "B.GIF", "c.bmp", "d.jpeg"}));
     EXPECT_EQ(list.ShowTot(), 4);
     EXPECT_EQ(w.Slab[1].caption(), "Tot=4");
     EXPECT_EQ(list.ShowAtt(), 2);  // the index of c.bmp: the forward step lands on it
-    EXPECT_EQ(events.calls, (std::vector<std::string>{"loadStarting", "stepOntoChosen", "pauseShow",
-                                                      "namesLoaded", "entriesChanged"}));
+    EXPECT_EQ(events.calls,
+              (std::vector<std::string>{"loadStarting", "picturesAdded", "stepOntoChosen",
+                                        "pauseShow", "namesLoaded", "entriesChanged"}));
     EXPECT_TRUE(w.Tastiera.hasFocus());
     EXPECT_TRUE(tp.messages.shown.empty());
 }
@@ -59,7 +63,7 @@ TEST_F(ShowListTest, TheFirstDotDecidesWhatIsAPicture) {
     prepare(dir.path(), dir.path() + "/x.JpG");
     list.LoadFolder();
     // ".jpg" is a dot-file, hidden on this system, so the enumeration never offers it.
-    EXPECT_EQ(sortedNames(), (std::vector<std::string>{"w.Bmp", "x.JpG", "y.JPEG"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"w.Bmp", "x.JpG", "y.JPEG"}));
 }
 
 TEST_F(ShowListTest, DotFileNameIsAPictureWhenTheEnumerationOffersIt) {
@@ -69,7 +73,6 @@ TEST_F(ShowListTest, DotFileNameIsAPictureWhenTheEnumerationOffersIt) {
     list.DirEntry = "photo.2009.jpg";
     list.AddIfImage();
     EXPECT_EQ(entries(), std::vector<std::string>{"/f/.jpg"});
-    EXPECT_EQ(events.names, std::vector<std::string>{".jpg"});
 }
 
 TEST_F(ShowListTest, LocatesAnEntryByItsExactPathOrGivesTheCount) {
@@ -113,8 +116,8 @@ TEST_F(ShowListTest, FilesButNoPicturesGiveAnEmptyPausedShowWithoutAStep) {
     EXPECT_TRUE(tp.messages.shown.empty());
     EXPECT_EQ(list.ShowTot(), 0);
     EXPECT_EQ(w.Slab[1].caption(), "Tot=0");
-    EXPECT_EQ(events.calls, (std::vector<std::string>{"loadStarting", "pauseShow", "namesLoaded",
-                                                      "entriesChanged"}));
+    EXPECT_EQ(events.calls, (std::vector<std::string>{"loadStarting", "picturesAdded", "pauseShow",
+                                                      "namesLoaded", "entriesChanged"}));
 }
 
 // The parent rule drops a picture's name that reached the folder path; a real folder
@@ -180,7 +183,6 @@ TEST_F(ShowListTest, WithoutAnEditTextNothingHappens) {
     list.LoadFolder();
     EXPECT_EQ(w.DoveShow.listCount(), 0);
     EXPECT_TRUE(events.calls.empty());
-    EXPECT_TRUE(events.names.empty());
 }
 
 TEST_F(ShowListTest, LetsEventsRunDuringALongEnumerationButNotOncePerEntry) {

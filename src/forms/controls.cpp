@@ -112,8 +112,19 @@ void Label::setTransparent(bool v) {
 
 // ---- TextBox
 
+const std::string& TextBox::text() const {
+    if (makeText_) {
+        // Taken out first: what it reads must not find the text half made.
+        auto make = std::exchange(makeText_, nullptr);
+        text_ = make();
+    }
+    return text_;
+}
+
 void TextBox::setText(std::string v) {
-    if (v == text_) {
+    if (makeText_) {
+        makeText_ = nullptr;  // unmade, so it cannot be told equal: a change
+    } else if (v == text_) {
         return;
     }
     text_ = std::move(v);
@@ -133,7 +144,18 @@ void TextBox::setVerticalScrollBar(bool v) {
     changed(Property::Appearance);
 }
 
+void TextBox::setTextOnRead(std::function<std::string()> make) {
+    makeText_ = std::move(make);
+    text_.clear();
+    text_.shrink_to_fit();
+    changed(Property::Text);
+    if (onChange) {
+        onChange();
+    }
+}
+
 void TextBox::userSetText(std::string v) {
+    makeText_ = nullptr;
     if (v == text_) {
         return;
     }
@@ -153,19 +175,32 @@ void TextBox::userKeyDown(int keyCode, int shift) {
 
 void ListControl::setSorted(bool v) {
     items_.setSorted(v);
+    selectedKnown_ = false;
     changed(Property::Items);
 }
 
 void ListControl::addItem(std::string item) {
     if (listIndex_ >= 0 && items_.sorted()) {
-        // Keep the selection on its item: settle now and shift the index if the new item
-        // lands before it. The cheap lazy path is for lists without a selection.
-        const std::string& selected = items_.at(static_cast<std::size_t>(listIndex_));
-        if (namesLess(item, selected)) {
+        // Keep the selection on its item: each new item that sorts before it moves it one
+        // on. The selected item is read once, not at every addition, so a list filling up
+        // under a selection (a pick in the path box during a load) is not merged anew for
+        // each name it gets.
+        if (!selectedKnown_) {
+            selected_ = items_.at(static_cast<std::size_t>(listIndex_));
+            selectedKnown_ = true;
+        }
+        if (namesLess(item, selected_)) {
             ++listIndex_;
         }
     }
     items_.add(std::move(item));
+    changed(Property::Items);
+}
+
+void ListControl::followItems(const ListControl& source, std::size_t strip) {
+    items_.follow(source.items_, strip);
+    listIndex_ = -1;
+    selectedKnown_ = false;
     changed(Property::Items);
 }
 
@@ -185,6 +220,7 @@ void ListControl::removeItem(long long index) {
 void ListControl::clear() {
     items_.clear();
     listIndex_ = -1;
+    selectedKnown_ = false;
     changed(Property::Items);
 }
 
@@ -208,6 +244,7 @@ void ListControl::setListIndex(long long index) {
         return;
     }
     listIndex_ = index;
+    selectedKnown_ = false;
     selectionChanged();
     changed(Property::ListIndex);
     if (onClick) {
@@ -220,6 +257,7 @@ void ListControl::userPick(long long index) {
         return;
     }
     listIndex_ = index;
+    selectedKnown_ = false;
     selectionChanged();
     if (onClick) {
         onClick();

@@ -39,8 +39,14 @@ class TextBox : public Control {
     using Control::Control;
     Kind kind() const override { return Kind::TextBox; }
 
-    const std::string& text() const { return text_; }
+    const std::string& text() const;
     void setText(std::string v);
+    // The text is made by `make` when it is first read; until then nothing is built. For a
+    // big text that is seldom read: it counts as changed (the change handler runs now),
+    // and writing a text before the read drops it unmade.
+    void setTextOnRead(std::function<std::string()> make);
+    // A text set to be made on read has not been read yet.
+    bool textUnmade() const { return static_cast<bool>(makeText_); }
     bool multiLine() const { return multiLine_; }
     void setMultiLine(bool v);
     bool verticalScrollBar() const { return verticalScrollBar_; }
@@ -54,7 +60,8 @@ class TextBox : public Control {
     void userKeyDown(int keyCode, int shift);
 
   private:
-    std::string text_;
+    mutable std::string text_;
+    mutable std::function<std::string()> makeText_;
     bool multiLine_ = false;
     bool verticalScrollBar_ = false;
 };
@@ -69,6 +76,9 @@ class ListControl : public Control {
     void setSorted(bool v);
 
     void addItem(std::string item);
+    // The items become those of source, each without its first `strip` characters, with
+    // no copy made until they are read (see ItemList::follow); nothing is selected.
+    void followItems(const ListControl& source, std::size_t strip);
     void removeItem(long long index);  // fails outside 0 .. listCount - 1
     virtual void clear();
     long long listCount() const { return static_cast<long long>(items_.count()); }
@@ -94,6 +104,9 @@ class ListControl : public Control {
   private:
     ItemList items_{false};
     long long listIndex_ = -1;
+    // The selected item, once read while adding to a sorted list under a selection.
+    std::string selected_;
+    bool selectedKnown_ = false;
 };
 
 class ComboBox : public ListControl {

@@ -1,6 +1,7 @@
 #include "forms/item_list.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 
@@ -98,6 +99,60 @@ char32_t foldCase(char32_t c) {
     return c;
 }
 
+// Sorts names as namesLess does, stably, but mostly without touching their text: the
+// names of one folder share a long prefix, and the eight bytes after it, folded like
+// compareNames folds ASCII, decide most comparisons as one integer. Only pairs whose
+// eight bytes are equal or not all ASCII are compared in full.
+void sortNames(std::vector<std::string>& names) {
+    if (names.size() < 2) {
+        return;
+    }
+    std::size_t shared = names[0].size();
+    for (const std::string& name : names) {
+        std::size_t k = 0;
+        const std::size_t limit = std::min(shared, name.size());
+        while (k < limit && name[k] == names[0][k]) {
+            ++k;
+        }
+        shared = k;
+    }
+    struct Key {
+        std::uint64_t bytes;
+        std::uint32_t index;
+        bool ascii;
+    };
+    std::vector<Key> keys;
+    keys.reserve(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        std::uint64_t bytes = 0;
+        bool ascii = true;
+        for (std::size_t k = shared; k < shared + 8; ++k) {
+            // A name that ends inside the eight sorts before a longer one, as a byte 0.
+            unsigned char c = k < name.size() ? static_cast<unsigned char>(name[k]) : 0;
+            if (c >= 0x80) {
+                ascii = false;
+            } else if (c >= 'A' && c <= 'Z') {
+                c = static_cast<unsigned char>(c + 32);
+            }
+            bytes = (bytes << 8) | c;
+        }
+        keys.push_back({bytes, static_cast<std::uint32_t>(i), ascii});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+        if (a.ascii && b.ascii && a.bytes != b.bytes) {
+            return a.bytes < b.bytes;
+        }
+        return namesLess(names[a.index], names[b.index]);
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(names.size());
+    for (const Key& key : keys) {
+        sorted.push_back(std::move(names[key.index]));
+    }
+    names = std::move(sorted);
+}
+
 }  // namespace
 
 int compareNames(const std::string& a, const std::string& b) {
@@ -157,15 +212,95 @@ bool namesLess(const std::string& a, const std::string& b) {
     return compareNames(a, b) < 0;
 }
 
+ItemList::ItemList(const ItemList& other) : sorted_(other.sorted_), items_(other.ownItems()) {}
+
+ItemList& ItemList::operator=(const ItemList& other) {
+    if (this != &other) {
+        std::vector<std::string> items = other.ownItems();
+        releaseFollowers();
+        stopFollowing();
+        sorted_ = other.sorted_;
+        items_ = std::move(items);
+        pending_.clear();
+    }
+    return *this;
+}
+
+ItemList::~ItemList() {
+    releaseFollowers();
+    stopFollowing();
+}
+
+void ItemList::follow(const ItemList& source, std::size_t strip) {
+    if (&source == this) {
+        throw Failure("ItemList: a list cannot follow itself");
+    }
+    releaseFollowers();
+    stopFollowing();
+    items_.clear();
+    items_.shrink_to_fit();
+    pending_.clear();
+    pending_.shrink_to_fit();
+    source_ = &source;
+    strip_ = strip;
+    source.followers_.push_back(this);
+}
+
+void ItemList::stopFollowing() const {
+    if (source_ == nullptr) {
+        return;
+    }
+    auto& list = source_->followers_;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    source_ = nullptr;
+}
+
+std::vector<std::string> ItemList::ownItems() const {
+    if (source_ == nullptr) {
+        settle();
+        return items_;
+    }
+    const std::vector<std::string>& from = source_->items();
+    std::vector<std::string> items;
+    items.reserve(from.size());
+    for (const std::string& item : from) {
+        items.push_back(item.substr(std::min(strip_, item.size())));
+    }
+    // Cut off a prefix they all share, a sorted source's items are in order already;
+    // anything else is put in order here.
+    if (sorted_ && !std::is_sorted(items.begin(), items.end(), namesLess)) {
+        sortNames(items);
+    }
+    return items;
+}
+
+void ItemList::copyFromSource() const {
+    std::vector<std::string> items = ownItems();
+    stopFollowing();
+    items_ = std::move(items);
+}
+
+void ItemList::releaseFollowers() {
+    // Each one takes itself off the list as it copies.
+    while (!followers_.empty()) {
+        followers_.back()->copyFromSource();
+    }
+}
+
 void ItemList::setSorted(bool sorted) {
+    releaseFollowers();
     settle();
     sorted_ = sorted;
     if (sorted_) {
-        std::stable_sort(items_.begin(), items_.end(), namesLess);
+        sortNames(items_);
     }
 }
 
 void ItemList::add(std::string item) {
+    releaseFollowers();
+    if (source_ != nullptr) {
+        copyFromSource();
+    }
     if (sorted_) {
         pending_.push_back(std::move(item));
     } else {
@@ -174,6 +309,7 @@ void ItemList::add(std::string item) {
 }
 
 void ItemList::remove(std::size_t index) {
+    releaseFollowers();
     settle();
     if (index >= items_.size()) {
         throw Failure("ItemList: index out of range");
@@ -182,6 +318,8 @@ void ItemList::remove(std::size_t index) {
 }
 
 void ItemList::clear() {
+    releaseFollowers();
+    stopFollowing();
     items_.clear();
     pending_.clear();
 }
@@ -210,10 +348,14 @@ const std::vector<std::string>& ItemList::items() const {
 }
 
 void ItemList::settle() const {
+    if (source_ != nullptr) {
+        copyFromSource();
+        return;
+    }
     if (pending_.empty()) {
         return;
     }
-    std::stable_sort(pending_.begin(), pending_.end(), namesLess);
+    sortNames(pending_);
     std::size_t middle = items_.size();
     items_.insert(items_.end(), std::make_move_iterator(pending_.begin()),
                   std::make_move_iterator(pending_.end()));

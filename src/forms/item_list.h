@@ -16,9 +16,23 @@ bool namesLess(const std::string& a, const std::string& b);
 // The items of a list or combo box. A sorted list keeps its items in order at every
 // observation. Additions are collected and merged in when the items are next read,
 // so filling a list with n names costs n log n, not n squared.
+//
+// A list can follow another: it holds the other's items, each without the same leading
+// characters (the bare names of a list of paths in one folder), and makes no copy of
+// them until it is read item by item or either list changes. Its count costs nothing.
 class ItemList {
   public:
     explicit ItemList(bool sorted = false) : sorted_(sorted) {}
+    // A copy holds the items themselves and follows nothing; nothing follows it.
+    ItemList(const ItemList& other);
+    ItemList& operator=(const ItemList& other);
+    ~ItemList();
+
+    // From now on the items are those of source, each without its first `strip`
+    // characters, in source's order (sorted again when only this list is sorted): the
+    // items held so far go. The two must not be the same list.
+    void follow(const ItemList& source, std::size_t strip);
+    bool following() const { return source_ != nullptr; }
 
     bool sorted() const { return sorted_; }
     void setSorted(bool sorted);
@@ -27,7 +41,9 @@ class ItemList {
     void remove(std::size_t index);  // throws Failure when out of range
     void clear();
 
-    std::size_t count() const { return items_.size() + pending_.size(); }
+    std::size_t count() const {
+        return source_ != nullptr ? source_->count() : items_.size() + pending_.size();
+    }
     const std::string& at(std::size_t index) const;  // throws Failure when out of range
     // The first index whose item equals text exactly, or -1.
     long long find(const std::string& text) const;
@@ -35,10 +51,20 @@ class ItemList {
 
   private:
     void settle() const;
+    // The items as they stand, a copy of its own (settled; cut from the source's).
+    std::vector<std::string> ownItems() const;
+    // A following list takes its own copy of the items and follows no more.
+    void copyFromSource() const;
+    // Before this list changes: the lists following it take their copies first.
+    void releaseFollowers();
+    void stopFollowing() const;
 
     bool sorted_;
     mutable std::vector<std::string> items_;
     mutable std::vector<std::string> pending_;
+    mutable const ItemList* source_ = nullptr;
+    std::size_t strip_ = 0;
+    mutable std::vector<const ItemList*> followers_;
 };
 
 }  // namespace forms

@@ -222,12 +222,13 @@ class Form1 : public forms::Window,
   private:
     // ---- what the subsystems set off in one another
     void loadStarting() override { setAside.clearLists(); }
-    void pictureAdded(const std::string& name) override { setAside.addName(name); }
+    void picturesAdded(std::size_t prefixLength) override { setAside.namesOfShow(prefixLength); }
     void stepOntoChosen() override { slideshow.menuSAvanti_Click(); }
     void pauseShow() override { slideshow.pause(); }
     void namesLoaded() override { setAside.showTotals(); }
     void entriesChanged() override { thumbStrip.pageChanged(); }
     void hideStrip() override { thumbStrip.hide(); }
+    void discarding() override { thumbStrip.keepPage(); }
     void positionChanged() override {
         thumbStrip.followIfShown();
         hintUpcoming();

@@ -11,6 +11,16 @@ ItemListModel::ItemListModel(const forms::ListControl& list, QObject* parent)
     : QAbstractListModel(parent), list_(list), rows_(list.listCount()) {
     timer_.setSingleShot(true);
     QObject::connect(&timer_, &QTimer::timeout, this, [this] { flush(); });
+    quiet_.setSingleShot(true);
+    quiet_.setInterval(kMinResetSpacingMs);
+    QObject::connect(&quiet_, &QTimer::timeout, this, [this] {
+        if (changes_ == changesSeen_) {
+            flush();
+        } else {
+            changesSeen_ = changes_;
+            quiet_.start();
+        }
+    });
     sinceReset_.start();
 }
 
@@ -40,6 +50,11 @@ void ItemListModel::itemsChanged() {
         return;
     }
     pending_ = true;
+    ++changes_;
+    if (!quiet_.isActive()) {
+        changesSeen_ = changes_;
+        quiet_.start();
+    }
     if (!timer_.isActive()) {
         const qint64 spacing = kMinResetSpacingMs + rows_ / kRowsPerExtraMs;
         const qint64 wait = std::max<qint64>(0, spacing - sinceReset_.elapsed());
@@ -49,6 +64,7 @@ void ItemListModel::itemsChanged() {
 
 void ItemListModel::flush() {
     timer_.stop();
+    quiet_.stop();
     if (!pending_ && !stale()) {
         return;
     }

@@ -16,11 +16,13 @@ namespace qtui {
 // and one more millisecond per kRowsPerExtraMs rows: a reset makes the view read a row,
 // which merges the names added since into the sorted list, a cost that grows with the
 // list, so a folder of a million names is not merged in again every 50 ms of its load.
+// Once the items stop coming for kMinResetSpacingMs the rows are brought up to date
+// whatever the spacing, so the end of a load shows at once.
 // A list that shrinks is reset at once, so a view never asks for a row that is gone.
 class ItemListModel : public QAbstractListModel {
   public:
     static constexpr int kMinResetSpacingMs = 50;
-    static constexpr long long kRowsPerExtraMs = 1000;
+    static constexpr long long kRowsPerExtraMs = 200;
 
     ItemListModel(const forms::ListControl& list, QObject* parent);
 
@@ -42,6 +44,10 @@ class ItemListModel : public QAbstractListModel {
     long long rows_ = 0;
     bool pending_ = false;
     QTimer timer_;
+    // Looks every kMinResetSpacingMs whether items came since it last looked.
+    QTimer quiet_;
+    unsigned long long changes_ = 0;
+    unsigned long long changesSeen_ = 0;
     QElapsedTimer sinceReset_;
 };
 

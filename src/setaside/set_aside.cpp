@@ -60,6 +60,10 @@ void SetAside::addName(const std::string& name) {
     form2().ListSI.addItem(name);
 }
 
+void SetAside::namesOfShow(std::size_t prefixLength) {
+    form2().ListSI.followItems(c_.DoveShow, prefixLength);
+}
+
 void SetAside::showTotals() {
     Form2& f2 = form2();
     f2.TotSI.setCaption(forms::str(f2.ListSI.listCount()));

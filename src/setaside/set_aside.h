@@ -52,6 +52,10 @@ class SetAside {
     void clearLists();
     // A picture joined the show under its bare file name.
     void addName(const std::string& name);
+    // The show is loaded: the list of names holds the bare name of each of its entries,
+    // the entries' first prefixLength characters (the folder and separator they share)
+    // left out. The names are read from the show, not copied, until either list changes.
+    void namesOfShow(std::size_t prefixLength);
     // The counts under the lists follow the lists.
     void showTotals();
     // Puts a name of the show's folder into the set-aside list. The name keeps that

@@ -197,6 +197,7 @@ void ShowList::menuFileAnnulla_Click() {
     if (c_.DoveShow.text().empty()) {
         return;
     }
+    events_.discarding();
     c_.DoveShow.clear();
     events_.hideStrip();
     c_.menuView.setEnabled(false);

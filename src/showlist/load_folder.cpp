@@ -100,6 +100,9 @@ void ShowList::LoadFolder() {
         }
         resumeNext([&] { AddIfImage(); });
     }
+    // The manager's names are the entries' own, read without their shared folder: a
+    // second list of the same names, built and sorted again, would double the load.
+    resumeNext([&] { events_.picturesAdded(FolderPath.size() + PathSep.size()); });
 
     resumeNext([&] {
         if (targetIsFirstEntry_ && c_.DoveShow.listCount() > 0) {
@@ -130,10 +133,19 @@ void ShowList::AddIfImage() {
         return;
     }
     // Everything after the first ".": a.b.jpg has the extension "B.JPG" and stays out.
-    std::string extension = upperAscii(DirEntry.substr(dot + 1));
+    // Only four letters can match, so a longer tail is not even upper-cased.
+    const std::size_t length = DirEntry.size() - dot - 1;
+    if (length < 3 || length > 4) {
+        return;
+    }
+    const std::string extension = upperAscii(DirEntry.substr(dot + 1));
     if (extension == "JPG" || extension == "JPEG" || extension == "GIF" || extension == "BMP") {
-        c_.DoveShow.addItem(FolderPath + PathSep + DirEntry);
-        events_.pictureAdded(DirEntry);
+        std::string path;
+        path.reserve(FolderPath.size() + PathSep.size() + DirEntry.size());
+        path += FolderPath;
+        path += PathSep;
+        path += DirEntry;
+        c_.DoveShow.addItem(std::move(path));
     }
 }
 

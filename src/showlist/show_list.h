@@ -19,8 +19,9 @@ class ShowListEvents {
     virtual ~ShowListEvents() = default;
     // A load begins: the lists of set-aside names start empty.
     virtual void loadStarting() = 0;
-    // A picture joined the show under its bare file name.
-    virtual void pictureAdded(const std::string& name) = 0;
+    // Every picture is in the show, each entry the folder and separator (prefixLength
+    // characters) followed by the picture's bare file name.
+    virtual void picturesAdded(std::size_t prefixLength) = 0;
     // The show is loaded and stands just before the chosen picture: step onto it.
     virtual void stepOntoChosen() = 0;
     // The loaded show waits for the user.
@@ -31,6 +32,9 @@ class ShowListEvents {
     virtual void entriesChanged() = 0;
     // The show was discarded: the strip goes out of sight.
     virtual void hideStrip() = 0;
+    // The show is about to be discarded; what is kept of it (the strip's page text) is
+    // taken now.
+    virtual void discarding() = 0;
 };
 
 // The show: its entries (the items of the path box, sorted by name), the position in

@@ -10,7 +10,7 @@ ThumbStrip::ThumbStrip(const Controls& controls, ShowList& showList, Slideshow& 
                        WindowLayout& layout, platform::EventPump& events)
     : c_(controls), showList_(showList), slideshow_(slideshow), layout_(layout), events_(events) {}
 
-void ThumbStrip::BuildThumbsPage() {
+std::string ThumbStrip::pageText() const {
     // The page is written in one pass; a path can never change its markup, because the
     // four characters that could are written as entities. Each entry is a link to the
     // picture around its thumbnail.
@@ -44,7 +44,16 @@ void ThumbStrip::BuildThumbsPage() {
         page += kThumbClose;
     }
     page += kThumbsTail;
-    c_.ThumbsList.setText(std::move(page));
+    return page;
+}
+
+void ThumbStrip::BuildThumbsPage() {
+    // A million entries make a page of over 100 MB, and a hidden strip has no use for it:
+    // the text is written from the entries when it is first read (the strip shown, or
+    // its page written). Every change of the entries rebuilds the page, so the entries
+    // read then are the ones of this call, or later ones whose own rebuild is on its way;
+    // the discard, which keeps the old text, has it made first (keepPage).
+    c_.ThumbsList.setTextOnRead([this] { return pageText(); });
 
     if (c_.DoveShow.listCount() > 0) {
         c_.menuView.setEnabled(true);
@@ -104,9 +113,12 @@ void ThumbStrip::findCurrent() {
 }
 
 void ThumbStrip::WebBrwT_DocumentComplete() {
-    // The blank page replaced whatever the strip held.
+    // The blank page replaced whatever the strip held. A hidden strip owes its page
+    // without reading it, so the page text is not made for a strip nobody looks at.
     pageOwed_ = false;
-    if (c_.ThumbsList.text() != kEmptyThumbsPage) {
+    if (!c_.WebBrwT.visible()) {
+        pageOwed_ = true;
+    } else if (c_.ThumbsList.text() != kEmptyThumbsPage) {
         writePage();
     }
     // Another completion, a key or a tick can run while this waits; a completion that
@@ -168,9 +180,19 @@ void ThumbStrip::writePage() {
 }
 
 void ThumbStrip::stripShown() {
-    if (pageOwed_ && HDocBrwT != nullptr) {
-        writePage();
+    if (!pageOwed_ || HDocBrwT == nullptr) {
+        return;
     }
+    // Owed by a completion while hidden: the blank page stays blank for an empty show.
+    if (c_.ThumbsList.text() == kEmptyThumbsPage) {
+        pageOwed_ = false;
+        return;
+    }
+    writePage();
+}
+
+void ThumbStrip::keepPage() {
+    (void)c_.ThumbsList.text();
 }
 
 }  // namespace quadrivo

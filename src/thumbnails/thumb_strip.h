@@ -46,9 +46,14 @@ class ThumbStrip {
     // Asks the next completion of the strip's page to scroll to the current picture.
     bool ThumbsRescroll = false;
 
-    // Writes the page of the show's entries and, once there are some, enables the
-    // menus of a show.
+    // Writes the page of the show's entries (made when first read) and, once there are
+    // some, enables the menus of a show.
     void BuildThumbsPage();
+    // The page text of the show's entries as they stand.
+    std::string pageText() const;
+    // The entries are about to change without a rebuild: the page text is made now from
+    // the entries it was written for.
+    void keepPage();
     // Shows or hides the strip.
     void menuThumb_Click();
     // Hides the strip when it is shown.

@@ -163,6 +163,11 @@ TEST_F(QtManagerTest, F1ShowsTheInstructionsInTheImageViewAndTheNextF1TakesThemA
 
 TEST_F(QtManagerTest, F3OpensTheManagerOverTheHiddenMainWindowAndItsCloseBoxBringsItBack) {
     startOnFolder();
+    // Loaded, the hidden manager and strip have read nothing of the show: the names are
+    // the show's own and the strip's page is still to be made.
+    QTest::qWait(200);
+    EXPECT_TRUE(f2().ListSI.items().following());
+    EXPECT_TRUE(form1->ThumbsList.textUnmade());
     pressKey(Qt::Key_F3);
     ASSERT_TRUE(QTest::qWaitFor([&] { return managerTop() && managerTop()->isVisible(); }, 2000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !top()->isVisible(); }, 2000));

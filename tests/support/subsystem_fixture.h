@@ -81,17 +81,21 @@ class ControlsWindow : public forms::Window {
 class EventRecorder : public quadrivo::ShowListEvents, public quadrivo::SlideshowEvents {
   public:
     void loadStarting() override { calls.push_back("loadStarting"); }
-    void pictureAdded(const std::string& name) override { names.push_back(name); }
+    void picturesAdded(std::size_t prefixLength) override {
+        calls.push_back("picturesAdded");
+        namesAfter = prefixLength;
+    }
     void stepOntoChosen() override { calls.push_back("stepOntoChosen"); }
     void pauseShow() override { calls.push_back("pauseShow"); }
     void namesLoaded() override { calls.push_back("namesLoaded"); }
     void entriesChanged() override { calls.push_back("entriesChanged"); }
     void hideStrip() override { calls.push_back("hideStrip"); }
+    void discarding() override { calls.push_back("discarding"); }
     void positionChanged() override { calls.push_back("positionChanged"); }
     void pauseToggled() override { calls.push_back("pauseToggled"); }
 
     std::vector<std::string> calls;
-    std::vector<std::string> names;  // the pictures added, by bare name
+    std::size_t namesAfter = 0;  // where the bare names begin in the entries
 };
 
 // Stands for the window's layout and records what was asked of it. Of the places it
