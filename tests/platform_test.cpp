@@ -32,6 +32,8 @@ TEST(StdFileSystem, EnumeratesRegularFilesMatchingCaseInsensitively) {
     dir.mkdir("folder.jpg");
     fs::create_symlink(dir.path() + "/a.jpg", dir.path() + "/link.jpg");
     fs::create_symlink(dir.path() + "/missing", dir.path() + "/dangling.jpg");
+    fs::create_symlink(dir.path() + "/folder.jpg", dir.path() + "/tofolder.jpg");
+    ASSERT_EQ(::mkfifo((dir.path() + "/pipe.jpg").c_str(), 0600), 0);
     platform::StdFileSystem files;
 
     EXPECT_EQ(enumerateAll(files, dir.path() + "/*.jpg"),
