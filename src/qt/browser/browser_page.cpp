@@ -58,11 +58,16 @@ int indexAfterPrefix(const QString& name, const char* prefix) {
     return ok ? index : -1;
 }
 
-std::optional<std::string> linkAt(const Page& page, QPointF pos) {
+std::optional<std::string> linkAt(Page& page, QPointF point) {
     if (page.links.empty()) {
         return std::nullopt;
     }
-    int cursor = page.doc->documentLayout()->hitTest(pos, Qt::FuzzyHit);
+    QPointF pos;
+    PageDocument* doc = page.pieces.at(point, &pos);
+    if (doc == nullptr) {
+        return std::nullopt;
+    }
+    int cursor = doc->documentLayout()->hitTest(pos, Qt::FuzzyHit);
     if (cursor < 0) {
         return std::nullopt;
     }
@@ -72,7 +77,7 @@ std::optional<std::string> linkAt(const Page& page, QPointF pos) {
         if (at < 0) {
             continue;
         }
-        QTextBlock block = page.doc->findBlock(at);
+        QTextBlock block = doc->findBlock(at);
         int offset = at - block.position();
         if (!block.isValid() || offset < 0 || offset >= block.length() - 1) {
             continue;
@@ -93,8 +98,9 @@ std::optional<std::string> linkAt(const Page& page, QPointF pos) {
             QTextFragment fragment = it.fragment();
             if (fragment.contains(at)) {
                 int link = indexAfterPrefix(fragment.charFormat().anchorHref(), kLinkPrefix);
-                if (link >= 0 && link < static_cast<int>(page.links.size())) {
-                    return page.links[static_cast<std::size_t>(link)];
+                const std::size_t index = doc->linkBase + static_cast<std::size_t>(link);
+                if (link >= 0 && index < page.links.size()) {
+                    return page.links[index];
                 }
                 break;
             }

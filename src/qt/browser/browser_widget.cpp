@@ -18,7 +18,6 @@
 
 #include "browserview/file_url.h"
 #include "qt/browser/browser_page.h"
-#include "qt/browser/line_blocks.h"
 #include "qt/browser/page_markup.h"
 #include "qt/browser/picture_store.h"
 #include "qt/browser/qt_browser_view.h"
@@ -120,6 +119,33 @@ BrowserWidget::~BrowserWidget() {
     ahead_.clear();
     shown_.reset();
     current_.reset();
+    spare_.clear();
+}
+
+void BrowserWidget::letGo(std::shared_ptr<Page> page) {
+    // A page no one holds any more leaves its laid-out pieces for the next one the
+    // program writes, which mostly holds the same lines.
+    if (page && page != current_ && page != shown_ && page.use_count() == 1) {
+        page->pieces.retire(spare_);
+    }
+}
+
+void BrowserWidget::layOutNear(Page& page, QSize size) {
+    const PagePieces::Settled settled =
+        page.pieces.layOutAround(QRectF(QPointF(page.scroll), QSizeF(size)));
+    if (!settled.changed) {
+        return;
+    }
+    // What is on screen stays where it is while the lines above it get their real
+    // heights; the scroll bars follow from the event loop, not from inside a paint.
+    page.scroll.ry() = std::max(0, page.scroll.y() + int(std::lround(settled.shift)));
+    if (&page == current_.get() && !scrollBarsScheduled_) {
+        scrollBarsScheduled_ = true;
+        QTimer::singleShot(0, this, [this] {
+            scrollBarsScheduled_ = false;
+            updateScrollBars();
+        });
+    }
 }
 
 void BrowserWidget::noteAwaiting() {
@@ -244,8 +270,7 @@ long long BrowserWidget::bodyScrollHeight() {
     if (!current_) {
         return 0;
     }
-    return static_cast<long long>(
-        std::ceil(content(*current_).documentLayout()->documentSize().height()));
+    return static_cast<long long>(std::ceil(current_->pieces.size().height()));
 }
 
 void BrowserWidget::scrollTo(int x, int y) {
@@ -279,8 +304,8 @@ std::shared_ptr<Page> BrowserWidget::buildPage(const std::string& markup, bool n
         }
     }
     QHash<QByteArray, std::shared_ptr<SourceInfo>> fresh;
-    RenderMarkup render = prepareMarkup(markup);
-    render.html = linesAsBlocks(render.html);
+    RenderMarkup render =
+        page->pieces.build(markup, page.get(), handler_, std::max(1, viewport()->width()), &spare_);
     page->images.reserve(render.images.size());
     for (MarkupImage& m : render.images) {
         PageImage image;
@@ -308,11 +333,6 @@ std::shared_ptr<Page> BrowserWidget::buildPage(const std::string& markup, bool n
             readHeader(image.info);
         }
     }
-    page->doc = std::make_unique<PageDocument>(page.get());
-    page->doc->setUndoRedoEnabled(false);
-    page->doc->documentLayout()->registerHandler(QTextFormat::ImageObject, handler_);
-    page->doc->setTextWidth(std::max(1, viewport()->width()));
-    page->html = QString::fromUtf8(render.html.data(), qsizetype(render.html.size()));
     return page;
 }
 
@@ -324,8 +344,10 @@ void BrowserWidget::setPage(const std::string& markup, bool navigated) {
     // The link clicked last is no longer part of the page.
     activeLink_.reset();
     QPoint keep = navigated || !current_ ? QPoint() : current_->scroll;
-    current_ = buildPage(markup_, navigated);
-    current_->scroll = keep;
+    std::shared_ptr<Page> page = buildPage(markup_, navigated);
+    page->scroll = keep;
+    std::swap(current_, page);
+    letGo(std::move(page));
     // A new picture's page has no size until its header is read: laid out before, the
     // scroll bars would go and come back, repainted each time, while the page on screen
     // stays the same. They follow it once its size is known.
@@ -352,8 +374,8 @@ void BrowserWidget::setPage(const std::string& markup, bool navigated) {
 void BrowserWidget::layoutPages() {
     int width = std::max(1, viewport()->width());
     for (Page* page : {current_.get(), shown_.get()}) {
-        if (page != nullptr && page->doc->textWidth() != width) {
-            page->doc->setTextWidth(width);
+        if (page != nullptr) {
+            page->pieces.setTextWidth(width);
         }
     }
 }
@@ -368,7 +390,7 @@ void BrowserWidget::updateScrollBars() {
     for (int round = 0; round < 3; ++round) {
         layoutPages();
         QSize vp = viewport()->size();
-        QSizeF size = content(*current_).documentLayout()->documentSize();
+        QSizeF size = current_->pieces.size();
         QScrollBar* v = verticalScrollBar();
         QScrollBar* h = horizontalScrollBar();
         v->setRange(0, std::max(0, int(std::ceil(size.height())) - vp.height()));
@@ -394,6 +416,8 @@ bool BrowserWidget::probe(Page& page, bool request, Ahead* ahead, QSize viewport
     // A paint of the page into nothing: the layout calls the handler for exactly the
     // pictures a real paint would draw, which tells what is missing.
     Probe state{&page, request, true, ahead};
+    const QSize size = viewportSize.isEmpty() ? viewport()->size() : viewportSize;
+    layOutNear(page, size);
     probe_ = &state;
     {
         QImage device(4, 4, QImage::Format_ARGB32_Premultiplied);
@@ -401,11 +425,10 @@ bool BrowserWidget::probe(Page& page, bool request, Ahead* ahead, QSize viewport
         QPainter painter(&device);
         painter.translate(-page.scroll);
         QAbstractTextDocumentLayout::PaintContext context;
-        visible_ = QRectF(QPointF(page.scroll),
-                          QSizeF(viewportSize.isEmpty() ? viewport()->size() : viewportSize));
+        visible_ = QRectF(QPointF(page.scroll), QSizeF(size));
         context.clip = visible_;
         context.palette = pagePalette_;
-        content(page).documentLayout()->draw(&painter, context);
+        page.pieces.draw(&painter, context, [this](const QRectF& part) { visible_ = part; });
     }
     probe_ = nullptr;
     return state.ready;
@@ -433,7 +456,9 @@ void BrowserWidget::tryShow() {
 
 void BrowserWidget::showCurrent() {
     holdTimer_.stop();
+    std::shared_ptr<Page> previous = std::move(shown_);
     shown_ = current_;
+    letGo(std::move(previous));
     refresh();
     // The page holds what was prepared for it now.
     ahead_.shown(shown_->held);
@@ -464,6 +489,7 @@ void BrowserWidget::paintEvent(QPaintEvent* event) {
         return;
     }
     paintMissed_ = false;
+    layOutNear(*shown_, viewport()->size());
     painter.translate(-shown_->scroll);
     QAbstractTextDocumentLayout::PaintContext context;
     // The whole view, whatever part is repainted: what is drawn is what the page holds.
@@ -473,7 +499,7 @@ void BrowserWidget::paintEvent(QPaintEvent* event) {
     shown_->previous = std::move(shown_->held);
     shown_->held.clear();
     animations_.startPaint();
-    content(*shown_).documentLayout()->draw(&painter, context);
+    shown_->pieces.draw(&painter, context, [this](const QRectF& part) { visible_ = part; });
     shown_->previous.clear();
     // An animated picture in view is painted again when its next frame is due; the
     // frames of those no page holds any more are let go.

@@ -17,6 +17,7 @@
 
 #include "browserview/browser_view.h"
 #include "qt/browser/animation_clock.h"
+#include "qt/browser/browser_pieces.h"
 #include "qt/browser/picture_ahead.h"
 #include "qt/browser/picture_pipeline.h"
 #include "qt/browser/picture_store.h"
@@ -163,6 +164,8 @@ class BrowserWidget : public QAbstractScrollArea,
     std::shared_ptr<Page> buildPage(const std::string& markup, bool navigated);
     void layoutPages();
     void updateScrollBars();
+    void layOutNear(Page& page, QSize size);
+    void letGo(std::shared_ptr<Page> page);
     bool probe(Page& page, bool request, Ahead* ahead = nullptr, QSize viewport = {});
     void scheduleProbe();
     void tryShow();
@@ -216,6 +219,8 @@ class BrowserWidget : public QAbstractScrollArea,
 
     std::shared_ptr<Page> current_;  // the newest page: what the document reports
     std::shared_ptr<Page> shown_;    // the page painted
+    PagePieces::Spare spare_;        // the pieces of the last large page let go
+    bool scrollBarsScheduled_ = false;
     QTimer holdTimer_;
     bool probeScheduled_ = false;
     bool layingOut_ = false;

@@ -83,7 +83,7 @@ std::pair<std::size_t, std::size_t> bodyRange(const std::string& html) {
 
 }  // namespace
 
-std::string linesAsBlocks(const std::string& html) {
+std::string linesAsBlocks(const std::string& html, std::vector<std::size_t>* bounds) {
     const auto [start, end] = bodyRange(html);
     std::string out;
     out.reserve(html.size() + html.size() / 4 + 64);
@@ -97,6 +97,9 @@ std::string linesAsBlocks(const std::string& html) {
         const bool lone = html[k] == '<' && html.compare(k, 4, "<!--") != 0 &&
                           (j == k + 1 || tagEnd(html, j) == std::string::npos);
         out += lone ? std::string("&lt;") : std::string(1, html[k]);
+    }
+    if (bounds != nullptr) {
+        bounds->assign(1, out.size());
     }
     out += kBlockOpen;
     int depth = 0;
@@ -138,6 +141,9 @@ std::string linesAsBlocks(const std::string& html) {
         const std::string name = lower(std::string_view(html).substr(nameStart, j - nameStart));
         const bool selfClosing = html[close - 1] == '/';
         if (isBlock(name)) {
+            if (bounds != nullptr) {
+                bounds->clear();
+            }
             return html;  // not a flat page: laid out as it is
         }
         // The break that ends a line with a picture ends the block; the other breaks
@@ -148,6 +154,9 @@ std::string linesAsBlocks(const std::string& html) {
                 linkOpen = false;
             }
             out += kBlockClose;
+            if (bounds != nullptr) {
+                bounds->push_back(out.size());
+            }
             out += kBlockOpen;
             linePictured = false;
             splitAny = true;
@@ -173,14 +182,64 @@ std::string linesAsBlocks(const std::string& html) {
         i = close + 1;
     }
     if (!splitAny) {
+        if (bounds != nullptr) {
+            bounds->clear();
+        }
         return html;
     }
     if (linkOpen) {
         out += "</a>";
     }
     out += kBlockClose;
+    if (bounds != nullptr) {
+        bounds->push_back(out.size());
+    }
     out.append(html, end, std::string::npos);
     return out;
+}
+
+bool headShowsNothing(const std::string& head) {
+    bool inTitle = false;
+    std::size_t i = 0;
+    while (i < head.size()) {
+        if (head[i] != '<') {
+            if (!inTitle && std::isspace(static_cast<unsigned char>(head[i])) == 0) {
+                return false;
+            }
+            ++i;
+            continue;
+        }
+        if (head.compare(i, 4, "<!--") == 0) {
+            const std::size_t close = head.find("-->", i + 4);
+            if (close == std::string::npos) {
+                return false;
+            }
+            i = close + 3;
+            continue;
+        }
+        std::size_t j = i + 1;
+        const bool closing = j < head.size() && head[j] == '/';
+        if (closing) {
+            ++j;
+        }
+        const std::size_t nameStart = j;
+        while (j < head.size() && std::isalnum(static_cast<unsigned char>(head[j])) != 0) {
+            ++j;
+        }
+        const std::size_t close = j == nameStart ? std::string::npos : tagEnd(head, j);
+        if (close == std::string::npos) {
+            return false;
+        }
+        const std::string name = lower(std::string_view(head).substr(nameStart, j - nameStart));
+        if (!isOneOf(name, {"html", "head", "title", "meta", "body"})) {
+            return false;
+        }
+        if (name == "title") {
+            inTitle = !closing;
+        }
+        i = close + 1;
+    }
+    return !inTitle;
 }
 
 }  // namespace qtui

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace qtui {
 
@@ -9,7 +11,12 @@ namespace qtui {
 // imports a block holding many pictures in quadratic time (10,000 thumbnails in one block
 // take most of a minute); a picture per block imports in linear time and lays out the
 // same lines. A page that is not flat, or has no picture line ended at the top, comes
-// back unchanged.
-std::string linesAsBlocks(const std::string& html);
+// back unchanged. When `bounds` is given, it receives where the blocks lie in the copy:
+// block k spans [bounds[k], bounds[k + 1]), whole elements; nothing for a page unchanged.
+std::string linesAsBlocks(const std::string& html, std::vector<std::size_t>* bounds = nullptr);
+
+// Whether the part of a page before its body's content shows nothing: tags of the head
+// and the BODY tag, blanks, and a title. Such a head can start each of many documents.
+bool headShowsNothing(const std::string& head);
 
 }  // namespace qtui

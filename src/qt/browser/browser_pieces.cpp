@@ -1,0 +1,338 @@
+#include "qt/browser/browser_pieces.h"
+
+#include <QPainter>
+#include <QTextFrame>
+#include <QTextFrameFormat>
+#include <algorithm>
+#include <atomic>
+#include <string_view>
+
+#include "qt/browser/line_blocks.h"
+
+namespace qtui {
+
+namespace {
+
+// Pieces are cut where a line's own text says so, not at fixed counts: after a line
+// leaves the show (the key A), the pieces before and after it are the same strings as
+// before and keep their documents. About one line in kCutEvery ends a piece, none before
+// kMinLines and every one at kMaxLines.
+constexpr int kMinLines = 8;
+constexpr std::size_t kCutEvery = 32;
+constexpr int kMaxLines = 128;
+// The margin QTextDocument gives a document, for the estimate of the page's ends.
+constexpr qreal kDocumentMargin = 4;
+
+std::atomic<long long> gImports{0};
+
+}  // namespace
+
+long long PagePieces::imports() {
+    return gImports.load();
+}
+
+RenderMarkup PagePieces::build(const std::string& markup, Page* owner, QObject* handler,
+                               qreal width, Spare* spare) {
+    owner_ = owner;
+    handler_ = handler;
+    width_ = width;
+    std::vector<std::size_t> bounds;
+    const std::string blocks = linesAsBlocks(markup, &bounds);
+    const std::size_t lines = bounds.empty() ? 0 : bounds.size() - 1;
+    const std::string_view text(blocks);
+    if (lines < 2 * kMinLines || !headShowsNothing(blocks.substr(0, bounds.front()))) {
+        // Laid out as a whole, as it is.
+        RenderMarkup render = prepareMarkup(markup);
+        Piece piece;
+        piece.html = linesAsBlocks(render.html);
+        render.html.clear();
+        for (const MarkupImage& image : render.images) {
+            piece.sized = piece.sized && image.width && image.height;
+        }
+        pieces_.push_back(std::move(piece));
+        return render;
+    }
+    // Every piece starts with the page's head (its body's attributes included) and the
+    // last one ends with its tail.
+    const std::string_view head = text.substr(0, bounds.front());
+    const std::string_view tail = text.substr(bounds.back());
+    RenderMarkup all;
+    std::size_t begin = 0;
+    for (std::size_t k = 0; k < lines; ++k) {
+        const int count = int(k + 1 - begin);
+        const std::string_view line = text.substr(bounds[k], bounds[k + 1] - bounds[k]);
+        const bool lastLine = k + 1 == lines;
+        const bool cut = lastLine || count >= kMaxLines ||
+                         (count >= kMinLines && lines - (k + 1) >= std::size_t(kMinLines) &&
+                          std::hash<std::string_view>{}(line) % kCutEvery == 0);
+        if (!cut) {
+            continue;
+        }
+        std::string piece;
+        const std::string_view body = text.substr(bounds[begin], bounds[k + 1] - bounds[begin]);
+        piece.reserve(head.size() + body.size() + (lastLine ? tail.size() : 0));
+        piece.append(head).append(body);
+        if (lastLine) {
+            piece.append(tail);
+        }
+        addPiece(std::move(piece), count, lastLine, all, spare);
+        begin = k + 1;
+    }
+    // What was not taken belongs to no page any more.
+    if (spare != nullptr) {
+        spare->clear();
+    }
+    return all;
+}
+
+void PagePieces::addPiece(std::string markup, int lines, bool last, RenderMarkup& all,
+                          Spare* spare) {
+    Piece piece;
+    if (spare != nullptr) {
+        if (auto it = spare->pieces.find(markup); it != spare->pieces.end()) {
+            piece = std::move(it->second);
+            spare->pieces.erase(it);
+        }
+    }
+    RenderMarkup render = prepareMarkup(markup);
+    piece.imageBase = all.images.size();
+    piece.linkBase = all.links.size();
+    piece.lines = lines;
+    const bool first = pieces_.empty();
+    piece.sized = true;
+    for (MarkupImage& image : render.images) {
+        piece.sized = piece.sized && image.width && image.height;
+        all.images.push_back(std::move(image));
+    }
+    for (std::string& link : render.links) {
+        all.links.push_back(std::move(link));
+    }
+    if (piece.doc) {
+        piece.doc->page = owner_;
+        piece.doc->imageBase = piece.imageBase;
+        piece.doc->linkBase = piece.linkBase;
+        if (piece.doc->textWidth() != width_) {
+            piece.size.reset();
+        }
+        if (piece.first != first || piece.last != last) {
+            piece.first = first;
+            piece.last = last;
+            applyMargins(piece);
+            piece.size.reset();
+        }
+        if (!piece.sized) {
+            // Its pictures' sizes come from this page's headers, which may have changed.
+            piece.doc->markContentsDirty(0, piece.doc->characterCount());
+            piece.size.reset();
+        }
+    } else {
+        piece.first = first;
+        piece.last = last;
+        piece.html = std::move(render.html);
+    }
+    piece.markup = std::move(markup);
+    pieces_.push_back(std::move(piece));
+}
+
+void PagePieces::applyMargins(Piece& piece) {
+    QTextFrame* root = piece.doc->rootFrame();
+    QTextFrameFormat format = root->frameFormat();
+    // Where two pieces meet, neither has a margin: the lines stack as in one document.
+    format.setTopMargin(piece.first ? piece.topMargin : 0);
+    format.setBottomMargin(piece.last ? piece.bottomMargin : 0);
+    root->setFrameFormat(format);
+}
+
+void PagePieces::setTextWidth(qreal width) {
+    if (width == width_) {
+        return;
+    }
+    width_ = width;
+    for (Piece& piece : pieces_) {
+        piece.size.reset();  // laid out again at the new width when next needed
+    }
+}
+
+bool PagePieces::layOut(std::size_t index) {
+    Piece& piece = pieces_[index];
+    if (piece.size) {
+        return false;
+    }
+    if (!piece.doc) {
+        piece.doc = std::make_unique<PageDocument>(owner_);
+        piece.doc->imageBase = piece.imageBase;
+        piece.doc->linkBase = piece.linkBase;
+        piece.doc->setUndoRedoEnabled(false);
+        piece.doc->documentLayout()->registerHandler(QTextFormat::ImageObject, handler_);
+        piece.doc->setTextWidth(width_);
+        piece.doc->setHtml(QString::fromUtf8(piece.html.data(), qsizetype(piece.html.size())));
+        std::string().swap(piece.html);
+        ++gImports;
+        if (pieces_.size() > 1) {
+            const QTextFrameFormat format = piece.doc->rootFrame()->frameFormat();
+            piece.topMargin = format.topMargin();
+            piece.bottomMargin = format.bottomMargin();
+            applyMargins(piece);
+        }
+    }
+    if (piece.doc->textWidth() != width_) {
+        piece.doc->setTextWidth(width_);
+    }
+    piece.size = piece.doc->documentLayout()->documentSize();
+    return true;
+}
+
+void PagePieces::measure() {
+    if (pieces_.empty()) {
+        return;
+    }
+    // The ends first: the estimate of the rest comes from lines laid out, and the last
+    // piece holds what ends the page, which may be like no other line.
+    layOut(0);
+    layOut(pieces_.size() - 1);
+}
+
+std::vector<qreal> PagePieces::tops() const {
+    // The lines between the ends are the measure of the lines not laid out yet.
+    qreal inner = 0, outer = 0;
+    long long innerLines = 0, outerLines = 0;
+    for (const Piece& piece : pieces_) {
+        if (!piece.size) {
+            continue;
+        }
+        const qreal h = piece.size->height() - (piece.first ? piece.topMargin : 0) -
+                        (piece.last ? piece.bottomMargin : 0);
+        if (!piece.first && !piece.last) {
+            inner += h;
+            innerLines += piece.lines;
+        } else {
+            outer += h;
+            outerLines += piece.lines;
+        }
+    }
+    const qreal perLine = innerLines > 0   ? inner / qreal(innerLines)
+                          : outerLines > 0 ? outer / qreal(outerLines)
+                                           : 0;
+    std::vector<qreal> out;
+    out.reserve(pieces_.size() + 1);
+    qreal y = 0;
+    out.push_back(y);
+    for (const Piece& piece : pieces_) {
+        y += piece.size ? piece.size->height()
+                        : piece.lines * perLine + (piece.first ? kDocumentMargin : 0) +
+                              (piece.last ? kDocumentMargin : 0);
+        out.push_back(y);
+    }
+    return out;
+}
+
+std::size_t PagePieces::pieceAt(const std::vector<qreal>& tops, qreal y) const {
+    // The last piece whose top is at or above y.
+    auto it = std::upper_bound(tops.begin(), tops.end() - 1, y);
+    return it == tops.begin() ? 0 : std::size_t(it - tops.begin()) - 1;
+}
+
+QSizeF PagePieces::size() {
+    measure();
+    const std::vector<qreal> y = tops();
+    qreal width = width_;
+    for (const Piece& piece : pieces_) {
+        if (piece.size) {
+            width = std::max(width, piece.size->width());
+        }
+    }
+    return QSizeF(width, y.back());
+}
+
+PagePieces::Settled PagePieces::layOutAround(const QRectF& visible) {
+    Settled settled;
+    measure();
+    if (pieces_.size() == 1) {
+        settled.changed = layOut(0);
+        return settled;
+    }
+    std::vector<qreal> y = tops();
+    const std::size_t anchor = pieceAt(y, visible.top());
+    const qreal anchorTop = y[anchor];
+    // A screen above and below: scrolling by a page finds its lines laid out.
+    const qreal from = visible.top() - visible.height();
+    const qreal to = visible.bottom() + visible.height();
+    // Each piece laid out corrects the estimate of the others; a few rounds settle it.
+    for (int round = 0; round < 4; ++round) {
+        bool any = false;
+        for (std::size_t i = pieceAt(y, from); i < pieces_.size() && y[i] <= to; ++i) {
+            any = layOut(i) || any;
+        }
+        if (!any) {
+            break;
+        }
+        settled.changed = true;
+        y = tops();
+    }
+    if (settled.changed) {
+        settled.shift = y[anchor] - anchorTop;
+    }
+    return settled;
+}
+
+void PagePieces::draw(QPainter* painter, const QAbstractTextDocumentLayout::PaintContext& context,
+                      const std::function<void(const QRectF&)>& entering) {
+    measure();
+    std::vector<qreal> y = tops();
+    const QRectF clip = context.clip;
+    for (std::size_t i = pieceAt(y, clip.top()); i < pieces_.size() && y[i] < clip.bottom(); ++i) {
+        if (layOut(i)) {
+            y = tops();
+        }
+        QAbstractTextDocumentLayout::PaintContext local = context;
+        local.clip = clip.translated(0, -y[i]);
+        if (entering) {
+            entering(local.clip);
+        }
+        painter->save();
+        painter->translate(0, y[i]);
+        pieces_[i].doc->documentLayout()->draw(painter, local);
+        painter->restore();
+    }
+}
+
+PageDocument* PagePieces::at(QPointF pos, QPointF* local) {
+    measure();
+    if (pieces_.empty()) {
+        return nullptr;
+    }
+    std::vector<qreal> y = tops();
+    std::size_t i = pieceAt(y, pos.y());
+    if (layOut(i)) {
+        y = tops();
+    }
+    *local = pos - QPointF(0, y[i]);
+    return pieces_[i].doc.get();
+}
+
+void PagePieces::contentsChanged() {
+    for (Piece& piece : pieces_) {
+        if (piece.doc) {
+            // The layout asks the handler for the sizes again.
+            piece.doc->markContentsDirty(0, piece.doc->characterCount());
+            piece.size.reset();
+        }
+    }
+}
+
+void PagePieces::retire(Spare& spare) {
+    if (pieces_.size() < 2) {
+        return;
+    }
+    spare.clear();
+    for (Piece& piece : pieces_) {
+        if (piece.doc) {
+            piece.doc->page = nullptr;
+            std::string key = std::move(piece.markup);
+            spare.pieces.emplace(std::move(key), std::move(piece));
+        }
+    }
+    pieces_.clear();
+}
+
+}  // namespace qtui
