@@ -48,6 +48,7 @@ QSizeF BrowserWidget::objectSize(QTextDocument* doc, const QTextFormat& format) 
     auto* pageDoc = dynamic_cast<PageDocument*>(doc);
     int index = indexAfterPrefix(format.toImageFormat().name(), kImageNamePrefix);
     if (pageDoc == nullptr || pageDoc->page == nullptr || index < 0 ||
+        std::size_t(index) >= pageDoc->imageCount ||
         pageDoc->imageBase + std::size_t(index) >= pageDoc->page->images.size()) {
         return QSizeF(kPlaceholderWidth, kPlaceholderHeight);
     }
@@ -81,7 +82,10 @@ void BrowserWidget::drawPicture(QPainter* painter, const QRectF& rect, QTextDocu
     bool probing = probe_ != nullptr && probe_->page == &page;
     int index = indexAfterPrefix(format.toImageFormat().name(), kImageNamePrefix);
     const std::size_t at = pageDoc->imageBase + std::size_t(index);
-    const PageImage* image = index >= 0 && at < page.images.size() ? &page.images[at] : nullptr;
+    const PageImage* image =
+        index >= 0 && std::size_t(index) < pageDoc->imageCount && at < page.images.size()
+            ? &page.images[at]
+            : nullptr;
     auto placeholder = [&] {
         if (!probing) {
             drawPlaceholder(painter, rect);

@@ -59,14 +59,12 @@ int indexAfterPrefix(const QString& name, const char* prefix) {
 }
 
 std::optional<std::string> linkAt(Page& page, QPointF point) {
-    if (page.links.empty()) {
-        return std::nullopt;
-    }
     QPointF pos;
-    PageDocument* doc = page.pieces.at(point, &pos);
-    if (doc == nullptr) {
+    const PagePieces::Piece* piece = page.pieces.at(point, &pos);
+    if (piece == nullptr || piece->links.empty() || !piece->doc) {
         return std::nullopt;
     }
+    const PageDocument* doc = piece->doc.get();
     int cursor = doc->documentLayout()->hitTest(pos, Qt::FuzzyHit);
     if (cursor < 0) {
         return std::nullopt;
@@ -98,9 +96,8 @@ std::optional<std::string> linkAt(Page& page, QPointF point) {
             QTextFragment fragment = it.fragment();
             if (fragment.contains(at)) {
                 int link = indexAfterPrefix(fragment.charFormat().anchorHref(), kLinkPrefix);
-                const std::size_t index = doc->linkBase + static_cast<std::size_t>(link);
-                if (link >= 0 && index < page.links.size()) {
-                    return page.links[index];
+                if (link >= 0 && static_cast<std::size_t>(link) < piece->links.size()) {
+                    return piece->links[static_cast<std::size_t>(link)];
                 }
                 break;
             }

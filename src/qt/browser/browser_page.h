@@ -56,8 +56,10 @@ struct Page {
     // Its layout: nothing is laid out before it is needed, so a view that is not shown
     // (the strip, hidden) lays nothing out, however large its page.
     PagePieces pieces;
+    // Its pictures in page order; those of a piece not needed yet stay empty.
     std::vector<PageImage> images;
-    std::vector<std::string> links;  // each link's address
+    // What the pages before it knew of their sources, for the pieces filled in later.
+    QHash<QByteArray, std::shared_ptr<SourceInfo>> known;
     // What the last paint drew, and what arrived for the next: held here too, so a
     // picture the cache lets go still shows, and what scrolled away is let go.
     QHash<QByteArray, Drawn> held;

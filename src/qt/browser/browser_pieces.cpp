@@ -17,9 +17,9 @@ namespace {
 // leaves the show (the key A), the pieces before and after it are the same strings as
 // before and keep their documents. About one line in kCutEvery ends a piece, none before
 // kMinLines and every one at kMaxLines.
-constexpr int kMinLines = 8;
-constexpr std::size_t kCutEvery = 32;
-constexpr int kMaxLines = 128;
+constexpr int kMinLines = 4;
+constexpr std::size_t kCutEvery = 16;
+constexpr int kMaxLines = 64;
 // The margin QTextDocument gives a document, for the estimate of the page's ends.
 constexpr qreal kDocumentMargin = 4;
 
@@ -31,35 +31,35 @@ long long PagePieces::imports() {
     return gImports.load();
 }
 
-RenderMarkup PagePieces::build(const std::string& markup, Page* owner, QObject* handler,
-                               qreal width, Spare* spare) {
+std::size_t PagePieces::build(const std::string& markup, Page* owner, QObject* handler, qreal width,
+                              Spare* spare, Fill filler) {
     owner_ = owner;
     handler_ = handler;
     width_ = width;
-    std::vector<std::size_t> bounds;
-    const std::string blocks = linesAsBlocks(markup, &bounds);
+    fill_ = std::move(filler);
+    LineBlocks found;
+    const std::string blocks = linesAsBlocks(markup, &found);
+    const std::vector<std::size_t>& bounds = found.bounds;
     const std::size_t lines = bounds.empty() ? 0 : bounds.size() - 1;
     const std::string_view text(blocks);
-    if (lines < 2 * kMinLines || !headShowsNothing(blocks.substr(0, bounds.front()))) {
-        // Laid out as a whole, as it is.
-        RenderMarkup render = prepareMarkup(markup);
+    if (lines < 2 * kMinLines || !headShowsNothing(blocks.substr(0, bounds.front())) ||
+        !headShowsNothing(blocks.substr(bounds.back()))) {
+        // Laid out as a whole, as it is, and its pictures known at once.
         Piece piece;
-        piece.html = linesAsBlocks(render.html);
-        render.html.clear();
-        for (const MarkupImage& image : render.images) {
-            piece.sized = piece.sized && image.width && image.height;
-        }
+        piece.markup = markup;
         pieces_.push_back(std::move(piece));
-        return render;
+        fill(pieces_.front());
+        return pictures_;
     }
     // Every piece starts with the page's head (its body's attributes included) and the
     // last one ends with its tail.
     const std::string_view head = text.substr(0, bounds.front());
     const std::string_view tail = text.substr(bounds.back());
-    RenderMarkup all;
     std::size_t begin = 0;
+    std::size_t pictures = 0;
     for (std::size_t k = 0; k < lines; ++k) {
         const int count = int(k + 1 - begin);
+        pictures += found.pictures[k];
         const std::string_view line = text.substr(bounds[k], bounds[k + 1] - bounds[k]);
         const bool lastLine = k + 1 == lines;
         const bool cut = lastLine || count >= kMaxLines ||
@@ -75,17 +75,18 @@ RenderMarkup PagePieces::build(const std::string& markup, Page* owner, QObject* 
         if (lastLine) {
             piece.append(tail);
         }
-        addPiece(std::move(piece), count, lastLine, all, spare);
+        addPiece(std::move(piece), count, pictures, lastLine, spare);
         begin = k + 1;
+        pictures = 0;
     }
     // What was not taken belongs to no page any more.
     if (spare != nullptr) {
         spare->clear();
     }
-    return all;
+    return pictures_;
 }
 
-void PagePieces::addPiece(std::string markup, int lines, bool last, RenderMarkup& all,
+void PagePieces::addPiece(std::string markup, int lines, std::size_t pictures, bool last,
                           Spare* spare) {
     Piece piece;
     if (spare != nullptr) {
@@ -94,23 +95,17 @@ void PagePieces::addPiece(std::string markup, int lines, bool last, RenderMarkup
             spare->pieces.erase(it);
         }
     }
-    RenderMarkup render = prepareMarkup(markup);
-    piece.imageBase = all.images.size();
-    piece.linkBase = all.links.size();
+    piece.imageBase = pictures_;
+    piece.imageCount = pictures;
+    pictures_ += pictures;
     piece.lines = lines;
+    piece.filled = false;
+    piece.links.clear();
     const bool first = pieces_.empty();
-    piece.sized = true;
-    for (MarkupImage& image : render.images) {
-        piece.sized = piece.sized && image.width && image.height;
-        all.images.push_back(std::move(image));
-    }
-    for (std::string& link : render.links) {
-        all.links.push_back(std::move(link));
-    }
     if (piece.doc) {
         piece.doc->page = owner_;
         piece.doc->imageBase = piece.imageBase;
-        piece.doc->linkBase = piece.linkBase;
+        piece.doc->imageCount = piece.imageCount;
         if (piece.doc->textWidth() != width_) {
             piece.size.reset();
         }
@@ -128,10 +123,49 @@ void PagePieces::addPiece(std::string markup, int lines, bool last, RenderMarkup
     } else {
         piece.first = first;
         piece.last = last;
-        piece.html = std::move(render.html);
     }
     piece.markup = std::move(markup);
     pieces_.push_back(std::move(piece));
+}
+
+void PagePieces::fill(Piece& piece) {
+    if (piece.filled) {
+        return;
+    }
+    piece.filled = true;
+    RenderMarkup render = prepareMarkup(piece.markup);
+    if (pieces_.size() == 1) {
+        // A page of one piece is never taken again: its markup is not kept.
+        std::string().swap(piece.markup);
+        render.html = linesAsBlocks(render.html);
+        piece.imageCount = render.images.size();
+        pictures_ = render.images.size();
+    }
+    // The pictures beyond those counted (none, but for markup the blocks read otherwise)
+    // are not the page's: they show the placeholder.
+    render.images.resize(std::min(render.images.size(), piece.imageCount));
+    piece.sized = true;
+    for (const MarkupImage& image : render.images) {
+        piece.sized = piece.sized && image.width && image.height;
+    }
+    piece.links.reserve(render.links.size());
+    for (const std::string& href : render.links) {
+        piece.links.push_back(linkAddress(href));
+    }
+    if (!piece.doc) {
+        piece.html = std::move(render.html);
+    }
+    if (fill_) {
+        fill_(render.images, piece.imageBase);
+    }
+}
+
+void PagePieces::fillPicture(std::size_t index) {
+    auto it = std::upper_bound(pieces_.begin(), pieces_.end(), index,
+                               [](std::size_t i, const Piece& p) { return i < p.imageBase; });
+    if (it != pieces_.begin()) {
+        fill(*(it - 1));
+    }
 }
 
 void PagePieces::applyMargins(Piece& piece) {
@@ -155,13 +189,14 @@ void PagePieces::setTextWidth(qreal width) {
 
 bool PagePieces::layOut(std::size_t index) {
     Piece& piece = pieces_[index];
+    fill(piece);
     if (piece.size) {
         return false;
     }
     if (!piece.doc) {
         piece.doc = std::make_unique<PageDocument>(owner_);
         piece.doc->imageBase = piece.imageBase;
-        piece.doc->linkBase = piece.linkBase;
+        piece.doc->imageCount = piece.imageCount;
         piece.doc->setUndoRedoEnabled(false);
         piece.doc->documentLayout()->registerHandler(QTextFormat::ImageObject, handler_);
         piece.doc->setTextWidth(width_);
@@ -186,32 +221,33 @@ void PagePieces::measure() {
     if (pieces_.empty()) {
         return;
     }
-    // The ends first: the estimate of the rest comes from lines laid out, and the last
-    // piece holds what ends the page, which may be like no other line.
+    // The ends first: the estimate of the rest comes from the first piece's lines, and
+    // the last piece holds what ends the page, which may be like no other line.
     layOut(0);
     layOut(pieces_.size() - 1);
 }
 
 std::vector<qreal> PagePieces::tops() const {
-    // The lines between the ends are the measure of the lines not laid out yet.
-    qreal inner = 0, outer = 0;
-    long long innerLines = 0, outerLines = 0;
+    // The lines laid out are the measure of the others, but for the last piece's: it
+    // holds what ends the page (an empty last line, say), like no other line.
+    qreal laidOut = 0, last = 0;
+    long long laidOutLines = 0, lastLines = 0;
     for (const Piece& piece : pieces_) {
         if (!piece.size) {
             continue;
         }
         const qreal h = piece.size->height() - (piece.first ? piece.topMargin : 0) -
                         (piece.last ? piece.bottomMargin : 0);
-        if (!piece.first && !piece.last) {
-            inner += h;
-            innerLines += piece.lines;
+        if (!piece.last) {
+            laidOut += h;
+            laidOutLines += piece.lines;
         } else {
-            outer += h;
-            outerLines += piece.lines;
+            last += h;
+            lastLines += piece.lines;
         }
     }
-    const qreal perLine = innerLines > 0   ? inner / qreal(innerLines)
-                          : outerLines > 0 ? outer / qreal(outerLines)
+    const qreal perLine = laidOutLines > 0 ? laidOut / qreal(laidOutLines)
+                          : lastLines > 0  ? last / qreal(lastLines)
                                            : 0;
     std::vector<qreal> out;
     out.reserve(pieces_.size() + 1);
@@ -296,7 +332,7 @@ void PagePieces::draw(QPainter* painter, const QAbstractTextDocumentLayout::Pain
     }
 }
 
-PageDocument* PagePieces::at(QPointF pos, QPointF* local) {
+const PagePieces::Piece* PagePieces::at(QPointF pos, QPointF* local) {
     measure();
     if (pieces_.empty()) {
         return nullptr;
@@ -307,7 +343,7 @@ PageDocument* PagePieces::at(QPointF pos, QPointF* local) {
         y = tops();
     }
     *local = pos - QPointF(0, y[i]);
-    return pieces_[i].doc.get();
+    return &pieces_[i];
 }
 
 void PagePieces::contentsChanged() {

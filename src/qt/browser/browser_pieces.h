@@ -32,14 +32,14 @@ struct Page;
 
 // QTextDocument fetches resources itself for what it cannot find (style sheets,
 // background images, and images when no handler of ours is asked): a page never
-// fetches anything, local or remote. The names of a piece's pictures and links count
-// from its own first one: imageBase and linkBase place them among the page's.
+// fetches anything, local or remote. The names of a piece's pictures count from its own
+// first one: imageBase places them among the page's.
 class PageDocument : public QTextDocument {
   public:
     explicit PageDocument(Page* owner) : page(owner) {}
     Page* page;
     std::size_t imageBase = 0;
-    std::size_t linkBase = 0;
+    std::size_t imageCount = 0;
 
   protected:
     QVariant loadResource(int, const QUrl&) override { return {}; }
@@ -54,7 +54,10 @@ class PagePieces {
         std::string html;  // the rendering copy, until the document is made from it
         std::unique_ptr<PageDocument> doc;
         std::size_t imageBase = 0;
-        std::size_t linkBase = 0;
+        std::size_t imageCount = 0;
+        std::vector<std::string> links;  // each link's address
+        // Its pictures and links are read from the markup when the piece is first needed.
+        bool filled = false;
         int lines = 1;
         bool first = true;
         bool last = true;
@@ -77,11 +80,17 @@ class PagePieces {
         qreal shift = 0;
     };
 
-    // Cuts `markup` into pieces and answers its pictures and links in page order (the
-    // rendering copies stay with the pieces). Pieces `spare` holds with the same markup
-    // are taken from it as they are laid out.
-    RenderMarkup build(const std::string& markup, Page* owner, QObject* handler, qreal width,
-                       Spare* spare);
+    // Told the pictures of a piece, from the first of them in the page's order, when
+    // their piece is first needed.
+    using Fill = std::function<void(std::vector<MarkupImage>& images, std::size_t first)>;
+
+    // Cuts `markup` into pieces and answers how many pictures the page has. A page of
+    // one piece has its pictures filled in at once, any other when each piece is first
+    // needed. Pieces `spare` holds with the same markup are taken from it as they are.
+    std::size_t build(const std::string& markup, Page* owner, QObject* handler, qreal width,
+                      Spare* spare, Fill filler);
+    // Fills in the piece holding the page's picture `index`.
+    void fillPicture(std::size_t index);
 
     qreal textWidth() const { return width_; }
     void setTextWidth(qreal width);
@@ -93,8 +102,8 @@ class PagePieces {
     // its own coordinates, before it is drawn.
     void draw(QPainter* painter, const QAbstractTextDocumentLayout::PaintContext& context,
               const std::function<void(const QRectF&)>& entering);
-    // The document under `pos` (page coordinates), laid out, with `pos` in its coordinates.
-    PageDocument* at(QPointF pos, QPointF* local);
+    // The piece under `pos` (page coordinates), laid out, with `pos` in its coordinates.
+    const Piece* at(QPointF pos, QPointF* local);
     // The pictures' sizes changed: what is laid out is laid out afresh when next needed.
     void contentsChanged();
     // The page is let go: its documents wait in `spare` for the next page (a page of one
@@ -106,7 +115,8 @@ class PagePieces {
     static long long imports();
 
   private:
-    void addPiece(std::string markup, int lines, bool last, RenderMarkup& all, Spare* spare);
+    void addPiece(std::string markup, int lines, std::size_t pictures, bool last, Spare* spare);
+    void fill(Piece& piece);
     void measure();
     bool layOut(std::size_t index);
     void applyMargins(Piece& piece);
@@ -114,6 +124,8 @@ class PagePieces {
     std::size_t pieceAt(const std::vector<qreal>& tops, qreal y) const;
 
     std::vector<Piece> pieces_;
+    std::size_t pictures_ = 0;
+    Fill fill_;
     Page* owner_ = nullptr;
     QObject* handler_ = nullptr;
     qreal width_ = 1;

@@ -87,8 +87,10 @@ BrowserWidget::BrowserWidget(browserview::BrowserView& control, QWidget* parent,
     connect(&yieldTimer_, &QTimer::timeout, this, [this] { yieldOver(); });
     connect(&pictures_.jobs(), &PictureJobs::noPictureOnItsWay, this, [this] {
         if (putOff_) {
-            // From the event loop: this runs inside a paint, or a navigation.
-            QTimer::singleShot(0, this, [this] { yieldOver(); });
+            // From the event loop: this runs inside a paint, or a navigation. A timer,
+            // not an event posted at once: the input and the timers waiting since the
+            // picture's paint go before this page, which can be the strip's thousands.
+            QTimer::singleShot(1, Qt::PreciseTimer, this, [this] { yieldOver(); });
         }
     });
     connect(&pictures_.jobs(), &PictureJobs::roomFreed, this, [this] { dispatchDecodes(); });
@@ -262,6 +264,7 @@ browserview::ImageElement* BrowserWidget::image(int index) {
     if (!current_ || index < 0 || index >= static_cast<int>(current_->images.size())) {
         return nullptr;
     }
+    current_->pieces.fillPicture(static_cast<std::size_t>(index));
     image_->size = naturalOrPlaceholder(current_->images[static_cast<std::size_t>(index)]);
     return image_.get();
 }
@@ -303,15 +306,30 @@ std::shared_ptr<Page> BrowserWidget::buildPage(const std::string& markup, bool n
             }
         }
     }
+    page->known = std::move(known);
+    Page* raw = page.get();
+    const std::size_t pictures =
+        page->pieces.build(markup, raw, handler_, std::max(1, viewport()->width()), &spare_,
+                           [this, raw](std::vector<MarkupImage>& images, std::size_t first) {
+                               fillPictures(*raw, images, first);
+                           });
+    page->images.resize(std::max(page->images.size(), pictures));
+    if (page->pieces.count() == 1) {
+        page->known.clear();  // every picture is filled in already
+    }
+    return page;
+}
+
+void BrowserWidget::fillPictures(Page& page, std::vector<MarkupImage>& images, std::size_t first) {
+    if (page.images.size() < first + images.size()) {
+        page.images.resize(first + images.size());
+    }
     QHash<QByteArray, std::shared_ptr<SourceInfo>> fresh;
-    RenderMarkup render =
-        page->pieces.build(markup, page.get(), handler_, std::max(1, viewport()->width()), &spare_);
-    page->images.reserve(render.images.size());
-    for (MarkupImage& m : render.images) {
+    for (std::size_t k = 0; k < images.size(); ++k) {
         PageImage image;
-        if (std::optional<std::string> path = localPathOfSource(m.source)) {
+        if (std::optional<std::string> path = localPathOfSource(images[k].source)) {
             QByteArray key = QByteArray::fromStdString(*path);
-            std::shared_ptr<SourceInfo> info = known.value(key);
+            std::shared_ptr<SourceInfo> info = page.known.value(key);
             if (!info) {
                 info = fresh.value(key);
             }
@@ -321,19 +339,13 @@ std::shared_ptr<Page> BrowserWidget::buildPage(const std::string& markup, bool n
             }
             image.info = std::move(info);
         }
-        image.markup = std::move(m);
-        page->images.push_back(std::move(image));
-    }
-    for (const std::string& href : render.links) {
-        page->links.push_back(linkAddress(href));
-    }
-    // Headers the layout needs are asked for before it asks.
-    for (PageImage& image : page->images) {
+        image.markup = std::move(images[k]);
+        // Headers the layout needs are asked for before it asks.
         if (image.info && !image.sized()) {
             readHeader(image.info);
         }
+        page.images[first + k] = std::move(image);
     }
-    return page;
 }
 
 void BrowserWidget::setPage(const std::string& markup, bool navigated) {

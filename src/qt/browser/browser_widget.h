@@ -29,6 +29,7 @@ namespace qtui {
 class BrowserWidget;
 struct Page;
 struct PageImage;
+struct MarkupImage;
 struct SourceInfo;
 
 // Sizes and draws the pictures of a page in place of QTextDocument's own image
@@ -162,6 +163,7 @@ class BrowserWidget : public QAbstractScrollArea,
     void setPictureOnItsWay(bool on);
     PictureJobs::Priority priority() const;
     std::shared_ptr<Page> buildPage(const std::string& markup, bool navigated);
+    void fillPictures(Page& page, std::vector<MarkupImage>& images, std::size_t first);
     void layoutPages();
     void updateScrollBars();
     void layOutNear(Page& page, QSize size);

@@ -15,24 +15,60 @@ namespace {
 const std::string kBlockOpen = "<div>";
 const std::string kBlockClose = "</div>";
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+// A tag's name in lower case, read without an allocation: pages hold tens of thousands of
+// tags. A name longer than any this pass knows reads as one it does not know.
+class TagName {
+  public:
+    explicit TagName(std::string_view s) : size_(s.size() < sizeof chars_ ? s.size() : 0) {
+        for (std::size_t k = 0; k < size_; ++k) {
+            const char c = s[k];
+            chars_[k] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        if (size_ == 0 && !s.empty()) {
+            chars_[0] = '#';
+            size_ = 1;
+        }
     }
-    return out;
+    std::string_view view() const { return {chars_, size_}; }
+
+  private:
+    char chars_[16] = {};
+    std::size_t size_;
+};
+
+bool isOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
+    // Names of a few letters: compared in place, not by a call per candidate.
+    for (std::string_view candidate : names) {
+        if (candidate.size() != name.size()) {
+            continue;
+        }
+        std::size_t k = 0;
+        while (k < name.size() && name[k] == candidate[k]) {
+            ++k;
+        }
+        if (k == name.size()) {
+            return true;
+        }
+    }
+    return false;
 }
 
-bool isOneOf(const std::string& name, std::initializer_list<std::string_view> names) {
-    return std::find(names.begin(), names.end(), name) != names.end();
+bool opensComment(const std::string& m, std::size_t at) {
+    return at + 3 < m.size() && m[at] == '<' && m[at + 1] == '!' && m[at + 2] == '-' &&
+           m[at + 3] == '-';
 }
 
-bool isVoid(const std::string& name) {
+// Letters and digits of ASCII, as the markup's names are read everywhere.
+bool isNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool isVoid(std::string_view name) {
     return isOneOf(name, {"br", "img", "hr", "input", "meta", "link", "wbr", "col", "area", "base",
                           "param", "source"});
 }
 
-bool isBlock(const std::string& name) {
+bool isBlock(std::string_view name) {
     return isOneOf(name,
                    {"p",  "div",   "center",     "h1",  "h2", "h3", "h4", "h5", "h6", "ul", "ol",
                     "li", "table", "blockquote", "pre", "hr", "dl", "dt", "dd", "tr", "td", "th"});
@@ -47,7 +83,7 @@ std::pair<std::size_t, std::size_t> bodyRange(const std::string& html) {
     bool opened = false;
     std::size_t i = html.find('<');
     while (i != std::string::npos) {
-        if (html.compare(i, 4, "<!--") == 0) {
+        if (opensComment(html, i)) {
             const std::size_t close = html.find("-->", i + 4);
             i = close == std::string::npos ? close : html.find('<', close + 3);
             continue;
@@ -58,7 +94,7 @@ std::pair<std::size_t, std::size_t> bodyRange(const std::string& html) {
             ++j;
         }
         const std::size_t nameStart = j;
-        while (j < html.size() && std::isalnum(static_cast<unsigned char>(html[j])) != 0) {
+        while (j < html.size() && isNameChar(html[j])) {
             ++j;
         }
         const std::size_t close = j == nameStart ? std::string::npos : tagEnd(html, j);
@@ -66,7 +102,7 @@ std::pair<std::size_t, std::size_t> bodyRange(const std::string& html) {
             i = html.find('<', i + 1);
             continue;
         }
-        if (lower(std::string_view(html).substr(nameStart, j - nameStart)) == "body") {
+        if (TagName(std::string_view(html).substr(nameStart, j - nameStart)).view() == "body") {
             if (!closing && !opened) {
                 opened = true;
                 start = close + 1;
@@ -83,23 +119,25 @@ std::pair<std::size_t, std::size_t> bodyRange(const std::string& html) {
 
 }  // namespace
 
-std::string linesAsBlocks(const std::string& html, std::vector<std::size_t>* bounds) {
+std::string linesAsBlocks(const std::string& html, LineBlocks* blocks) {
+    std::vector<std::size_t>* bounds = blocks != nullptr ? &blocks->bounds : nullptr;
+    std::size_t pictures = 0;
     const auto [start, end] = bodyRange(html);
     std::string out;
     out.reserve(html.size() + html.size() / 4 + 64);
     // The head as it is, but for a "<" that starts no tag (see below).
     for (std::size_t k = 0; k < start; ++k) {
         std::size_t j = k + 1;
-        while (html[k] == '<' && j < html.size() &&
-               (html[j] == '/' || std::isalnum(static_cast<unsigned char>(html[j])) != 0)) {
+        while (html[k] == '<' && j < html.size() && (html[j] == '/' || isNameChar(html[j]))) {
             ++j;
         }
         const bool lone = html[k] == '<' && html.compare(k, 4, "<!--") != 0 &&
                           (j == k + 1 || tagEnd(html, j) == std::string::npos);
         out += lone ? std::string("&lt;") : std::string(1, html[k]);
     }
-    if (bounds != nullptr) {
-        bounds->assign(1, out.size());
+    if (blocks != nullptr) {
+        *blocks = {};
+        bounds->push_back(out.size());
     }
     out += kBlockOpen;
     int depth = 0;
@@ -114,7 +152,7 @@ std::string linesAsBlocks(const std::string& html, std::vector<std::size_t>* bou
             i = next;
             continue;
         }
-        if (html.compare(i, 4, "<!--") == 0) {
+        if (opensComment(html, i)) {
             const std::size_t close = html.find("-->", i + 4);
             const std::size_t stop = close == std::string::npos ? end : std::min(close + 3, end);
             out.append(html, i, stop - i);
@@ -127,7 +165,7 @@ std::string linesAsBlocks(const std::string& html, std::vector<std::size_t>* bou
             ++j;
         }
         const std::size_t nameStart = j;
-        while (j < end && std::isalnum(static_cast<unsigned char>(html[j])) != 0) {
+        while (j < end && isNameChar(html[j])) {
             ++j;
         }
         const std::size_t close = j == nameStart ? std::string::npos : tagEnd(html, j);
@@ -138,11 +176,12 @@ std::string linesAsBlocks(const std::string& html, std::vector<std::size_t>* bou
             ++i;
             continue;
         }
-        const std::string name = lower(std::string_view(html).substr(nameStart, j - nameStart));
+        const TagName tag(std::string_view(html).substr(nameStart, j - nameStart));
+        const std::string_view name = tag.view();
         const bool selfClosing = html[close - 1] == '/';
         if (isBlock(name)) {
-            if (bounds != nullptr) {
-                bounds->clear();
+            if (blocks != nullptr) {
+                *blocks = {};
             }
             return html;  // not a flat page: laid out as it is
         }
@@ -154,9 +193,11 @@ std::string linesAsBlocks(const std::string& html, std::vector<std::size_t>* bou
                 linkOpen = false;
             }
             out += kBlockClose;
-            if (bounds != nullptr) {
+            if (blocks != nullptr) {
                 bounds->push_back(out.size());
+                blocks->pictures.push_back(pictures);
             }
+            pictures = 0;
             out += kBlockOpen;
             linePictured = false;
             splitAny = true;
@@ -177,13 +218,14 @@ std::string linesAsBlocks(const std::string& html, std::vector<std::size_t>* bou
         }
         if (name == "img") {
             linePictured = true;
+            pictures += closing ? 0 : 1;
         }
         out.append(html, i, close + 1 - i);
         i = close + 1;
     }
     if (!splitAny) {
-        if (bounds != nullptr) {
-            bounds->clear();
+        if (blocks != nullptr) {
+            *blocks = {};
         }
         return html;
     }
@@ -191,8 +233,9 @@ std::string linesAsBlocks(const std::string& html, std::vector<std::size_t>* bou
         out += "</a>";
     }
     out += kBlockClose;
-    if (bounds != nullptr) {
+    if (blocks != nullptr) {
         bounds->push_back(out.size());
+        blocks->pictures.push_back(pictures);
     }
     out.append(html, end, std::string::npos);
     return out;
@@ -209,7 +252,7 @@ bool headShowsNothing(const std::string& head) {
             ++i;
             continue;
         }
-        if (head.compare(i, 4, "<!--") == 0) {
+        if (opensComment(head, i)) {
             const std::size_t close = head.find("-->", i + 4);
             if (close == std::string::npos) {
                 return false;
@@ -223,14 +266,15 @@ bool headShowsNothing(const std::string& head) {
             ++j;
         }
         const std::size_t nameStart = j;
-        while (j < head.size() && std::isalnum(static_cast<unsigned char>(head[j])) != 0) {
+        while (j < head.size() && isNameChar(head[j])) {
             ++j;
         }
         const std::size_t close = j == nameStart ? std::string::npos : tagEnd(head, j);
         if (close == std::string::npos) {
             return false;
         }
-        const std::string name = lower(std::string_view(head).substr(nameStart, j - nameStart));
+        const TagName tag(std::string_view(head).substr(nameStart, j - nameStart));
+        const std::string_view name = tag.view();
         if (!isOneOf(name, {"html", "head", "title", "meta", "body"})) {
             return false;
         }
