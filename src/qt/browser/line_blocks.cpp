@@ -74,6 +74,35 @@ bool isBlock(std::string_view name) {
                     "li", "table", "blockquote", "pre", "hr", "dl", "dt", "dd", "tr", "td", "th"});
 }
 
+// The tag starting at the "<" at `at`, read no further than `limit`; close is npos when
+// that "<" starts no tag.
+struct Tag {
+    bool closing = false;
+    std::size_t nameStart = 0;
+    std::size_t nameEnd = 0;
+    std::size_t close = std::string::npos;
+};
+
+Tag readTag(const std::string& m, std::size_t at, std::size_t limit) {
+    Tag tag;
+    std::size_t j = at + 1;
+    tag.closing = j < limit && m[j] == '/';
+    if (tag.closing) {
+        ++j;
+    }
+    tag.nameStart = j;
+    while (j < limit && isNameChar(m[j])) {
+        ++j;
+    }
+    tag.nameEnd = j;
+    tag.close = j == tag.nameStart ? std::string::npos : tagEnd(m, j);
+    return tag;
+}
+
+TagName nameOf(const std::string& m, const Tag& tag) {
+    return TagName(std::string_view(m).substr(tag.nameStart, tag.nameEnd - tag.nameStart));
+}
+
 // Where the body's content starts and ends; the whole text when there is no BODY tag.
 std::pair<std::size_t, std::size_t> bodyRange(const std::string& html) {
     // Found as tags, read as every pass reads them: a "<body" inside a quoted value or a
@@ -88,21 +117,14 @@ std::pair<std::size_t, std::size_t> bodyRange(const std::string& html) {
             i = close == std::string::npos ? close : html.find('<', close + 3);
             continue;
         }
-        std::size_t j = i + 1;
-        const bool closing = j < html.size() && html[j] == '/';
-        if (closing) {
-            ++j;
-        }
-        const std::size_t nameStart = j;
-        while (j < html.size() && isNameChar(html[j])) {
-            ++j;
-        }
-        const std::size_t close = j == nameStart ? std::string::npos : tagEnd(html, j);
+        const Tag tag = readTag(html, i, html.size());
+        const std::size_t close = tag.close;
         if (close == std::string::npos) {
             i = html.find('<', i + 1);
             continue;
         }
-        if (TagName(std::string_view(html).substr(nameStart, j - nameStart)).view() == "body") {
+        if (nameOf(html, tag).view() == "body") {
+            const bool closing = tag.closing;
             if (!closing && !opened) {
                 opened = true;
                 start = close + 1;
@@ -159,16 +181,9 @@ std::string linesAsBlocks(const std::string& html, LineBlocks* blocks) {
             i = stop;
             continue;
         }
-        std::size_t j = i + 1;
-        const bool closing = j < end && html[j] == '/';
-        if (closing) {
-            ++j;
-        }
-        const std::size_t nameStart = j;
-        while (j < end && isNameChar(html[j])) {
-            ++j;
-        }
-        const std::size_t close = j == nameStart ? std::string::npos : tagEnd(html, j);
+        const Tag read = readTag(html, i, end);
+        const bool closing = read.closing;
+        const std::size_t close = read.close;
         if (close == std::string::npos || close >= end) {
             // A "<" that starts no tag is text, and stays text whatever the blocks
             // add after it: left bare, the next block's markup would close it into a tag.
@@ -176,7 +191,7 @@ std::string linesAsBlocks(const std::string& html, LineBlocks* blocks) {
             ++i;
             continue;
         }
-        const TagName tag(std::string_view(html).substr(nameStart, j - nameStart));
+        const TagName tag = nameOf(html, read);
         const std::string_view name = tag.view();
         const bool selfClosing = html[close - 1] == '/';
         if (isBlock(name)) {
@@ -260,28 +275,19 @@ bool headShowsNothing(const std::string& head) {
             i = close + 3;
             continue;
         }
-        std::size_t j = i + 1;
-        const bool closing = j < head.size() && head[j] == '/';
-        if (closing) {
-            ++j;
-        }
-        const std::size_t nameStart = j;
-        while (j < head.size() && isNameChar(head[j])) {
-            ++j;
-        }
-        const std::size_t close = j == nameStart ? std::string::npos : tagEnd(head, j);
-        if (close == std::string::npos) {
+        const Tag read = readTag(head, i, head.size());
+        if (read.close == std::string::npos) {
             return false;
         }
-        const TagName tag(std::string_view(head).substr(nameStart, j - nameStart));
+        const TagName tag = nameOf(head, read);
         const std::string_view name = tag.view();
         if (!isOneOf(name, {"html", "head", "title", "meta", "body"})) {
             return false;
         }
         if (name == "title") {
-            inTitle = !closing;
+            inTitle = !read.closing;
         }
-        i = close + 1;
+        i = read.close + 1;
     }
     return !inTitle;
 }
