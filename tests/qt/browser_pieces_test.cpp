@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QAbstractTextDocumentLayout>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
 #include <algorithm>
@@ -206,6 +207,47 @@ TEST_F(BrowserPiecesTest, APageWrittenAgainWithALineLessShowsWhatAFreshOneShows)
         ASSERT_TRUE(waitUntil([&] { return freshView.settled(); }, 20000));
         EXPECT_EQ(fresh->grab().toImage().convertToFormat(QImage::Format_RGB32), edit);
     }
+}
+
+TEST_F(BrowserPiecesTest, LinesTallerThanEstimatedNeverMoveWhatIsOnScreen) {
+    // Short lines first, so the lines not laid out yet are estimated too short; each
+    // picture a colour of its own, so a shot tells where the view is.
+    std::vector<std::string> paths;
+    std::string page = "<HTML><BODY>";
+    for (int i = 0; i < 400; ++i) {
+        const QColor colour = QColor::fromHsv((i * 37) % 360, 200, 120 + (i * 13) % 120);
+        paths.push_back(writeJpeg(QString("c%1.jpg").arg(i), {8, 8}, colour));
+        page += "<br><IMG src=\"" + paths.back() +
+                "\" WIDTH=50 HEIGHT=" + std::to_string(i < 40 ? 10 : 60) + "><br>";
+    }
+    page += "</BODY></HTML>";
+    // The view in the middle has the screen above it laid out already, and a scroll up
+    // by almost a screen shows it; the next one brings in pieces not laid out yet.
+    doc().activeElement().setInnerHTML(page);
+    doc().scrollTo(0, static_cast<int>(doc().bodyScrollHeight() / 2));
+    settledShot();
+    const int height = view().viewport()->height();
+    auto upByAlmostAScreen = [&] {
+        doc().scrollTo(0, view().verticalScrollBar()->value() - (height - 100));
+        settledShot();
+        return view().viewport()->grab().toImage();
+    };
+    // At each step the top 100 pixels of the screen before are the bottom 100 of the new
+    // one, also when the lines above were laid out on the way, taller than estimated.
+    QImage before = upByAlmostAScreen();
+    bool laidOut = false;
+    for (int step = 0; step < 20 && !laidOut; ++step) {
+        SCOPED_TRACE(step);
+        const long long imports = qtui::PagePieces::imports();
+        const QImage after = upByAlmostAScreen();
+        laidOut = qtui::PagePieces::imports() > imports;
+        EXPECT_EQ(after.copy(0, height - 100, 80, 100), before.copy(0, 0, 80, 100));
+        before = after;
+    }
+    EXPECT_TRUE(laidOut) << "no piece was laid out on the way";
+    // Once every line is laid out, the page is as tall as one document.
+    scrollThroughAll();
+    EXPECT_EQ(doc().bodyScrollHeight(), oneDocumentHeight(page, view().viewport()->width()));
 }
 
 TEST_F(BrowserPiecesTest, PagesThatAreNotFlatOrShortStayOneDocument) {

@@ -5,6 +5,7 @@
 #include <QTextFrameFormat>
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <string_view>
 
 #include "qt/browser/line_blocks.h"
@@ -107,18 +108,18 @@ void PagePieces::addPiece(std::string markup, int lines, std::size_t pictures, b
         piece.doc->imageBase = piece.imageBase;
         piece.doc->imageCount = piece.imageCount;
         if (piece.doc->textWidth() != width_) {
-            piece.size.reset();
+            piece.stale = true;
         }
         if (piece.first != first || piece.last != last) {
             piece.first = first;
             piece.last = last;
             applyMargins(piece);
-            piece.size.reset();
+            piece.stale = true;
         }
         if (!piece.sized) {
             // Its pictures' sizes come from this page's headers, which may have changed.
             piece.doc->markContentsDirty(0, piece.doc->characterCount());
-            piece.size.reset();
+            piece.stale = true;
         }
     } else {
         piece.first = first;
@@ -183,14 +184,14 @@ void PagePieces::setTextWidth(qreal width) {
     }
     width_ = width;
     for (Piece& piece : pieces_) {
-        piece.size.reset();  // laid out again at the new width when next needed
+        piece.stale = true;  // laid out again at the new width when next needed
     }
 }
 
 bool PagePieces::layOut(std::size_t index) {
     Piece& piece = pieces_[index];
     fill(piece);
-    if (piece.size) {
+    if (piece.size && !piece.stale) {
         return false;
     }
     if (!piece.doc) {
@@ -214,6 +215,7 @@ bool PagePieces::layOut(std::size_t index) {
         piece.doc->setTextWidth(width_);
     }
     piece.size = piece.doc->documentLayout()->documentSize();
+    piece.stale = false;
     return true;
 }
 
@@ -249,6 +251,9 @@ std::vector<qreal> PagePieces::tops() const {
     const qreal perLine = laidOutLines > 0 ? laidOut / qreal(laidOutLines)
                           : lastLines > 0  ? last / qreal(lastLines)
                                            : 0;
+    // Each piece starts on a whole pixel: its pictures are drawn sharp, and a piece
+    // above whose height becomes known moves the one in view by whole pixels. The end
+    // is where the last piece really ends.
     std::vector<qreal> out;
     out.reserve(pieces_.size() + 1);
     qreal y = 0;
@@ -257,8 +262,9 @@ std::vector<qreal> PagePieces::tops() const {
         y += piece.size ? piece.size->height()
                         : piece.lines * perLine + (piece.first ? kDocumentMargin : 0) +
                               (piece.last ? kDocumentMargin : 0);
-        out.push_back(y);
+        out.push_back(std::round(y));
     }
+    out.back() = y;
     return out;
 }
 
@@ -290,11 +296,13 @@ PagePieces::Settled PagePieces::layOutAround(const QRectF& visible) {
     std::vector<qreal> y = tops();
     const std::size_t anchor = pieceAt(y, visible.top());
     const qreal anchorTop = y[anchor];
-    // A screen above and below: scrolling by a page finds its lines laid out.
-    const qreal from = visible.top() - visible.height();
-    const qreal to = visible.bottom() + visible.height();
-    // Each piece laid out corrects the estimate of the others; a few rounds settle it.
+    // Each piece laid out corrects the estimate of the others, the piece at the top of
+    // the view moves with them and the part in view with it; a few rounds settle it.
     for (int round = 0; round < 4; ++round) {
+        const qreal top = visible.top() + (y[anchor] - anchorTop);
+        // A screen above and below: scrolling by a page finds its lines laid out.
+        const qreal from = top - visible.height();
+        const qreal to = top + 2 * visible.height();
         bool any = false;
         for (std::size_t i = pieceAt(y, from); i < pieces_.size() && y[i] <= to; ++i) {
             any = layOut(i) || any;
@@ -351,7 +359,7 @@ void PagePieces::contentsChanged() {
         if (piece.doc) {
             // The layout asks the handler for the sizes again.
             piece.doc->markContentsDirty(0, piece.doc->characterCount());
-            piece.size.reset();
+            piece.stale = true;
         }
     }
 }

@@ -65,7 +65,10 @@ class PagePieces {
         // The document's own margins above and below, kept only at the page's ends.
         qreal topMargin = 0;
         qreal bottomMargin = 0;
-        std::optional<QSizeF> size;  // as laid out at the page's width; unknown until then
+        // As laid out; unknown until then. A stale one (the width or the pictures changed)
+        // is laid out again when next needed, and is the best estimate until then.
+        std::optional<QSizeF> size;
+        bool stale = false;
     };
     // The pieces of pages let go, kept for the next page the program writes.
     struct Spare {

@@ -132,16 +132,22 @@ void BrowserWidget::letGo(std::shared_ptr<Page> page) {
     }
 }
 
-void BrowserWidget::layOutNear(Page& page, QSize size) {
+void BrowserWidget::layOutNear(Page& page, QSize size, bool painting) {
     const PagePieces::Settled settled =
         page.pieces.layOutAround(QRectF(QPointF(page.scroll), QSizeF(size)));
     if (!settled.changed) {
         return;
     }
     // What is on screen stays where it is while the lines above it get their real
-    // heights; the scroll bars follow from the event loop, not from inside a paint.
+    // heights. The scroll bars follow at once, or from the event loop when this is a
+    // paint, which must not change the view's geometry.
     page.scroll.ry() = std::max(0, page.scroll.y() + int(std::lround(settled.shift)));
-    if (&page == current_.get() && !scrollBarsScheduled_) {
+    if (&page != current_.get()) {
+        return;
+    }
+    if (!painting) {
+        updateScrollBars();
+    } else if (!scrollBarsScheduled_) {
         scrollBarsScheduled_ = true;
         QTimer::singleShot(0, this, [this] {
             scrollBarsScheduled_ = false;
@@ -429,7 +435,7 @@ bool BrowserWidget::probe(Page& page, bool request, Ahead* ahead, QSize viewport
     // pictures a real paint would draw, which tells what is missing.
     Probe state{&page, request, true, ahead};
     const QSize size = viewportSize.isEmpty() ? viewport()->size() : viewportSize;
-    layOutNear(page, size);
+    layOutNear(page, size, false);
     probe_ = &state;
     {
         QImage device(4, 4, QImage::Format_ARGB32_Premultiplied);
@@ -501,7 +507,7 @@ void BrowserWidget::paintEvent(QPaintEvent* event) {
         return;
     }
     paintMissed_ = false;
-    layOutNear(*shown_, viewport()->size());
+    layOutNear(*shown_, viewport()->size(), true);
     painter.translate(-shown_->scroll);
     QAbstractTextDocumentLayout::PaintContext context;
     // The whole view, whatever part is repainted: what is drawn is what the page holds.
@@ -568,6 +574,11 @@ void BrowserWidget::scrollContentsBy(int, int) {
         return;
     }
     current_->scroll = QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    // The lines coming into view are laid out now, not in the paint: the scroll bars
+    // take the heights they find before anyone moves them again.
+    if (!layingOut_ && inView()) {
+        layOutNear(*current_, viewport()->size(), false);
+    }
     if (current_ == shown_) {
         refresh();
     } else {

@@ -166,7 +166,7 @@ class BrowserWidget : public QAbstractScrollArea,
     void fillPictures(Page& page, std::vector<MarkupImage>& images, std::size_t first);
     void layoutPages();
     void updateScrollBars();
-    void layOutNear(Page& page, QSize size);
+    void layOutNear(Page& page, QSize size, bool painting);
     void letGo(std::shared_ptr<Page> page);
     bool probe(Page& page, bool request, Ahead* ahead = nullptr, QSize viewport = {});
     void scheduleProbe();
