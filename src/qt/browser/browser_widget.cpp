@@ -90,7 +90,12 @@ BrowserWidget::BrowserWidget(browserview::BrowserView& control, QWidget* parent,
             // From the event loop: this runs inside a paint, or a navigation. A timer,
             // not an event posted at once: the input and the timers waiting since the
             // picture's paint go before this page, which can be the strip's thousands.
-            QTimer::singleShot(1, Qt::PreciseTimer, this, [this] { yieldOver(); });
+            // Another picture may be on its way by then, and goes first too.
+            QTimer::singleShot(1, Qt::PreciseTimer, this, [this] {
+                if (!pictures_.jobs().picturesOnTheirWay()) {
+                    yieldOver();
+                }
+            });
         }
     });
     connect(&pictures_.jobs(), &PictureJobs::roomFreed, this, [this] { dispatchDecodes(); });

@@ -51,15 +51,16 @@ class ImageObjectHandler : public QObject, public QTextObjectInterface {
 
 // The real browser view: the engine and the document of one BrowserView control.
 //
-// The page is the markup last written, kept as text. What is painted is a QTextDocument
-// made from a rendering copy of it; when a new page would show pictures not decoded yet,
-// the page on screen stays until they are ready (or until a short hold runs out), so
-// stepping through pictures never flashes an empty view. The document interface always
-// answers for the newest page.
+// The page is the markup last written, kept as text. What is painted is made from a
+// rendering copy of it, laid out in pieces of lines (browser_pieces.*); when a new page
+// would show pictures not decoded yet, the page on screen stays until they are ready (or
+// until a short hold runs out), so stepping through pictures never flashes an empty view.
+// The document interface always answers for the newest page.
 //
 // Nothing here touches a file: headers and pixels are read through the picture pipeline
 // the view is given (picture_pipeline.h), and their answers come back through the event
-// loop. Its parts, each in a file of its own: the page structures (browser_page.*), the
+// loop. Its parts, each in a file of its own: the page structures (browser_page.*) and
+// their layout (browser_pieces.*), the
 // drawing of pictures (browser_drawing.cpp), the decode requests (browser_decodes.cpp),
 // the pictures ahead (browser_ahead.cpp, carrying out what the planner of
 // picture_ahead.h says), the mouse (browser_input.cpp) and the
