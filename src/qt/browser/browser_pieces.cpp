@@ -286,7 +286,7 @@ QSizeF PagePieces::size() {
     return QSizeF(width, y.back());
 }
 
-PagePieces::Settled PagePieces::layOutAround(const QRectF& visible) {
+PagePieces::Settled PagePieces::layOutAround(const QRectF& visible, qreal margin) {
     Settled settled;
     measure();
     if (pieces_.size() == 1) {
@@ -300,9 +300,8 @@ PagePieces::Settled PagePieces::layOutAround(const QRectF& visible) {
     // the view moves with them and the part in view with it; a few rounds settle it.
     for (int round = 0; round < 4; ++round) {
         const qreal top = visible.top() + (y[anchor] - anchorTop);
-        // A screen above and below: scrolling by a page finds its lines laid out.
-        const qreal from = top - visible.height();
-        const qreal to = top + 2 * visible.height();
+        const qreal from = top - margin;
+        const qreal to = top + visible.height() + margin;
         bool any = false;
         for (std::size_t i = pieceAt(y, from); i < pieces_.size() && y[i] <= to; ++i) {
             any = layOut(i) || any;

@@ -99,8 +99,8 @@ class PagePieces {
     void setTextWidth(qreal width);
     // The page's size: the pieces laid out as they are, the others estimated.
     QSizeF size();
-    // Lays out the pieces within a screen of `visible` (in the page's coordinates).
-    Settled layOutAround(const QRectF& visible);
+    // Lays out the pieces within `margin` of `visible` (in the page's coordinates).
+    Settled layOutAround(const QRectF& visible, qreal margin);
     // Draws the pieces the clip crosses; `entering` is told the part of each in view, in
     // its own coordinates, before it is drawn.
     void draw(QPainter* painter, const QAbstractTextDocumentLayout::PaintContext& context,

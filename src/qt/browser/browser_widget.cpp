@@ -137,9 +137,20 @@ void BrowserWidget::letGo(std::shared_ptr<Page> page) {
     }
 }
 
-void BrowserWidget::layOutNear(Page& page, QSize size, bool painting) {
-    const PagePieces::Settled settled =
-        page.pieces.layOutAround(QRectF(QPointF(page.scroll), QSizeF(size)));
+void BrowserWidget::layOutNear(Page& page, QSize size, bool painting, bool ahead) {
+    // What is in view now; a screen above and below it from the event loop, so that
+    // scrolling by a page finds its lines laid out, but showing the page waits for none.
+    const PagePieces::Settled settled = page.pieces.layOutAround(
+        QRectF(QPointF(page.scroll), QSizeF(size)), ahead ? size.height() : 0);
+    if (!ahead && page.pieces.count() > 1 && &page == current_.get() && !aheadLayoutScheduled_) {
+        aheadLayoutScheduled_ = true;
+        QTimer::singleShot(1, Qt::PreciseTimer, this, [this] {
+            aheadLayoutScheduled_ = false;
+            if (current_ && inView()) {
+                layOutNear(*current_, viewport()->size(), false, true);
+            }
+        });
+    }
     if (!settled.changed) {
         return;
     }
@@ -152,6 +163,9 @@ void BrowserWidget::layOutNear(Page& page, QSize size, bool painting) {
     }
     if (!painting) {
         updateScrollBars();
+        if (ahead && current_ == shown_) {
+            refresh();
+        }
     } else if (!scrollBarsScheduled_) {
         scrollBarsScheduled_ = true;
         QTimer::singleShot(0, this, [this] {
@@ -440,7 +454,7 @@ bool BrowserWidget::probe(Page& page, bool request, Ahead* ahead, QSize viewport
     // pictures a real paint would draw, which tells what is missing.
     Probe state{&page, request, true, ahead};
     const QSize size = viewportSize.isEmpty() ? viewport()->size() : viewportSize;
-    layOutNear(page, size, false);
+    layOutNear(page, size, false, false);
     probe_ = &state;
     {
         QImage device(4, 4, QImage::Format_ARGB32_Premultiplied);
@@ -512,7 +526,7 @@ void BrowserWidget::paintEvent(QPaintEvent* event) {
         return;
     }
     paintMissed_ = false;
-    layOutNear(*shown_, viewport()->size(), true);
+    layOutNear(*shown_, viewport()->size(), true, false);
     painter.translate(-shown_->scroll);
     QAbstractTextDocumentLayout::PaintContext context;
     // The whole view, whatever part is repainted: what is drawn is what the page holds.
@@ -582,7 +596,7 @@ void BrowserWidget::scrollContentsBy(int, int) {
     // The lines coming into view are laid out now, not in the paint: the scroll bars
     // take the heights they find before anyone moves them again.
     if (!layingOut_ && inView()) {
-        layOutNear(*current_, viewport()->size(), false);
+        layOutNear(*current_, viewport()->size(), false, false);
     }
     if (current_ == shown_) {
         refresh();

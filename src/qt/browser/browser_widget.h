@@ -167,7 +167,7 @@ class BrowserWidget : public QAbstractScrollArea,
     void fillPictures(Page& page, std::vector<MarkupImage>& images, std::size_t first);
     void layoutPages();
     void updateScrollBars();
-    void layOutNear(Page& page, QSize size, bool painting);
+    void layOutNear(Page& page, QSize size, bool painting, bool ahead);
     void letGo(std::shared_ptr<Page> page);
     bool probe(Page& page, bool request, Ahead* ahead = nullptr, QSize viewport = {});
     void scheduleProbe();
@@ -224,6 +224,7 @@ class BrowserWidget : public QAbstractScrollArea,
     std::shared_ptr<Page> shown_;    // the page painted
     PagePieces::Spare spare_;        // the pieces of the last large page let go
     bool scrollBarsScheduled_ = false;
+    bool aheadLayoutScheduled_ = false;
     QTimer holdTimer_;
     bool probeScheduled_ = false;
     bool layingOut_ = false;
