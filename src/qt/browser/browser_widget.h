@@ -60,7 +60,7 @@ class ImageObjectHandler : public QObject, public QTextObjectInterface {
 // Nothing here touches a file: headers and pixels are read through the picture pipeline
 // the view is given (picture_pipeline.h), and their answers come back through the event
 // loop. Its parts, each in a file of its own: the page structures (browser_page.*) and
-// their layout (browser_pieces.*), the
+// their layout (browser_pieces.*, browser_layout.cpp), the
 // drawing of pictures (browser_drawing.cpp), the decode requests (browser_decodes.cpp),
 // the pictures ahead (browser_ahead.cpp, carrying out what the planner of
 // picture_ahead.h says), the mouse (browser_input.cpp) and the
