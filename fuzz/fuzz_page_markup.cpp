@@ -1,6 +1,7 @@
 // The page markup: one tag scanner, the rendering copy with its tables of pictures and
-// links, and the blocks a flat page is cut into. Every picture named gets its entry in
-// the rendering copy, no local path holds a NUL, and a tag ends at a ">" outside quotes.
+// links, and the blocks a flat page is cut into, each read alone as the pieces of a long
+// page read it. Every picture named gets its entry in the rendering copy, no local path
+// holds a NUL, and a tag ends at a ">" outside quotes.
 
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +39,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string blocks = qtui::linesAsBlocks(out.html);
     FUZZ_CHECK(qtui::prepareMarkup(blocks).images.size() ==
                qtui::prepareMarkup(out.html).images.size());
+
+    // The blocks of the page itself, as a long page is cut into pieces: each block is read
+    // alone after the page's head, with the pictures counted for it, and together they
+    // hold the page's pictures.
+    qtui::LineBlocks found;
+    const std::string cut = qtui::linesAsBlocks(markup, &found);
+    if (!found.bounds.empty()) {
+        FUZZ_CHECK(found.pictures.size() + 1 == found.bounds.size());
+        FUZZ_CHECK(found.bounds.back() <= cut.size());
+        const std::string head = cut.substr(0, found.bounds.front());
+        std::size_t pictures = 0;
+        for (std::size_t k = 0; k + 1 < found.bounds.size(); ++k) {
+            FUZZ_CHECK(found.bounds[k] <= found.bounds[k + 1]);
+            const std::string block =
+                cut.substr(found.bounds[k], found.bounds[k + 1] - found.bounds[k]);
+            FUZZ_CHECK(block.rfind("<div>", 0) == 0);
+            if (qtui::headShowsNothing(head)) {
+                FUZZ_CHECK(qtui::prepareMarkup(head + block).images.size() == found.pictures[k]);
+            }
+            pictures += found.pictures[k];
+        }
+        if (qtui::headShowsNothing(head) &&
+            qtui::headShowsNothing(cut.substr(found.bounds.back()))) {
+            FUZZ_CHECK(pictures == qtui::prepareMarkup(cut).images.size());
+        }
+    }
 
     // The tag scanner, from every "<".
     for (std::size_t from = markup.find('<'); from != std::string::npos;

@@ -2,6 +2,8 @@
 //
 //   bench/thumb_strip.sh [corpus folder]      # 100, 2,000 and 10,000 pictures
 //   QT_QPA_PLATFORM=offscreen ./build/bench/qt/bench_thumb_strip --make-corpus DIR N
+//   QT_QPA_PLATFORM=offscreen ./build/bench/qt/bench_thumb_strip --make-linked-corpus DIR N
+//       (the same, the copies as hard links: 10,000 pictures in 12 MB)
 //   QT_QPA_PLATFORM=offscreen ./build/bench/qt/bench_thumb_strip DIR/N
 //
 // With a folder, the program opens its first picture as from the command line, shows the
@@ -71,7 +73,7 @@ std::string pictureName(int i) {
     return name;
 }
 
-int makeCorpus(const std::string& dir, int count) {
+int makeCorpus(const std::string& dir, int count, bool linked) {
     const std::string done = dir + "/.complete";
     if (fs::exists(done)) {
         std::printf("%s: already there\n", dir.c_str());
@@ -84,8 +86,14 @@ int makeCorpus(const std::string& dir, int count) {
     }
     QtConcurrent::blockingMap(seeds, [&](int i) { writePicture(dir + "/" + pictureName(i), i); });
     for (int i = kDistinct; i < count; ++i) {
-        fs::copy_file(dir + "/" + pictureName(i % kDistinct), dir + "/" + pictureName(i),
-                      fs::copy_options::overwrite_existing);
+        const std::string from = dir + "/" + pictureName(i % kDistinct);
+        const std::string to = dir + "/" + pictureName(i);
+        if (linked) {
+            fs::remove(to);
+            fs::create_hard_link(from, to);
+        } else {
+            fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+        }
     }
     std::ofstream(done) << count << "\n";
     std::printf("%s: %d pictures of %dx%d, %.0f KB each\n", dir.c_str(), count, kWidth, kHeight,
@@ -104,11 +112,13 @@ double peakRssMb() {
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    if (argc == 4 && std::string(argv[1]) == "--make-corpus") {
-        return makeCorpus(argv[2], std::max(1, std::atoi(argv[3])));
+    if (argc == 4 && (std::string(argv[1]) == "--make-corpus" ||
+                      std::string(argv[1]) == "--make-linked-corpus")) {
+        return makeCorpus(argv[2], std::max(1, std::atoi(argv[3])),
+                          std::string(argv[1]) == "--make-linked-corpus");
     }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER | --make-corpus FOLDER COUNT\n", argv[0]);
+        std::fprintf(stderr, "usage: %s FOLDER | --make-[linked-]corpus FOLDER COUNT\n", argv[0]);
         return 2;
     }
     const std::string folder = fs::canonical(argv[1]).string();

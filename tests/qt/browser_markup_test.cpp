@@ -113,4 +113,55 @@ TEST(BrowserMarkup, TextThatStartsNoTagStaysTextInTheBlocks) {
               qtui::prepareMarkup(prepared).images.size());
 }
 
+// A long page is laid out in pieces of these blocks, each read on its own: every block is
+// whole elements and holds the pictures counted for it, whatever the lines hold.
+TEST(BrowserMarkup, BlocksAreWholeElementsWithThePicturesCountedForThem) {
+    const std::string head = "<HTML><HEAD><TITLE>ORNELOT</TITLE></HEAD><BODY>";
+    const std::string pages[] = {
+        head +
+            "<br><A HREF=\"/f/a &amp; b.jpg\" ><IMG src=\"/f/a &amp; b.jpg\" WIDTH=50 "
+            "HEIGHT=50><br><br><A HREF=\"/f/<c>.jpg\" ><IMG src='/f/x>y.jpg' WIDTH=50 "
+            "HEIGHT=50><br></BODY></HTML>",
+        // A link left open over lines of text, pictures side by side, a comment holding a
+        // break, a closing IMG and text with a "<" that starts no tag.
+        head +
+            "testo<br><a href=x><img src=1><img src=2><br>resto</a> e <b>grassetto</b><br>"
+            "<!-- <img src=3><br> --><IMG SRC=4></img><br>1 < 2<br><img src=5>",
+    };
+    for (const std::string& page : pages) {
+        SCOPED_TRACE(page);
+        qtui::LineBlocks found;
+        const std::string blocks = qtui::linesAsBlocks(page, &found);
+        ASSERT_GE(found.bounds.size(), 3u);
+        ASSERT_EQ(found.pictures.size(), found.bounds.size() - 1);
+        const std::string before = blocks.substr(0, found.bounds.front());
+        EXPECT_TRUE(qtui::headShowsNothing(before));
+        std::size_t pictures = 0;
+        for (std::size_t k = 0; k + 1 < found.bounds.size(); ++k) {
+            const std::string block =
+                blocks.substr(found.bounds[k], found.bounds[k + 1] - found.bounds[k]);
+            EXPECT_EQ(block.rfind("<div>", 0), 0u) << block;
+            EXPECT_EQ(block.substr(block.size() - 6), "</div>") << block;
+            EXPECT_EQ(qtui::prepareMarkup(before + block).images.size(), found.pictures[k])
+                << block;
+            pictures += found.pictures[k];
+        }
+        EXPECT_EQ(pictures, qtui::prepareMarkup(page).images.size());
+    }
+
+    // What comes before the body's content shows nothing, or the page stays whole.
+    for (const auto& [part, nothing] : std::initializer_list<std::pair<const char*, bool>>{
+             {"<HTML><HEAD><TITLE>Un &amp; titolo</TITLE></HEAD><BODY bgcolor=\"#fff\">", true},
+             {" <html>\n<meta charset=utf-8><body>", true},
+             {"", true},
+             {"<HTML>testo<BODY>", false},
+             {"<HTML><HEAD><STYLE>img{}</STYLE></HEAD><BODY>", false},
+             {"<HTML><IMG src=x><BODY>", false},
+             {"<HTML><TITLE>aperto<BODY>", false},
+             {"&lt;<BODY>", false},
+         }) {
+        EXPECT_EQ(qtui::headShowsNothing(part), nothing) << part;
+    }
+}
+
 }  // namespace

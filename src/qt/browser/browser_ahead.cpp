@@ -95,10 +95,8 @@ QSize BrowserWidget::viewportFor(Page& page) {
     for (int round = 0; round < 3; ++round) {
         vp = QSize(std::max(1, full.width() - (needV ? vBar : 0)),
                    std::max(1, full.height() - (needH ? hBar : 0)));
-        if (page.doc->textWidth() != vp.width()) {
-            page.doc->setTextWidth(vp.width());
-        }
-        QSizeF size = content(page).documentLayout()->documentSize();
+        page.pieces.setTextWidth(vp.width());
+        QSizeF size = page.pieces.size();
         bool v = int(std::ceil(size.height())) > vp.height();
         bool h = int(std::ceil(size.width())) > vp.width();
         if (v == needV && h == needH) {

@@ -32,9 +32,8 @@ void BrowserWidget::sizesChanged(const SourceInfo& info) {
         for (const PageImage& image : page->images) {
             relayout = relayout || (image.info.get() == &info && !image.sized());
         }
-        if (relayout && page->built) {
-            // The layout asks the handler for the sizes again.
-            page->doc->markContentsDirty(0, page->doc->characterCount());
+        if (relayout) {
+            page->pieces.contentsChanged();
         }
     }
     updateScrollBars();

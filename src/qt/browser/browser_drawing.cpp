@@ -47,11 +47,12 @@ QSize BrowserWidget::naturalOrPlaceholder(const PageImage& image) {
 QSizeF BrowserWidget::objectSize(QTextDocument* doc, const QTextFormat& format) {
     auto* pageDoc = dynamic_cast<PageDocument*>(doc);
     int index = indexAfterPrefix(format.toImageFormat().name(), kImageNamePrefix);
-    if (pageDoc == nullptr || index < 0 ||
-        index >= static_cast<int>(pageDoc->page->images.size())) {
+    if (pageDoc == nullptr || pageDoc->page == nullptr || index < 0 ||
+        std::size_t(index) >= pageDoc->imageCount ||
+        pageDoc->imageBase + std::size_t(index) >= pageDoc->page->images.size()) {
         return QSizeF(kPlaceholderWidth, kPlaceholderHeight);
     }
-    PageImage& image = pageDoc->page->images[static_cast<std::size_t>(index)];
+    PageImage& image = pageDoc->page->images[pageDoc->imageBase + std::size_t(index)];
     const auto& w = image.markup.width;
     const auto& h = image.markup.height;
     if (w && h) {
@@ -73,15 +74,18 @@ QSizeF BrowserWidget::objectSize(QTextDocument* doc, const QTextFormat& format) 
 void BrowserWidget::drawPicture(QPainter* painter, const QRectF& rect, QTextDocument* doc,
                                 const QTextFormat& format) {
     auto* pageDoc = dynamic_cast<PageDocument*>(doc);
-    if (pageDoc == nullptr || rect.width() < 0.5 || rect.height() < 0.5) {
+    if (pageDoc == nullptr || pageDoc->page == nullptr || rect.width() < 0.5 ||
+        rect.height() < 0.5) {
         return;
     }
     Page& page = *pageDoc->page;
     bool probing = probe_ != nullptr && probe_->page == &page;
     int index = indexAfterPrefix(format.toImageFormat().name(), kImageNamePrefix);
-    const PageImage* image = index >= 0 && index < static_cast<int>(page.images.size())
-                                 ? &page.images[static_cast<std::size_t>(index)]
-                                 : nullptr;
+    const std::size_t at = pageDoc->imageBase + std::size_t(index);
+    const PageImage* image =
+        index >= 0 && std::size_t(index) < pageDoc->imageCount && at < page.images.size()
+            ? &page.images[at]
+            : nullptr;
     auto placeholder = [&] {
         if (!probing) {
             drawPlaceholder(painter, rect);

@@ -58,9 +58,6 @@ void BrowserWidget::mouseReleaseEvent(QMouseEvent* event) {
         updateHandCursor();
         return;
     }
-    if (shown_) {
-        content(*shown_);
-    }
     activeLink_ =
         shown_ ? linkAt(*shown_, event->position() + QPointF(shown_->scroll)) : std::nullopt;
     if (onclick) {

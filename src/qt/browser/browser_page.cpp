@@ -63,11 +63,14 @@ int indexAfterPrefix(const QString& name, const char* prefix) {
     return ok ? index : -1;
 }
 
-std::optional<std::string> linkAt(const Page& page, QPointF pos) {
-    if (page.links.empty()) {
+std::optional<std::string> linkAt(Page& page, QPointF point) {
+    QPointF pos;
+    const PagePieces::Piece* piece = page.pieces.at(point, &pos);
+    if (piece == nullptr || piece->links.empty() || !piece->doc) {
         return std::nullopt;
     }
-    int cursor = page.doc->documentLayout()->hitTest(pos, Qt::FuzzyHit);
+    const PageDocument* doc = piece->doc.get();
+    int cursor = doc->documentLayout()->hitTest(pos, Qt::FuzzyHit);
     if (cursor < 0) {
         return std::nullopt;
     }
@@ -77,7 +80,7 @@ std::optional<std::string> linkAt(const Page& page, QPointF pos) {
         if (at < 0) {
             continue;
         }
-        QTextBlock block = page.doc->findBlock(at);
+        QTextBlock block = doc->findBlock(at);
         int offset = at - block.position();
         if (!block.isValid() || offset < 0 || offset >= block.length() - 1) {
             continue;
@@ -98,8 +101,8 @@ std::optional<std::string> linkAt(const Page& page, QPointF pos) {
             QTextFragment fragment = it.fragment();
             if (fragment.contains(at)) {
                 int link = indexAfterPrefix(fragment.charFormat().anchorHref(), kLinkPrefix);
-                if (link >= 0 && link < static_cast<int>(page.links.size())) {
-                    return page.links[static_cast<std::size_t>(link)];
+                if (link >= 0 && static_cast<std::size_t>(link) < piece->links.size()) {
+                    return piece->links[static_cast<std::size_t>(link)];
                 }
                 break;
             }

@@ -11,14 +11,12 @@
 #include <QRectF>
 #include <QSet>
 #include <QString>
-#include <QTextDocument>
-#include <QUrl>
-#include <QVariant>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "qt/browser/browser_pieces.h"
 #include "qt/browser/page_markup.h"
 #include "qt/browser/picture_entry.h"
 #include "qt/browser/picture_store.h"
@@ -35,18 +33,6 @@ struct PageImage {
     bool sized() const { return markup.width && markup.height; }
 };
 
-// QTextDocument fetches resources itself for what it cannot find (style sheets,
-// background images, and images when no handler of ours is asked): a page never
-// fetches anything, local or remote.
-class PageDocument : public QTextDocument {
-  public:
-    explicit PageDocument(Page* owner) : page(owner) {}
-    Page* page;
-
-  protected:
-    QVariant loadResource(int, const QUrl&) override { return {}; }
-};
-
 // A picture a page draws, or a part of one: where it lies in the drawn picture.
 struct Drawn {
     QImage image;
@@ -59,9 +45,13 @@ struct Drawn {
 quint64 nextPageId();
 
 struct Page {
-    std::unique_ptr<PageDocument> doc;
+    // Its layout: nothing is laid out before it is needed, so a view that is not shown
+    // (the strip, hidden) lays nothing out, however large its page.
+    PagePieces pieces;
+    // Its pictures in page order; those of a piece not needed yet stay empty.
     std::vector<PageImage> images;
-    std::vector<std::string> links;  // each link's address
+    // What the pages before it knew of their sources, for the pieces filled in later.
+    QHash<QByteArray, std::shared_ptr<SourceInfo>> known;
     // What the last paint drew, and what arrived for the next: held here too, so a
     // picture the cache lets go still shows, and what scrolled away is let go.
     QHash<QByteArray, Drawn> held;
@@ -70,21 +60,7 @@ struct Page {
     quint64 id = nextPageId();
     QPoint scroll;
     bool ahead = false;  // a forecast page, never shown: only planned from
-    // The markup the document is made from when it is first needed: a view that is not
-    // shown (the strip, hidden) lays nothing out, however large its page.
-    QString html;
-    bool built = false;
 };
-
-// The page's document, made from its markup the first time it is needed.
-inline QTextDocument& content(Page& page) {
-    if (!page.built) {
-        page.built = true;
-        page.doc->setHtml(page.html);
-        page.html.clear();
-    }
-    return *page.doc;
-}
 
 // The page a navigation to a picture file makes: one tag naming it.
 std::string navigationMarkup(const std::string& address);
@@ -94,6 +70,6 @@ int indexAfterPrefix(const QString& name, const char* prefix);
 void drawPlaceholder(QPainter* p, const QRectF& r);
 void drawLoading(QPainter* p, const QRectF& r);
 // The address of the link under `pos` (in the page's coordinates), if one really covers it.
-std::optional<std::string> linkAt(const Page& page, QPointF pos);
+std::optional<std::string> linkAt(Page& page, QPointF pos);
 
 }  // namespace qtui

@@ -18,7 +18,6 @@
 
 #include "browserview/file_url.h"
 #include "qt/browser/browser_page.h"
-#include "qt/browser/line_blocks.h"
 #include "qt/browser/page_markup.h"
 #include "qt/browser/picture_store.h"
 #include "qt/browser/qt_browser_view.h"
@@ -89,8 +88,15 @@ BrowserWidget::BrowserWidget(browserview::BrowserView& control, QWidget* parent,
     connect(&yieldTimer_, &QTimer::timeout, this, [this] { yieldOver(); });
     connect(&pictures_.jobs(), &PictureJobs::noPictureOnItsWay, this, [this] {
         if (putOff_) {
-            // From the event loop: this runs inside a paint, or a navigation.
-            QTimer::singleShot(0, this, [this] { yieldOver(); });
+            // From the event loop: this runs inside a paint, or a navigation. A timer,
+            // not an event posted at once: the input and the timers waiting since the
+            // picture's paint go before this page, which can be the strip's thousands.
+            // Another picture may be on its way by then, and goes first too.
+            QTimer::singleShot(1, Qt::PreciseTimer, this, [this] {
+                if (!pictures_.jobs().picturesOnTheirWay()) {
+                    yieldOver();
+                }
+            });
         }
     });
     connect(&pictures_.jobs(), &PictureJobs::firstPictureDecoded, this, [this] {
@@ -121,6 +127,7 @@ BrowserWidget::~BrowserWidget() {
     ahead_.clear();
     shown_.reset();
     current_.reset();
+    spare_.clear();
 }
 
 void BrowserWidget::noteAwaiting() {
@@ -237,6 +244,7 @@ browserview::ImageElement* BrowserWidget::image(int index) {
     if (!current_ || index < 0 || index >= static_cast<int>(current_->images.size())) {
         return nullptr;
     }
+    current_->pieces.fillPicture(static_cast<std::size_t>(index));
     image_->size = naturalOrPlaceholder(current_->images[static_cast<std::size_t>(index)]);
     return image_.get();
 }
@@ -245,8 +253,7 @@ long long BrowserWidget::bodyScrollHeight() {
     if (!current_) {
         return 0;
     }
-    return static_cast<long long>(
-        std::ceil(content(*current_).documentLayout()->documentSize().height()));
+    return static_cast<long long>(std::ceil(current_->pieces.size().height()));
 }
 
 void BrowserWidget::scrollTo(int x, int y) {
@@ -279,41 +286,17 @@ std::shared_ptr<Page> BrowserWidget::buildPage(const std::string& markup, bool n
             }
         }
     }
-    QHash<QByteArray, std::shared_ptr<SourceInfo>> fresh;
-    RenderMarkup render = prepareMarkup(markup);
-    render.html = linesAsBlocks(render.html);
-    page->images.reserve(render.images.size());
-    for (MarkupImage& m : render.images) {
-        PageImage image;
-        if (std::optional<std::string> path = localPathOfSource(m.source)) {
-            QByteArray key = QByteArray::fromStdString(*path);
-            std::shared_ptr<SourceInfo> info = known.value(key);
-            if (!info) {
-                info = fresh.value(key);
-            }
-            if (!info) {
-                info = std::make_shared<SourceInfo>(*path);
-                fresh.insert(key, info);
-            }
-            image.info = std::move(info);
-        }
-        image.markup = std::move(m);
-        page->images.push_back(std::move(image));
+    page->known = std::move(known);
+    Page* raw = page.get();
+    const std::size_t pictures =
+        page->pieces.build(markup, raw, handler_, std::max(1, viewport()->width()), &spare_,
+                           [this, raw](std::vector<MarkupImage>& images, std::size_t first) {
+                               fillPictures(*raw, images, first);
+                           });
+    page->images.resize(std::max(page->images.size(), pictures));
+    if (page->pieces.count() == 1) {
+        page->known.clear();  // every picture is filled in already
     }
-    for (const std::string& href : render.links) {
-        page->links.push_back(linkAddress(href));
-    }
-    // Headers the layout needs are asked for before it asks.
-    for (PageImage& image : page->images) {
-        if (image.info && !image.sized()) {
-            readHeader(image.info);
-        }
-    }
-    page->doc = std::make_unique<PageDocument>(page.get());
-    page->doc->setUndoRedoEnabled(false);
-    page->doc->documentLayout()->registerHandler(QTextFormat::ImageObject, handler_);
-    page->doc->setTextWidth(std::max(1, viewport()->width()));
-    page->html = QString::fromUtf8(render.html.data(), qsizetype(render.html.size()));
     return page;
 }
 
@@ -325,9 +308,11 @@ void BrowserWidget::setPage(const std::string& markup, bool navigated) {
     // The link clicked last is no longer part of the page.
     activeLink_.reset();
     QPoint keep = navigated || !current_ ? QPoint() : current_->scroll;
-    current_ = buildPage(markup_, navigated);
-    current_->scroll = keep;
+    std::shared_ptr<Page> page = buildPage(markup_, navigated);
+    page->scroll = keep;
+    std::swap(current_, page);
     decodes_.setPages(current_->id, shown_->id);
+    letGo(std::move(page));
     // A new picture's page has no size until its header is read: laid out before, the
     // scroll bars would go and come back, repainted each time, while the page on screen
     // stays the same. They follow it once its size is known.
@@ -354,8 +339,8 @@ void BrowserWidget::setPage(const std::string& markup, bool navigated) {
 void BrowserWidget::layoutPages() {
     int width = std::max(1, viewport()->width());
     for (Page* page : {current_.get(), shown_.get()}) {
-        if (page != nullptr && page->doc->textWidth() != width) {
-            page->doc->setTextWidth(width);
+        if (page != nullptr) {
+            page->pieces.setTextWidth(width);
         }
     }
 }
@@ -370,7 +355,7 @@ void BrowserWidget::updateScrollBars() {
     for (int round = 0; round < 3; ++round) {
         layoutPages();
         QSize vp = viewport()->size();
-        QSizeF size = content(*current_).documentLayout()->documentSize();
+        QSizeF size = current_->pieces.size();
         QScrollBar* v = verticalScrollBar();
         QScrollBar* h = horizontalScrollBar();
         v->setRange(0, std::max(0, int(std::ceil(size.height())) - vp.height()));
@@ -396,6 +381,8 @@ bool BrowserWidget::probe(Page& page, bool request, Ahead* ahead, QSize viewport
     // A paint of the page into nothing: the layout calls the handler for exactly the
     // pictures a real paint would draw, which tells what is missing.
     Probe state{&page, request, true, ahead};
+    const QSize size = viewportSize.isEmpty() ? viewport()->size() : viewportSize;
+    layOutNear(page, size, false, false);
     probe_ = &state;
     {
         QImage device(4, 4, QImage::Format_ARGB32_Premultiplied);
@@ -403,11 +390,10 @@ bool BrowserWidget::probe(Page& page, bool request, Ahead* ahead, QSize viewport
         QPainter painter(&device);
         painter.translate(-page.scroll);
         QAbstractTextDocumentLayout::PaintContext context;
-        visible_ = QRectF(QPointF(page.scroll),
-                          QSizeF(viewportSize.isEmpty() ? viewport()->size() : viewportSize));
+        visible_ = QRectF(QPointF(page.scroll), QSizeF(size));
         context.clip = visible_;
         context.palette = pagePalette_;
-        content(page).documentLayout()->draw(&painter, context);
+        page.pieces.draw(&painter, context, [this](const QRectF& part) { visible_ = part; });
     }
     probe_ = nullptr;
     return state.ready;
@@ -435,8 +421,10 @@ void BrowserWidget::tryShow() {
 
 void BrowserWidget::showCurrent() {
     holdTimer_.stop();
+    std::shared_ptr<Page> previous = std::move(shown_);
     shown_ = current_;
     decodes_.setPages(current_->id, shown_->id);
+    letGo(std::move(previous));
     refresh();
     // The page holds what was prepared for it now.
     ahead_.shown(shown_->held);
@@ -467,6 +455,7 @@ void BrowserWidget::paintEvent(QPaintEvent* event) {
         return;
     }
     paintMissed_ = false;
+    layOutNear(*shown_, viewport()->size(), true, false);
     painter.translate(-shown_->scroll);
     QAbstractTextDocumentLayout::PaintContext context;
     // The whole view, whatever part is repainted: what is drawn is what the page holds.
@@ -476,7 +465,7 @@ void BrowserWidget::paintEvent(QPaintEvent* event) {
     shown_->previous = std::move(shown_->held);
     shown_->held.clear();
     animations_.startPaint();
-    content(*shown_).documentLayout()->draw(&painter, context);
+    shown_->pieces.draw(&painter, context, [this](const QRectF& part) { visible_ = part; });
     shown_->previous.clear();
     // An animated picture in view is painted again when its next frame is due; the
     // frames of those no page holds any more are let go.
@@ -533,6 +522,11 @@ void BrowserWidget::scrollContentsBy(int, int) {
         return;
     }
     current_->scroll = QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    // The lines coming into view are laid out now, not in the paint: the scroll bars
+    // take the heights they find before anyone moves them again.
+    if (!layingOut_ && inView()) {
+        layOutNear(*current_, viewport()->size(), false, false);
+    }
     if (current_ == shown_) {
         refresh();
     } else {

@@ -17,6 +17,7 @@
 
 #include "browserview/browser_view.h"
 #include "qt/browser/animation_clock.h"
+#include "qt/browser/browser_pieces.h"
 #include "qt/browser/picture_ahead.h"
 #include "qt/browser/picture_pipeline.h"
 #include "qt/browser/picture_requests.h"
@@ -29,6 +30,7 @@ namespace qtui {
 class BrowserWidget;
 struct Page;
 struct PageImage;
+struct MarkupImage;
 struct SourceInfo;
 
 // Sizes and draws the pictures of a page in place of QTextDocument's own image
@@ -50,15 +52,16 @@ class ImageObjectHandler : public QObject, public QTextObjectInterface {
 
 // The real browser view: the engine and the document of one BrowserView control.
 //
-// The page is the markup last written, kept as text. What is painted is a QTextDocument
-// made from a rendering copy of it; when a new page would show pictures not decoded yet,
-// the page on screen stays until they are ready (or until a short hold runs out), so
-// stepping through pictures never flashes an empty view. The document interface always
-// answers for the newest page.
+// The page is the markup last written, kept as text. What is painted is made from a
+// rendering copy of it, laid out in pieces of lines (browser_pieces.*); when a new page
+// would show pictures not decoded yet, the page on screen stays until they are ready (or
+// until a short hold runs out), so stepping through pictures never flashes an empty view.
+// The document interface always answers for the newest page.
 //
 // Nothing here touches a file: headers and pixels are read through the picture pipeline
 // the view is given (picture_pipeline.h), and their answers come back through the event
-// loop. Its parts, each in a file of its own: the page structures (browser_page.*), the
+// loop. Its parts, each in a file of its own: the page structures (browser_page.*) and
+// their layout (browser_pieces.*, browser_layout.cpp), the
 // drawing of pictures (browser_drawing.cpp), the decode requests (browser_decodes.cpp),
 // the pictures ahead (browser_ahead.cpp, carrying out what the planner of
 // picture_ahead.h says), the mouse (browser_input.cpp) and the
@@ -161,8 +164,11 @@ class BrowserWidget : public QAbstractScrollArea,
     void yieldOver();
     void setPictureOnItsWay(bool on);
     std::shared_ptr<Page> buildPage(const std::string& markup, bool navigated);
+    void fillPictures(Page& page, std::vector<MarkupImage>& images, std::size_t first);
     void layoutPages();
     void updateScrollBars();
+    void layOutNear(Page& page, QSize size, bool painting, bool ahead);
+    void letGo(std::shared_ptr<Page> page);
     bool probe(Page& page, bool request, Ahead* ahead = nullptr, QSize viewport = {});
     void scheduleProbe();
     void tryShow();
@@ -214,6 +220,9 @@ class BrowserWidget : public QAbstractScrollArea,
 
     std::shared_ptr<Page> current_;  // the newest page: what the document reports
     std::shared_ptr<Page> shown_;    // the page painted
+    PagePieces::Spare spare_;        // the pieces of the last large page let go
+    bool scrollBarsScheduled_ = false;
+    bool aheadLayoutScheduled_ = false;
     QTimer holdTimer_;
     bool probeScheduled_ = false;
     bool layingOut_ = false;

@@ -15,27 +15,92 @@ namespace {
 const std::string kBlockOpen = "<div>";
 const std::string kBlockClose = "</div>";
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+// A tag's name in lower case, read without an allocation: pages hold tens of thousands of
+// tags. A name longer than any this pass knows reads as one it does not know.
+class TagName {
+  public:
+    explicit TagName(std::string_view s) : size_(s.size() < sizeof chars_ ? s.size() : 0) {
+        for (std::size_t k = 0; k < size_; ++k) {
+            const char c = s[k];
+            chars_[k] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        if (size_ == 0 && !s.empty()) {
+            chars_[0] = '#';
+            size_ = 1;
+        }
     }
-    return out;
+    std::string_view view() const { return {chars_, size_}; }
+
+  private:
+    char chars_[16] = {};
+    std::size_t size_;
+};
+
+bool isOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
+    // Names of a few letters: compared in place, not by a call per candidate.
+    for (std::string_view candidate : names) {
+        if (candidate.size() != name.size()) {
+            continue;
+        }
+        std::size_t k = 0;
+        while (k < name.size() && name[k] == candidate[k]) {
+            ++k;
+        }
+        if (k == name.size()) {
+            return true;
+        }
+    }
+    return false;
 }
 
-bool isOneOf(const std::string& name, std::initializer_list<std::string_view> names) {
-    return std::find(names.begin(), names.end(), name) != names.end();
+bool opensComment(const std::string& m, std::size_t at) {
+    return at + 3 < m.size() && m[at] == '<' && m[at + 1] == '!' && m[at + 2] == '-' &&
+           m[at + 3] == '-';
 }
 
-bool isVoid(const std::string& name) {
+// Letters and digits of ASCII, as the markup's names are read everywhere.
+bool isNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool isVoid(std::string_view name) {
     return isOneOf(name, {"br", "img", "hr", "input", "meta", "link", "wbr", "col", "area", "base",
                           "param", "source"});
 }
 
-bool isBlock(const std::string& name) {
+bool isBlock(std::string_view name) {
     return isOneOf(name,
                    {"p",  "div",   "center",     "h1",  "h2", "h3", "h4", "h5", "h6", "ul", "ol",
                     "li", "table", "blockquote", "pre", "hr", "dl", "dt", "dd", "tr", "td", "th"});
+}
+
+// The tag starting at the "<" at `at`, read no further than `limit`; close is npos when
+// that "<" starts no tag.
+struct Tag {
+    bool closing = false;
+    std::size_t nameStart = 0;
+    std::size_t nameEnd = 0;
+    std::size_t close = std::string::npos;
+};
+
+Tag readTag(const std::string& m, std::size_t at, std::size_t limit) {
+    Tag tag;
+    std::size_t j = at + 1;
+    tag.closing = j < limit && m[j] == '/';
+    if (tag.closing) {
+        ++j;
+    }
+    tag.nameStart = j;
+    while (j < limit && isNameChar(m[j])) {
+        ++j;
+    }
+    tag.nameEnd = j;
+    tag.close = j == tag.nameStart ? std::string::npos : tagEnd(m, j);
+    return tag;
+}
+
+TagName nameOf(const std::string& m, const Tag& tag) {
+    return TagName(std::string_view(m).substr(tag.nameStart, tag.nameEnd - tag.nameStart));
 }
 
 // Where the body's content starts and ends; the whole text when there is no BODY tag.
@@ -47,26 +112,19 @@ std::pair<std::size_t, std::size_t> bodyRange(const std::string& html) {
     bool opened = false;
     std::size_t i = html.find('<');
     while (i != std::string::npos) {
-        if (html.compare(i, 4, "<!--") == 0) {
+        if (opensComment(html, i)) {
             const std::size_t close = html.find("-->", i + 4);
             i = close == std::string::npos ? close : html.find('<', close + 3);
             continue;
         }
-        std::size_t j = i + 1;
-        const bool closing = j < html.size() && html[j] == '/';
-        if (closing) {
-            ++j;
-        }
-        const std::size_t nameStart = j;
-        while (j < html.size() && std::isalnum(static_cast<unsigned char>(html[j])) != 0) {
-            ++j;
-        }
-        const std::size_t close = j == nameStart ? std::string::npos : tagEnd(html, j);
+        const Tag tag = readTag(html, i, html.size());
+        const std::size_t close = tag.close;
         if (close == std::string::npos) {
             i = html.find('<', i + 1);
             continue;
         }
-        if (lower(std::string_view(html).substr(nameStart, j - nameStart)) == "body") {
+        if (nameOf(html, tag).view() == "body") {
+            const bool closing = tag.closing;
             if (!closing && !opened) {
                 opened = true;
                 start = close + 1;
@@ -83,20 +141,25 @@ std::pair<std::size_t, std::size_t> bodyRange(const std::string& html) {
 
 }  // namespace
 
-std::string linesAsBlocks(const std::string& html) {
+std::string linesAsBlocks(const std::string& html, LineBlocks* blocks) {
+    std::vector<std::size_t>* bounds = blocks != nullptr ? &blocks->bounds : nullptr;
+    std::size_t pictures = 0;
     const auto [start, end] = bodyRange(html);
     std::string out;
     out.reserve(html.size() + html.size() / 4 + 64);
     // The head as it is, but for a "<" that starts no tag (see below).
     for (std::size_t k = 0; k < start; ++k) {
         std::size_t j = k + 1;
-        while (html[k] == '<' && j < html.size() &&
-               (html[j] == '/' || std::isalnum(static_cast<unsigned char>(html[j])) != 0)) {
+        while (html[k] == '<' && j < html.size() && (html[j] == '/' || isNameChar(html[j]))) {
             ++j;
         }
         const bool lone = html[k] == '<' && html.compare(k, 4, "<!--") != 0 &&
                           (j == k + 1 || tagEnd(html, j) == std::string::npos);
         out += lone ? std::string("&lt;") : std::string(1, html[k]);
+    }
+    if (blocks != nullptr) {
+        *blocks = {};
+        bounds->push_back(out.size());
     }
     out += kBlockOpen;
     int depth = 0;
@@ -111,23 +174,16 @@ std::string linesAsBlocks(const std::string& html) {
             i = next;
             continue;
         }
-        if (html.compare(i, 4, "<!--") == 0) {
+        if (opensComment(html, i)) {
             const std::size_t close = html.find("-->", i + 4);
             const std::size_t stop = close == std::string::npos ? end : std::min(close + 3, end);
             out.append(html, i, stop - i);
             i = stop;
             continue;
         }
-        std::size_t j = i + 1;
-        const bool closing = j < end && html[j] == '/';
-        if (closing) {
-            ++j;
-        }
-        const std::size_t nameStart = j;
-        while (j < end && std::isalnum(static_cast<unsigned char>(html[j])) != 0) {
-            ++j;
-        }
-        const std::size_t close = j == nameStart ? std::string::npos : tagEnd(html, j);
+        const Tag read = readTag(html, i, end);
+        const bool closing = read.closing;
+        const std::size_t close = read.close;
         if (close == std::string::npos || close >= end) {
             // A "<" that starts no tag is text, and stays text whatever the blocks
             // add after it: left bare, the next block's markup would close it into a tag.
@@ -135,9 +191,13 @@ std::string linesAsBlocks(const std::string& html) {
             ++i;
             continue;
         }
-        const std::string name = lower(std::string_view(html).substr(nameStart, j - nameStart));
+        const TagName tag = nameOf(html, read);
+        const std::string_view name = tag.view();
         const bool selfClosing = html[close - 1] == '/';
         if (isBlock(name)) {
+            if (blocks != nullptr) {
+                *blocks = {};
+            }
             return html;  // not a flat page: laid out as it is
         }
         // The break that ends a line with a picture ends the block; the other breaks
@@ -148,6 +208,11 @@ std::string linesAsBlocks(const std::string& html) {
                 linkOpen = false;
             }
             out += kBlockClose;
+            if (blocks != nullptr) {
+                bounds->push_back(out.size());
+                blocks->pictures.push_back(pictures);
+            }
+            pictures = 0;
             out += kBlockOpen;
             linePictured = false;
             splitAny = true;
@@ -168,19 +233,63 @@ std::string linesAsBlocks(const std::string& html) {
         }
         if (name == "img") {
             linePictured = true;
+            pictures += closing ? 0 : 1;
         }
         out.append(html, i, close + 1 - i);
         i = close + 1;
     }
     if (!splitAny) {
+        if (blocks != nullptr) {
+            *blocks = {};
+        }
         return html;
     }
     if (linkOpen) {
         out += "</a>";
     }
     out += kBlockClose;
+    if (blocks != nullptr) {
+        bounds->push_back(out.size());
+        blocks->pictures.push_back(pictures);
+    }
     out.append(html, end, std::string::npos);
     return out;
+}
+
+bool headShowsNothing(const std::string& head) {
+    bool inTitle = false;
+    std::size_t i = 0;
+    while (i < head.size()) {
+        if (head[i] != '<') {
+            if (!inTitle && std::isspace(static_cast<unsigned char>(head[i])) == 0) {
+                return false;
+            }
+            ++i;
+            continue;
+        }
+        if (opensComment(head, i)) {
+            const std::size_t close = head.find("-->", i + 4);
+            if (close == std::string::npos) {
+                return false;
+            }
+            i = close + 3;
+            continue;
+        }
+        const Tag read = readTag(head, i, head.size());
+        if (read.close == std::string::npos) {
+            return false;
+        }
+        const TagName tag = nameOf(head, read);
+        const std::string_view name = tag.view();
+        if (!isOneOf(name, {"html", "head", "title", "meta", "body"})) {
+            return false;
+        }
+        if (name == "title") {
+            inTitle = !read.closing;
+        }
+        i = read.close + 1;
+    }
+    return !inTitle;
 }
 
 }  // namespace qtui

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace qtui {
 
@@ -10,6 +12,16 @@ namespace qtui {
 // take most of a minute); a picture per block imports in linear time and lays out the
 // same lines. A page that is not flat, or has no picture line ended at the top, comes
 // back unchanged.
-std::string linesAsBlocks(const std::string& html);
+struct LineBlocks {
+    // Where the blocks lie in the copy: block k spans [bounds[k], bounds[k + 1]), whole
+    // elements. Empty for a page that comes back unchanged.
+    std::vector<std::size_t> bounds;
+    std::vector<std::size_t> pictures;  // the IMG tags of each block
+};
+std::string linesAsBlocks(const std::string& html, LineBlocks* blocks = nullptr);
+
+// Whether the part of a page before its body's content shows nothing: tags of the head
+// and the BODY tag, blanks, and a title. Such a head can start each of many documents.
+bool headShowsNothing(const std::string& head);
 
 }  // namespace qtui
