@@ -26,19 +26,10 @@
 namespace {
 
 using qt_test::colourBox;
+using qt_test::thumbsPage;
 using qt_test::waitUntil;
 
 const QColor kMark(Qt::magenta);
-
-// The thumbnail page as the program builds it: raw paths, & " < > as entities.
-std::string thumbsPage(const std::vector<std::string>& paths) {
-    std::string page = "<HTML><HEAD><TITLE>ORNELOT</TITLE></HEAD><BODY>";
-    for (const std::string& path : paths) {
-        std::string safe = browserview::escapeMarkup(path);
-        page += "<br><A HREF=\"" + safe + "\" ><IMG src=\"" + safe + "\" WIDTH=50 HEIGHT=50><br>";
-    }
-    return page + "</BODY></HTML>";
-}
 
 // The height the whole page has as one document, as the view laid it out before it
 // was cut into pieces.

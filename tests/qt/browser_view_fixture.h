@@ -11,14 +11,26 @@
 #include <QWidget>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "browserview/browser_view.h"
+#include "browserview/file_url.h"
 #include "qt/browser/browser_widget.h"
 #include "qt/browser/picture_pipeline.h"
 #include "qt/browser/qt_browser_view.h"
 #include "qt_test_support.h"
 
 namespace qt_test {
+
+// The thumbnail page as the program builds it: raw paths, & " < > as entities.
+inline std::string thumbsPage(const std::vector<std::string>& paths) {
+    std::string page = "<HTML><HEAD><TITLE>ORNELOT</TITLE></HEAD><BODY>";
+    for (const std::string& path : paths) {
+        std::string safe = browserview::escapeMarkup(path);
+        page += "<br><A HREF=\"" + safe + "\" ><IMG src=\"" + safe + "\" WIDTH=50 HEIGHT=50><br>";
+    }
+    return page + "</BODY></HTML>";
+}
 
 class BrowserViewFixture : public ::testing::Test {
   protected:

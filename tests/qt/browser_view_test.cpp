@@ -371,16 +371,6 @@ TEST_F(BrowserViewTest, ImageMarkupDrawsThePictureAtItsWidthAndHeight) {
     std::cout << "[ screenshot ] " << png.toStdString() << std::endl;
 }
 
-// The thumbnail page as the program builds it: raw paths, & " < > as entities.
-std::string thumbsPage(const std::vector<std::string>& paths) {
-    std::string page = "<HTML><HEAD><TITLE>ORNELOT</TITLE></HEAD><BODY>";
-    for (const std::string& path : paths) {
-        std::string safe = browserview::escapeMarkup(path);
-        page += "<br><A HREF=\"" + safe + "\" ><IMG src=\"" + safe + "\" WIDTH=50 HEIGHT=50><br>";
-    }
-    return page + "</BODY></HTML>";
-}
-
 TEST_F(BrowserViewTest, ClickOnAThumbnailReportsItsFileUrl) {
     const QString names[] = {"al mare.jpg", "100% vero.jpg", "n#1 .jpg", "a&b \"q\".jpg",
                              QString::fromUtf8("perché è così.jpg")};
@@ -390,7 +380,7 @@ TEST_F(BrowserViewTest, ClickOnAThumbnailReportsItsFileUrl) {
         paths.push_back(writeJpeg(names[i], {64, 64}, colours[i]));
     }
     widget->resize(105, 600);
-    std::string page = thumbsPage(paths);
+    std::string page = qt_test::thumbsPage(paths);
     doc().activeElement().setInnerHTML(page);
     int clicks = 0;
     doc().onclick = [&] {
@@ -443,7 +433,7 @@ TEST_F(BrowserViewTest, APageWrittenWhileHiddenAnswersAndShowsAsIfWrittenShown) 
     }
     // Taller than the view: the scroll bar comes with the layout.
     widget->resize(105, 120);
-    const std::string page = thumbsPage(paths);
+    const std::string page = qt_test::thumbsPage(paths);
     doc().activeElement().setInnerHTML(page);
     const long long height = doc().bodyScrollHeight();
     const QImage reference = settledShot();
@@ -536,7 +526,7 @@ TEST_F(BrowserViewTest, LongStripDecodesOnlyWhatIsShownAndScrolls) {
     }
     widget->resize(105, 400);
     long long before = qtui::decodesFinished();
-    doc().activeElement().setInnerHTML(thumbsPage(paths));
+    doc().activeElement().setInnerHTML(qt_test::thumbsPage(paths));
     QImage top = settledShot();
     qtui::waitForPictureWorkers();
     long long decoded = qtui::decodesFinished() - before;
