@@ -60,7 +60,9 @@ namespace qtui {
 //   what it draws (what the last paint drew stays held there, so a picture the cache
 //   lets go still shows), the animation clock of the pictures they draw, and the timing
 //   of the planner: they lay out off screen the forecast pages it asks for, and draw
-//   what their requests say is there.
+//   what their requests say is there. A long flat page (the strip's) is laid out in
+//   pieces, each when it comes near the part in view (browser_pieces.h); a picture of a
+//   piece not yet laid out is not asked for.
 //
 // The states of one picture of a page: unknown, its header being read, known (its size
 // and orientation decided by the program's own parser), queued, its pixels being
