@@ -25,4 +25,10 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU"
     ${CMAKE_SOURCE_DIR}/tests/twins_and_undo_test.cpp
     DIRECTORY ${CMAKE_SOURCE_DIR}/tests
     PROPERTIES COMPILE_OPTIONS -Wno-restrict)
+  if(TARGET bench_screen)
+    set_source_files_properties(
+      ${CMAKE_SOURCE_DIR}/bench/screen/bench_screen.cpp
+      DIRECTORY ${CMAKE_SOURCE_DIR}/bench/screen
+      PROPERTIES COMPILE_OPTIONS -Wno-restrict)
+  endif()
 endif()
