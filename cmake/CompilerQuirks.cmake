@@ -25,6 +25,12 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU"
     ${CMAKE_SOURCE_DIR}/tests/twins_and_undo_test.cpp
     DIRECTORY ${CMAKE_SOURCE_DIR}/tests
     PROPERTIES COMPILE_OPTIONS -Wno-restrict)
+  if(TARGET qt_tests)
+    set_source_files_properties(
+      ${CMAKE_SOURCE_DIR}/tests/qt/picture_pipeline_test.cpp
+      DIRECTORY ${CMAKE_SOURCE_DIR}/tests/qt
+      PROPERTIES COMPILE_OPTIONS -Wno-restrict)
+  endif()
   if(TARGET bench_screen)
     set_source_files_properties(
       ${CMAKE_SOURCE_DIR}/bench/screen/bench_screen.cpp
