@@ -68,6 +68,10 @@ void ThumbStrip::menuThumb_Click() {
     layout_.placeViews();
     c_.Risoluzione.setLeft(c_.WebBrwI.left() + 2);
     if (show) {
+        // The page text is made here, in the turn of the key, when the strip's page is
+        // written later by its blank page's completion: that turn then only lays out,
+        // and the window does not wait for both at once.
+        (void)c_.ThumbsList.text();
         stripShown();
         thumbFollowScroll(c_.WebBrwT.GetDocument(), true);
     }
