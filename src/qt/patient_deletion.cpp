@@ -3,16 +3,27 @@
 #include <utility>
 
 #include "forms/failure.h"
+#include "qt/patient_enumeration.h"
 #include "qt/patiently.h"
 
 namespace qtui {
 
 PatientDeletion::PatientDeletion(platform::FileSystem& files, Deleter deleter,
-                                 std::chrono::milliseconds patience, Lister lister)
+                                 std::chrono::milliseconds patience, Lister lister,
+                                 Enumerator enumerator)
     : files_(files),
       deleter_(std::move(deleter)),
       lister_(std::move(lister)),
+      enumerator_(std::move(enumerator)),
       patience_(patience) {}
+
+std::unique_ptr<platform::DirEnumeration> PatientDeletion::enumerate(const std::string& spec) {
+    if (!enumerator_) {
+        return files_.enumerate(spec);
+    }
+    return std::make_unique<PatientEnumeration>(
+        [enumerator = enumerator_, spec] { return enumerator(spec); }, patience_);
+}
 
 void PatientDeletion::deleteFile(const std::string& path) {
     patiently<void>([deleter = deleter_, path] { deleter(path); }, patience_,

@@ -10,28 +10,30 @@
 
 namespace qtui {
 
-// The program's file system with the immediate deletion, and the listing of a few names
-// that goes with a removal, run on a thread of their own: a file on a slow or hung mount
-// keeps the window waiting at most `patience`, and then the deletion counts as refused,
-// so the picture stays in the show. The deletion itself may still finish later; the user
-// asked for it.
+// The program's file system with the immediate deletion, the listing of a few names
+// that goes with a removal, and a folder's enumeration run on threads of their own: a
+// file on a slow or hung mount keeps the window waiting at most `patience`, and then the
+// deletion counts as refused, so the picture stays in the show, and the enumeration ends
+// with what it found. The deletion itself may still finish later; the user asked for it.
 class PatientDeletion : public platform::FileSystem {
   public:
     using Deleter = std::function<void(const std::string& path)>;
     using Lister =
         std::function<std::vector<std::string>(const std::string& spec, std::size_t limit)>;
+    using Enumerator =
+        std::function<std::unique_ptr<platform::DirEnumeration>(const std::string& spec)>;
 
-    // Everything but the deletion and the listing goes to `files`; the deletion runs
-    // `deleter`, the listing `lister` (or `files` on the caller's thread when there is
-    // none), which must own what they use, as they can outlive this object on their thread.
+    // Everything but the deletion, the listing and the enumeration goes to `files`; the
+    // deletion runs `deleter`, the listing `lister` and the enumeration `enumerator` (each
+    // of the last two on `files` on the caller's thread when there is none), which must
+    // own what they use, as they can outlive this object on their thread.
     PatientDeletion(platform::FileSystem& files, Deleter deleter,
-                    std::chrono::milliseconds patience, Lister lister = nullptr);
+                    std::chrono::milliseconds patience, Lister lister = nullptr,
+                    Enumerator enumerator = nullptr);
 
     std::string currentDirectory() override { return files_.currentDirectory(); }
     void setCurrentDirectory(const std::string& path) override { files_.setCurrentDirectory(path); }
-    std::unique_ptr<platform::DirEnumeration> enumerate(const std::string& spec) override {
-        return files_.enumerate(spec);
-    }
+    std::unique_ptr<platform::DirEnumeration> enumerate(const std::string& spec) override;
     bool isRegularFile(const std::string& path) override { return files_.isRegularFile(path); }
     bool isDirectory(const std::string& path) override { return files_.isDirectory(path); }
     // Fails (forms::Failure) when the system refuses or does not answer in time.
@@ -43,6 +45,7 @@ class PatientDeletion : public platform::FileSystem {
     platform::FileSystem& files_;
     Deleter deleter_;
     Lister lister_;
+    Enumerator enumerator_;
     std::chrono::milliseconds patience_;
 };
 

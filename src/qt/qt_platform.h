@@ -42,7 +42,8 @@ class QtPlatform {
         std::chrono::milliseconds(2000),
         [](const std::string& spec, std::size_t limit) {
             return platform::StdFileSystem().listNames(spec, limit);
-        }};
+        },
+        [](const std::string& spec) { return platform::StdFileSystem().enumerate(spec); }};
     GioTrash trash_;
     QtFileDialog fileDialog_{windows_};
     QtMessageBox messages_{windows_};

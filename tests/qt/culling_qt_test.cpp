@@ -26,6 +26,7 @@
 #include "qt/browser/browser_widget.h"
 #include "qt/browser/line_blocks.h"
 #include "qt/patient_deletion.h"
+#include "qt/patient_enumeration.h"
 #include "qt/qt_services.h"
 #include "qt/qt_window_system.h"
 #include "qt_test_support.h"
@@ -300,4 +301,107 @@ TEST(PatientDeletion, ADeletionThatDoesNotAnswerCountsAsRefusedAndTheWindowGoesO
     std::future<void> ended = finished->get_future();
     release->set_value();
     ended.wait();
+}
+
+namespace {
+
+// A folder's names as a file system gives them, then, when `hang` is given, a system
+// call that does not return until it is released. Says when it is gone.
+class NamesThenHang : public platform::DirEnumeration {
+  public:
+    NamesThenHang(std::vector<std::string> names, std::optional<std::shared_future<void>> hang,
+                  std::shared_ptr<std::promise<void>> gone)
+        : names_(std::move(names)), hang_(std::move(hang)), gone_(std::move(gone)) {}
+    ~NamesThenHang() override { gone_->set_value(); }
+    std::optional<std::string> next() override {
+        if (at_ < names_.size()) {
+            return names_[at_++];
+        }
+        if (hang_) {
+            hang_->wait();
+        }
+        return std::nullopt;
+    }
+
+  private:
+    std::vector<std::string> names_;
+    std::size_t at_ = 0;
+    std::optional<std::shared_future<void>> hang_;
+    std::shared_ptr<std::promise<void>> gone_;
+};
+
+std::vector<std::string> numberedNames(int count) {
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        names.push_back("IMG_" + std::to_string(i) + ".jpg");
+    }
+    return names;
+}
+
+}  // namespace
+
+TEST(PatientEnumeration, AFolderThatStopsAnsweringEndsWithWhatItGaveAndTheReaderStops) {
+    // More names than a batch, so the reader hands them over in several; then, for the
+    // second and third folder, a call that hangs: after the names, and before any name.
+    struct Case {
+        int names;
+        bool hangs;
+    };
+    for (const Case& c : {Case{1300, false}, Case{1300, true}, Case{0, true}}) {
+        SCOPED_TRACE(testing::Message() << c.names << " names, hangs " << c.hangs);
+        auto release = std::make_shared<std::promise<void>>();
+        std::shared_future<void> released = release->get_future().share();
+        auto gone = std::make_shared<std::promise<void>>();
+        std::future<void> readerDone = gone->get_future();
+        const std::vector<std::string> names = numberedNames(c.names);
+        std::optional<std::shared_future<void>> hang;
+        if (c.hangs) {
+            hang = released;
+        }
+        std::vector<std::string> got;
+        {
+            qtui::PatientEnumeration entries(
+                [names, hang, gone] { return std::make_unique<NamesThenHang>(names, hang, gone); },
+                std::chrono::milliseconds(c.hangs ? 100 : 5000));
+            while (std::optional<std::string> name = entries.next()) {
+                got.push_back(*name);
+            }
+            // Ended stays ended.
+            EXPECT_FALSE(entries.next().has_value());
+        }
+        // Every name found is given, in the folder's order, hung or not.
+        EXPECT_EQ(got, names);
+        // The mount answers at last: the reader, nobody waiting for it, lets its folder go.
+        release->set_value();
+        readerDone.wait();
+    }
+}
+
+TEST(PatientEnumeration, LeftBeforeItsEndTheReaderStopsAndTheProgramsEnumerationReadsAFolder) {
+    auto gone = std::make_shared<std::promise<void>>();
+    std::future<void> readerDone = gone->get_future();
+    {
+        const std::vector<std::string> names = numberedNames(200000);
+        qtui::PatientEnumeration entries(
+            [names, gone] { return std::make_unique<NamesThenHang>(names, std::nullopt, gone); },
+            std::chrono::milliseconds(5000));
+        EXPECT_EQ(entries.next(), std::optional<std::string>("IMG_0.jpg"));
+    }
+    // More names than the reader may hold ahead: it stops waiting for room and ends.
+    readerDone.wait();
+
+    // The program's own file system enumerates through it.
+    platform::StdFileSystem files;
+    TempDir dir;
+    dir.touch("a.jpg");
+    dir.touch("b.gif");
+    qtui::PatientDeletion patient(
+        files, [](const std::string&) {}, std::chrono::milliseconds(5000), nullptr,
+        [](const std::string& spec) { return platform::StdFileSystem().enumerate(spec); });
+    std::vector<std::string> found;
+    std::unique_ptr<platform::DirEnumeration> entries = patient.enumerate(dir.path() + "/*.jpg");
+    while (std::optional<std::string> name = entries->next()) {
+        found.push_back(*name);
+    }
+    EXPECT_EQ(found, std::vector<std::string>{"a.jpg"});
 }

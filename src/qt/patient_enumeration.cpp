@@ -1,0 +1,87 @@
+#include "qt/patient_enumeration.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace qtui {
+
+struct PatientEnumeration::Shared {
+    std::mutex mutex;
+    std::condition_variable arrived;  // a name came, or the folder ended
+    std::condition_variable room;     // names were taken, or nobody waits any more
+    std::vector<std::string> names;
+    bool ended = false;
+    bool abandoned = false;
+    bool waiting = false;  // someone waits for a name: tell them of each one
+};
+
+PatientEnumeration::PatientEnumeration(Opener open, std::chrono::milliseconds patience)
+    : shared_(std::make_shared<Shared>()), patience_(patience) {
+    std::thread([shared = shared_, open = std::move(open)] {
+        // Each name is handed over as soon as it is read, before the next call that may
+        // not return: a folder that stops answering has given everything it found.
+        try {
+            std::unique_ptr<platform::DirEnumeration> entries = open();
+            while (std::optional<std::string> name = entries->next()) {
+                std::unique_lock<std::mutex> lock(shared->mutex);
+                shared->room.wait(
+                    lock, [&] { return shared->abandoned || shared->names.size() < kAheadNames; });
+                if (shared->abandoned) {
+                    return;
+                }
+                shared->names.push_back(std::move(*name));
+                if (shared->waiting) {
+                    shared->arrived.notify_one();
+                }
+            }
+        } catch (...) {
+            // A folder that cannot be read gives what was read of it.
+        }
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        shared->ended = true;
+        shared->arrived.notify_one();
+    }).detach();
+}
+
+PatientEnumeration::~PatientEnumeration() {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    shared_->abandoned = true;
+    shared_->room.notify_all();
+}
+
+std::optional<std::string> PatientEnumeration::next() {
+    if (at_ < taken_.size()) {
+        return std::move(taken_[at_++]);
+    }
+    if (over_) {
+        return std::nullopt;
+    }
+    taken_.clear();
+    at_ = 0;
+    {
+        std::unique_lock<std::mutex> lock(shared_->mutex);
+        shared_->waiting = true;
+        const bool answered = shared_->arrived.wait_for(
+            lock, patience_, [&] { return !shared_->names.empty() || shared_->ended; });
+        shared_->waiting = false;
+        if (!answered) {
+            // The folder does not answer: what was found stays, and the reader stops at
+            // its next name, should it ever get one.
+            over_ = true;
+            shared_->abandoned = true;
+            shared_->room.notify_all();
+            return std::nullopt;
+        }
+        taken_.swap(shared_->names);
+        over_ = shared_->ended;
+        shared_->room.notify_all();
+    }
+    if (taken_.empty()) {
+        return std::nullopt;
+    }
+    return std::move(taken_[at_++]);
+}
+
+}  // namespace qtui
