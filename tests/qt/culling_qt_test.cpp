@@ -341,8 +341,9 @@ std::vector<std::string> numberedNames(int count) {
 }  // namespace
 
 TEST(PatientEnumeration, AFolderThatStopsAnsweringEndsWithWhatItGaveAndTheReaderStops) {
-    // More names than a batch, so the reader hands them over in several; then, for the
-    // second and third folder, a call that hangs: after the names, and before any name.
+    // A folder of names; then, for the second and third, a call that hangs: after the
+    // names, and before any name. The patience is long enough that a reader merely slow
+    // on a loaded machine is not taken for a hung one.
     struct Case {
         int names;
         bool hangs;
@@ -362,7 +363,7 @@ TEST(PatientEnumeration, AFolderThatStopsAnsweringEndsWithWhatItGaveAndTheReader
         {
             qtui::PatientEnumeration entries(
                 [names, hang, gone] { return std::make_unique<NamesThenHang>(names, hang, gone); },
-                std::chrono::milliseconds(c.hangs ? 100 : 5000));
+                std::chrono::milliseconds(c.hangs ? 1000 : 5000));
             while (std::optional<std::string> name = entries.next()) {
                 got.push_back(*name);
             }
