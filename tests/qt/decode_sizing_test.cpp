@@ -73,20 +73,32 @@ TEST(DecodeSizing, SmallPicturesWholeLargeOnesInThePartInSightRoundedOutWithAMar
     }
 }
 
-TEST(DecodeSizing, TheFirstPictureAsksWhatAViewOfTheScreenAtItsTopLeftAsksFor) {
+TEST(DecodeSizing, TheFirstPictureIsDecodedInWhatTheScreenShowsAndCoversAnyViewUpToIt) {
     // A view showing a large picture at its natural size, scrolled to the top left, sees
-    // its own viewport; the first picture is decoded for the screen. Any view up to the
-    // screen's size then finds the first picture's part covering what it needs.
+    // its own viewport; the first picture is decoded for the screen, without the margin a
+    // view's own region has (every row read is on the way to the first paint). Any view
+    // up to the screen's size finds all it has in sight in that part.
     const QSize target = qtui::drawnTarget(QSizeF(9000, 7000), 1.0);
     const QSize screen(1920, 1200);
-    const std::optional<QRect> first = decodeRegion(target, qtui::seenFromTopLeft(screen));
+    const std::optional<QRect> first = qtui::firstPictureRegion(target, screen);
     ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(*first, QRect(0, 0, 1920, 1200));
     for (QSize viewport : {QSize(1920, 1200), QSize(1280, 800), QSize(300, 200)}) {
-        const std::optional<QRect> view =
-            decodeRegion(target, {0, 0, double(viewport.width()), double(viewport.height())});
-        ASSERT_TRUE(view.has_value());
-        EXPECT_TRUE(first->contains(*view)) << viewport.width() << "x" << viewport.height();
+        const QRect inSight = qtui::partInSight(target, qtui::seenFromTopLeft(viewport));
+        EXPECT_EQ(inSight, QRect(QPoint(), viewport));
+        EXPECT_TRUE(first->contains(inSight)) << viewport.width() << "x" << viewport.height();
     }
+    // A screen larger than the picture: what there is of it. A picture small enough to be
+    // decoded whole is decoded whole, as a view would.
+    EXPECT_EQ(qtui::firstPictureRegion(QSize(9000, 1000), QSize(10000, 1200)),
+              QRect(0, 0, 9000, 1000));
+    EXPECT_EQ(qtui::firstPictureRegion(QSize(640, 480), screen), QRect());
+    // Fractions of pixels in sight are rounded out, and nothing past the edges counts.
+    EXPECT_EQ(qtui::partInSight(target, {10.5, 20.25, 100.5, 200.75}),
+              QRect(QPoint(10, 20), QPoint(100, 200)));
+    EXPECT_EQ(qtui::partInSight(target, {8900, -50, 1e12, 30}),
+              QRect(QPoint(8900, 0), QPoint(8999, 29)));
+    EXPECT_TRUE(qtui::partInSight(target, {100, 100, 100, 400}).isEmpty());
 }
 
 }  // namespace

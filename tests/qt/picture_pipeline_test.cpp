@@ -229,16 +229,14 @@ TEST_F(PicturePipelineTest, TheFirstPictureIsKeptUnderTheKeyTheViewWillAskFor) {
     EXPECT_FALSE(pictures.jobs().firstPicturePending(path));
     EXPECT_TRUE(pictures.jobs().firstPictureExpected()) << "until a view has it ready";
     EXPECT_EQ(pictures.cache().reserved(), 0);
-    // What a view of the screen's size showing it at its natural size asks for.
+    // What a view of the screen's size showing it at its natural size has in sight.
     std::optional<qtui::PictureSource> source = qtui::probePicture(path);
     ASSERT_TRUE(source.has_value());
     const QSize target = qtui::drawnTarget(QSizeF(source->shown), 1.0);
-    const std::optional<QRect> region =
-        qtui::decodeRegion(target, {0, 0, double(screen.width()), double(screen.height())});
-    ASSERT_TRUE(region.has_value());
-    ASSERT_FALSE(region->isEmpty());
+    const QRect inSight = qtui::partInSight(target, qtui::seenFromTopLeft(screen));
+    ASSERT_FALSE(inSight.isEmpty());
     const QByteArray whole = qtui::pictureKey(path, source->identity, target, QRect());
-    const auto part = pictures.cache().findPart(whole, *region);
+    const auto part = pictures.cache().findPart(whole, inSight);
     ASSERT_TRUE(part.has_value());
     EXPECT_NEAR(qGray(part->first.pixel(10, 10)), 90, 12);
 }

@@ -121,8 +121,9 @@ void BrowserWidget::drawPicture(QPainter* painter, const QRectF& rect, QTextDocu
     const QRectF seen = visible_.intersected(rect).translated(-rect.topLeft());
     const double sx = target.width() / rect.width();
     const double sy = target.height() / rect.height();
-    std::optional<QRect> sized = decodeRegion(
-        target, {seen.left() * sx, seen.top() * sy, seen.right() * sx, seen.bottom() * sy});
+    const SeenPart inSight{seen.left() * sx, seen.top() * sy, seen.right() * sx,
+                           seen.bottom() * sy};
+    std::optional<QRect> sized = decodeRegion(target, inSight);
     if (!sized) {
         return;
     }
@@ -166,10 +167,12 @@ void BrowserWidget::drawPicture(QPainter* painter, const QRectF& rect, QTextDocu
     } else if (QImage cached = pictures_.cache().find(key); !cached.isNull()) {
         DecodePlan plan = planDecode(source, {info->path, target, region});
         found = Drawn{cached, plan.covers, whole, animations_.animation(key)};
-    } else if (auto part =
-                   region.isEmpty() ? std::nullopt : pictures_.cache().findPart(whole, region)) {
-        // A larger part decoded before covers this one (the first picture, decoded while
-        // the window was built).
+    } else if (auto part = region.isEmpty()
+                               ? std::nullopt
+                               : pictures_.cache().findPart(whole, partInSight(target, inSight))) {
+        // A part decoded before holds all that is in sight (the first picture, decoded
+        // while the window was built for the screen): drawn as it is, and this view's own
+        // region is decoded once a scroll takes the sight out of it.
         DecodePlan plan = planDecode(source, {info->path, target, part->second});
         found = Drawn{part->first, plan.covers, whole, nullptr};
     }

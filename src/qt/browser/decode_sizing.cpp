@@ -44,4 +44,30 @@ SeenPart seenFromTopLeft(QSize view) {
     return SeenPart{0, 0, double(std::max(1, view.width())), double(std::max(1, view.height()))};
 }
 
+QRect partInSight(QSize target, const SeenPart& seen) {
+    if (!(seen.right > seen.left) || !(seen.bottom > seen.top)) {
+        return QRect();
+    }
+    // Clamped before the conversion: a view far past a picture's edge must not overflow.
+    auto clamp = [](double v, int high) { return std::clamp(v, 0.0, double(high)); };
+    const int left = int(std::floor(clamp(seen.left, target.width())));
+    const int top = int(std::floor(clamp(seen.top, target.height())));
+    const int right = int(std::ceil(clamp(seen.right, target.width())));
+    const int bottom = int(std::ceil(clamp(seen.bottom, target.height())));
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1))
+        .intersected(QRect(QPoint(), target));
+}
+
+std::optional<QRect> firstPictureRegion(QSize target, QSize screen) {
+    std::optional<QRect> padded = decodeRegion(target, seenFromTopLeft(screen));
+    if (!padded || padded->isEmpty()) {
+        return padded;
+    }
+    const QRect exact = partInSight(target, seenFromTopLeft(screen));
+    if (exact.isEmpty()) {
+        return std::nullopt;
+    }
+    return exact;
+}
+
 }  // namespace qtui

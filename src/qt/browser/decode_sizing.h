@@ -46,4 +46,14 @@ std::optional<DecodeRequest> decodeRequest(const std::string& path, QSize target
 // large: what the first picture and the image box have in sight.
 SeenPart seenFromTopLeft(QSize view);
 
+// What of `target` is in sight, rounded out to whole pixels: a part decoded before that
+// contains it can be drawn as it is.
+QRect partInSight(QSize target, const SeenPart& seen);
+
+// The region to decode of the first picture, drawn at `target` from the top left corner
+// of a screen `screen` device pixels large: as decodeRegion, but without the margin. That
+// decode is on the way to the window's first paint, where every row read costs, and a
+// view that shows a part of the screen's size or less finds what it has in sight in it.
+std::optional<QRect> firstPictureRegion(QSize target, QSize screen);
+
 }  // namespace qtui

@@ -173,7 +173,7 @@ void PictureJobs::decodeFirstPicture(const std::string& path, qreal devicePixelR
                 // Drawn at its natural size from the top left corner, as a window first
                 // shows it, in any view up to the screen.
                 const QSize target = drawnTarget(QSizeF(source->shown), devicePixelRatio);
-                region = decodeRegion(target, seenFromTopLeft(screen)).value_or(QRect());
+                region = firstPictureRegion(target, screen).value_or(QRect());
                 whole = pictureKey(path, source->identity, target, QRect());
                 key = region.isEmpty() ? whole : pictureKey(path, source->identity, target, region);
                 decoded = decodePicture({path, target, region}, kAllowed);
