@@ -113,6 +113,32 @@ TEST(BrowserMarkup, TextThatStartsNoTagStaysTextInTheBlocks) {
               qtui::prepareMarkup(prepared).images.size());
 }
 
+// The names that make a page not flat, and those that open nothing, read by length and
+// letter: any of them missed or one too many changes how every page is cut.
+TEST(BrowserMarkup, BlockAndVoidElementsAreKnownByTheirWholeNameInAnyCase) {
+    const std::string lines = "<img><br><img><br>";
+    for (const char* name : {"p",  "div",   "center",     "h1",  "h3",     "h6", "ul", "ol",
+                             "li", "table", "blockquote", "pre", "hr",     "dl", "dt", "dd",
+                             "tr", "td",    "th",         "DIV", "Center", "H2", "TD", "Hr"}) {
+        const std::string page = lines + "<" + name + ">" + lines;
+        EXPECT_EQ(qtui::linesAsBlocks(page), page) << name << " is a block";
+    }
+    // A void element opens nothing, so the break after it still ends a line at the top;
+    // any other element is left open by these pages, and nothing is cut after it.
+    for (const char* name : {"br", "img", "input", "meta", "link", "wbr", "col", "area", "base",
+                             "param", "source", "BR", "Meta", "SOURCE"}) {
+        const std::string page = std::string("<") + name + ">" + lines;
+        EXPECT_NE(qtui::linesAsBlocks(page), page) << name << " is void";
+    }
+    for (const char* name : {"h7", "h0", "hh", "dx", "tx", "ux", "lx", "ox", "px", "divx", "prex",
+                             "sourc", "inputs", "b", "span", "font"}) {
+        const std::string open = std::string("<") + name + ">" + lines;
+        EXPECT_EQ(qtui::linesAsBlocks(open), open) << name << " opens an element";
+        const std::string closed = open + "</" + name + ">" + lines;
+        EXPECT_NE(qtui::linesAsBlocks(closed), closed) << name << " is no block";
+    }
+}
+
 // A long page is laid out in pieces of these blocks, each read on its own: every block is
 // whole elements and holds the pictures counted for it, whatever the lines hold.
 TEST(BrowserMarkup, BlocksAreWholeElementsWithThePicturesCountedForThem) {

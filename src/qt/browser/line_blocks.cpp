@@ -63,15 +63,55 @@ bool isNameChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
+// By length first: every tag of a page is asked both, and pages hold tens of thousands.
 bool isVoid(std::string_view name) {
-    return isOneOf(name, {"br", "img", "hr", "input", "meta", "link", "wbr", "col", "area", "base",
-                          "param", "source"});
+    switch (name.size()) {
+        case 2:
+            return name == "br" || name == "hr";
+        case 3:
+            return name == "img" || name == "wbr" || name == "col";
+        case 4:
+            return name == "meta" || name == "link" || name == "area" || name == "base";
+        case 5:
+            return name == "input" || name == "param";
+        case 6:
+            return name == "source";
+        default:
+            return false;
+    }
 }
 
 bool isBlock(std::string_view name) {
-    return isOneOf(name,
-                   {"p",  "div",   "center",     "h1",  "h2", "h3", "h4", "h5", "h6", "ul", "ol",
-                    "li", "table", "blockquote", "pre", "hr", "dl", "dt", "dd", "tr", "td", "th"});
+    switch (name.size()) {
+        case 1:
+            return name[0] == 'p';
+        case 2:
+            switch (name[0]) {
+                case 'h':
+                    return (name[1] >= '1' && name[1] <= '6') || name[1] == 'r';
+                case 'u':
+                case 'o':
+                    return name[1] == 'l';
+                case 'l':
+                    return name[1] == 'i';
+                case 'd':
+                    return name[1] == 'l' || name[1] == 't' || name[1] == 'd';
+                case 't':
+                    return name[1] == 'r' || name[1] == 'd' || name[1] == 'h';
+                default:
+                    return false;
+            }
+        case 3:
+            return name == "div" || name == "pre";
+        case 5:
+            return name == "table";
+        case 6:
+            return name == "center";
+        case 10:
+            return name == "blockquote";
+        default:
+            return false;
+    }
 }
 
 // The tag starting at the "<" at `at`, read no further than `limit`; close is npos when
