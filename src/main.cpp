@@ -51,6 +51,13 @@ int main(int argc, char** argv) {
             break;
     }
 
+    // The picture named starts decoding now, beside the toolkit's start, for the screen
+    // the display guesses; it is taken if the screen the toolkit finds agrees.
+    const qtui::FirstPictureStart early =
+        command.kind == qtui::CommandLine::PathKind::File
+            ? qtui::PicturePipeline::startFirstPicture(command.path)
+            : qtui::FirstPictureStart();
+
     // QApplication keeps argc and argv for its whole life: they live as long as main.
     std::vector<std::string> qtStrings = command.qtArguments;
     std::vector<char*> qtArgv;
@@ -72,7 +79,7 @@ int main(int argc, char** argv) {
     // The picture named is shown first, in a window at its natural size: its pixels are
     // read while the window is built.
     if (command.kind == qtui::CommandLine::PathKind::File) {
-        platform.pictures().requestFirstPicture(command.path);
+        platform.pictures().requestFirstPicture(command.path, early);
     }
     int rc = 0;
     {

@@ -25,6 +25,7 @@
 #include "qt/browser/decode_sizing.h"
 #include "qt/browser/picture_requests.h"
 #include "qt/browser/qt_browser_view.h"
+#include "qt/display_size.h"
 #include "qt_test_support.h"
 
 namespace {
@@ -239,6 +240,142 @@ TEST_F(PicturePipelineTest, TheFirstPictureIsKeptUnderTheKeyTheViewWillAskFor) {
     const auto part = pictures.cache().findPart(whole, inSight);
     ASSERT_TRUE(part.has_value());
     EXPECT_NEAR(qGray(part->first.pixel(10, 10)), 90, 12);
+}
+
+TEST_F(PicturePipelineTest, AFirstPictureBegunBeforeTheToolkitIsTakenWhenItsGuessHoldsTheScreen) {
+    // Begun as the program starts, for a screen guessed from the display; the screen the
+    // toolkit finds then decides whether that decode is the one the window waits for.
+    const std::string path = writeGrey("early.jpg", {3000, 2800}, 90);
+    const QSize screen(1280, 800);
+    struct Case {
+        const char* what;
+        std::optional<QSize> guess;
+        qreal ratio;
+        std::string asked;   // the path the jobs are asked for
+        bool answeredFirst;  // the early job answers before the toolkit asks
+        int laterJobs;       // decodes sent after the early one
+    };
+    const Case cases[] = {
+        {"the guess holds the screen, answered first", QSize(1920, 1080), 1.0, path, true, 0},
+        {"the guess holds the screen, answered after", QSize(1920, 1080), 1.0, path, false, 0},
+        {"a guess smaller than the screen", QSize(1024, 768), 1.0, path, true, 1},
+        {"no display to guess from", std::nullopt, 1.0, path, false, 1},
+        {"two device pixels a pixel", QSize(1920, 1080), 2.0, path, true, 1},
+        {"another picture", QSize(1920, 1080), 1.0, path + ".other", true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pictures.cache().clear();
+        int decodedSignals = 0;
+        QObject context;
+        QObject::connect(&pictures.jobs(), &qtui::PictureJobs::firstPictureDecoded, &context,
+                         [&] { ++decodedSignals; });
+        const std::optional<QSize> guess = c.guess;
+        const qtui::FirstPictureStart early =
+            qtui::FirstPictureStart::begin(executor, path, [guess] { return guess; });
+        ASSERT_EQ(executor.jobs.size(), 1u);
+        EXPECT_EQ(executor.jobs.front().priority, Priority::Shown);
+        ManualExecutor::Job earlyJob = std::move(executor.jobs.front());
+        executor.jobs.pop_front();
+        if (c.answeredFirst) {
+            earlyJob.run();
+        }
+        pictures.jobs().decodeFirstPicture(c.asked, c.ratio, screen, early);
+        EXPECT_TRUE(pictures.jobs().firstPictureExpected());
+        if (!c.answeredFirst) {
+            earlyJob.run();
+        }
+        ManualExecutor::settle();
+        ASSERT_EQ(int(executor.jobs.size()), c.laterJobs);
+        if (c.laterJobs > 0) {
+            EXPECT_TRUE(pictures.jobs().firstPicturePending(c.asked)) << "still waited for";
+            EXPECT_EQ(decodedSignals, 0);
+            executor.runNext();
+        }
+        EXPECT_EQ(decodedSignals, 1);
+        EXPECT_FALSE(pictures.jobs().firstPicturePending(c.asked));
+        EXPECT_EQ(pictures.cache().reserved(), 0);
+        if (c.asked != path) {
+            continue;  // no such file: nothing to show, and no window waits
+        }
+        // In the cache under the keys a view on the real screen asks for, with all it
+        // has in sight.
+        std::optional<qtui::PictureSource> source = qtui::probePicture(path);
+        ASSERT_TRUE(source.has_value());
+        const QSize target = qtui::drawnTarget(QSizeF(source->shown), c.ratio);
+        const QByteArray whole = qtui::pictureKey(path, source->identity, target, QRect());
+        const auto part = pictures.cache().findPart(
+            whole, qtui::partInSight(target, qtui::seenFromTopLeft(screen)));
+        ASSERT_TRUE(part.has_value());
+        EXPECT_NEAR(qGray(part->first.pixel(10, 10)), 90, 12);
+        pictures.jobs().firstPictureArrived();
+    }
+}
+
+TEST(FirstPictureDisplay, TheScreenIsGuessedOnlyFromALocalXDisplayTheToolkitWillUse) {
+    struct Case {
+        const char* display;
+        const char* platform;
+        const char* wayland;
+        const char* session;
+        bool guessed;
+    };
+    const Case cases[] = {
+        {":0", nullptr, nullptr, nullptr, true},
+        {":1.0", "xcb", nullptr, "x11", true},
+        {"unix:0", nullptr, nullptr, nullptr, true},
+        // Over the network, opening it could wait as long as the network does.
+        {"host:0", nullptr, nullptr, nullptr, false},
+        {"localhost:10.0", "xcb", nullptr, nullptr, false},
+        {nullptr, nullptr, nullptr, nullptr, false},
+        {"", nullptr, nullptr, nullptr, false},
+        // The toolkit may show the window elsewhere.
+        {":0", nullptr, "wayland-0", nullptr, false},
+        {":0", nullptr, nullptr, "wayland", false},
+        {":0", "wayland", nullptr, nullptr, false},
+        {":0", "offscreen", nullptr, nullptr, false},
+        {":0", "xcb", "wayland-0", "wayland", true},
+    };
+    const char* names[] = {"DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"};
+    std::vector<std::optional<QByteArray>> saved;
+    for (const char* name : names) {
+        saved.push_back(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name))
+                                                        : std::nullopt);
+    }
+    for (const Case& c : cases) {
+        const char* values[] = {c.display, c.platform, c.wayland, c.session};
+        for (int i = 0; i < 4; ++i) {
+            if (values[i] != nullptr) {
+                qputenv(names[i], values[i]);
+            } else {
+                qunsetenv(names[i]);
+            }
+        }
+        EXPECT_EQ(qtui::localX11Display(), c.guessed)
+            << (c.display ? c.display : "(none)") << " " << (c.platform ? c.platform : "") << " "
+            << (c.wayland ? c.wayland : "") << " " << (c.session ? c.session : "");
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (saved[std::size_t(i)]) {
+            qputenv(names[i], *saved[std::size_t(i)]);
+        } else {
+            qunsetenv(names[i]);
+        }
+    }
+}
+
+TEST_F(PicturePipelineTest, AFirstPictureBegunEarlyWhoseWorkerIsGivenUpKeepsNoWindowWaiting) {
+    const std::string path = writeGrey("early.jpg", {3000, 2800}, 90);
+    const qtui::FirstPictureStart early =
+        qtui::FirstPictureStart::begin(executor, path, [] { return QSize(1920, 1080); });
+    pictures.jobs().decodeFirstPicture(path, 1.0, QSize(1280, 800), early);
+    executor.giveUpNext();
+    // Decoded anew for the screen, which the workers give up at once for a file that hung.
+    ASSERT_EQ(executor.jobs.size(), 1u);
+    executor.giveUpNext();
+    EXPECT_FALSE(pictures.jobs().firstPictureExpected());
+    EXPECT_FALSE(pictures.jobs().firstPicturePending(path));
+    EXPECT_EQ(pictures.cache().reserved(), 0);
 }
 
 TEST_F(PicturePipelineTest, AFirstPictureWhoseWorkerIsGivenUpKeepsNoWindowWaiting) {

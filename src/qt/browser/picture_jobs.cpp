@@ -151,67 +151,152 @@ void PictureJobs::finish(quint64 id, const std::optional<PictureSource>* probed,
     }
 }
 
-void PictureJobs::decodeFirstPicture(const std::string& path, qreal devicePixelRatio,
-                                     QSize screen) {
-    // The most a decode of a part the size of a screen needs, or of a picture up to
-    // kWholePictureBytes whole; a larger plan is not decoded here (the view does it).
-    constexpr qint64 kAllowed = 3 * kWholePictureBytes / 2;
-    if (firstPending_ || !cache_.reserve(kAllowed)) {
+namespace {
+
+// The most a decode of a part the size of a screen needs, or of a picture up to
+// kWholePictureBytes whole; a larger plan is not decoded here (the view does it).
+constexpr qint64 kFirstPictureAllowed = 3 * kWholePictureBytes / 2;
+
+}  // namespace
+
+struct FirstPictureStart::Shared {
+    std::mutex lock;
+    bool over = false;  // answered or given up
+    std::optional<FirstPictureDecoded> answer;
+    std::function<void()> adopted;  // set once the jobs take it: called when it is over
+};
+
+FirstPictureDecoded decodeFirstPictureNow(const std::string& path, qreal devicePixelRatio,
+                                          QSize screen) {
+    PictureWorkers::enterFile(path);
+    FirstPictureDecoded out;
+    out.screen = screen;
+    std::optional<PictureSource> source = probePicture(path);
+    if (source && source->header.format == PictureFormat::Jpeg) {
+        // Drawn at its natural size from the top left corner, as a window first shows
+        // it, in any view up to the screen.
+        const QSize target = drawnTarget(QSizeF(source->shown), devicePixelRatio);
+        out.region = firstPictureRegion(target, screen).value_or(QRect());
+        out.whole = pictureKey(path, source->identity, target, QRect());
+        out.key = out.region.isEmpty() ? out.whole
+                                       : pictureKey(path, source->identity, target, out.region);
+        out.decoded = decodePicture({path, target, out.region}, kFirstPictureAllowed);
+        if (out.decoded.source && !(out.decoded.source->identity == source->identity)) {
+            out.decoded.image = QImage();  // changed meanwhile: the view reads it anew
+        }
+    }
+    return out;
+}
+
+FirstPictureStart FirstPictureStart::begin(PictureExecutor& executor, const std::string& path,
+                                           std::function<std::optional<QSize>()> screenGuess) {
+    FirstPictureStart start;
+    start.path_ = path;
+    start.shared_ = std::make_shared<Shared>();
+    auto finish = [shared = start.shared_](std::optional<FirstPictureDecoded> answer) {
+        std::function<void()> adopted;
+        {
+            std::lock_guard<std::mutex> guard(shared->lock);
+            if (shared->over) {
+                return;
+            }
+            shared->over = true;
+            shared->answer = std::move(answer);
+            adopted = std::move(shared->adopted);
+        }
+        if (adopted) {
+            adopted();
+        }
+    };
+    executor.submit(
+        PictureWorkers::Lane::Decode,
+        // The guess is read on the worker too: opening the display takes a while, and
+        // the thread that starts the program opens it for the toolkit meanwhile.
+        [path, screenGuess = std::move(screenGuess), finish] {
+            const std::optional<QSize> screen = screenGuess ? screenGuess() : std::nullopt;
+            if (!screen || screen->isEmpty()) {
+                finish(std::nullopt);
+                return;
+            }
+            finish(decodeFirstPictureNow(path, 1.0, *screen));
+        },
+        [finish] { finish(std::nullopt); }, PictureWorkers::Priority::Shown, path);
+    return start;
+}
+
+void PictureJobs::decodeFirstPicture(const std::string& path, qreal devicePixelRatio, QSize screen,
+                                     const FirstPictureStart& early) {
+    if (firstPending_ || !cache_.reserve(kFirstPictureAllowed)) {
         return;
     }
     firstPending_ = path;
     firstExpected_ = true;
+    if (!early.shared_ || early.path_ != path || devicePixelRatio != 1.0) {
+        submitFirstPicture(path, devicePixelRatio, screen);
+        return;
+    }
+    // Its answer is taken when its guess of the screen holds all a window on the real
+    // one shows; the picture is decoded for the real screen then otherwise.
+    auto deliver = [relay = relay_, shared = early.shared_, path, screen] {
+        std::optional<FirstPictureDecoded> answer;
+        {
+            std::lock_guard<std::mutex> guard(shared->lock);
+            answer = shared->answer;
+        }
+        post(relay, [answer, path, screen](PictureJobs& jobs) {
+            if (!jobs.firstPending_) {
+                return;
+            }
+            if (!answer || answer->screen.width() < screen.width() ||
+                answer->screen.height() < screen.height()) {
+                jobs.submitFirstPicture(path, 1.0, screen);
+                return;
+            }
+            jobs.firstDecoded(answer);
+        });
+    };
+    {
+        std::lock_guard<std::mutex> guard(early.shared_->lock);
+        if (!early.shared_->over) {
+            early.shared_->adopted = std::move(deliver);
+            return;
+        }
+    }
+    deliver();
+}
+
+void PictureJobs::submitFirstPicture(const std::string& path, qreal devicePixelRatio,
+                                     QSize screen) {
     executor_.submit(
         PictureWorkers::Lane::Decode,
         [relay = relay_, path, devicePixelRatio, screen] {
-            PictureWorkers::enterFile(path);
-            std::optional<PictureSource> source = probePicture(path);
-            QByteArray key, whole;
-            QRect region;
-            Decoded decoded;
-            if (source && source->header.format == PictureFormat::Jpeg) {
-                // Drawn at its natural size from the top left corner, as a window first
-                // shows it, in any view up to the screen.
-                const QSize target = drawnTarget(QSizeF(source->shown), devicePixelRatio);
-                region = firstPictureRegion(target, screen).value_or(QRect());
-                whole = pictureKey(path, source->identity, target, QRect());
-                key = region.isEmpty() ? whole : pictureKey(path, source->identity, target, region);
-                decoded = decodePicture({path, target, region}, kAllowed);
-                if (decoded.source && !(decoded.source->identity == source->identity)) {
-                    decoded.image = QImage();  // changed meanwhile: the view reads it anew
-                }
-            }
-            post(relay, [key, whole, region, decoded](PictureJobs& jobs) {
-                if (!jobs.firstPending_) {
-                    return;  // given up meanwhile: the view has read it itself
-                }
-                jobs.cache_.release(kAllowed);
-                if (decoded.image.isNull() || decoded.animation != nullptr) {
-                    jobs.firstExpected_ = false;  // nothing ready: no window waits for it
-                } else if (region.isEmpty()) {
-                    jobs.cache_.insert(key, decoded.image);
-                } else {
-                    jobs.cache_.insertPart(key, decoded.image, whole, region);
-                }
-                jobs.firstPending_.reset();
-                emit jobs.firstPictureDecoded();
-                emit jobs.roomFreed();
-            });
+            std::optional<FirstPictureDecoded> answer =
+                decodeFirstPictureNow(path, devicePixelRatio, screen);
+            post(relay, [answer](PictureJobs& jobs) { jobs.firstDecoded(answer); });
         },
+        // Stuck in the kernel: the view reads the picture itself, and the room goes back
+        // to the budget.
         [relay = relay_] {
-            // Stuck in the kernel: the view reads the picture itself, and the room goes
-            // back to the budget.
-            post(relay, [](PictureJobs& jobs) {
-                if (jobs.firstPending_) {
-                    jobs.firstPending_.reset();
-                    jobs.firstExpected_ = false;
-                    jobs.cache_.release(kAllowed);
-                    emit jobs.firstPictureDecoded();
-                    emit jobs.roomFreed();
-                }
-            });
+            post(relay, [](PictureJobs& jobs) { jobs.firstDecoded(std::nullopt); });
         },
         PictureWorkers::Priority::Shown, path);
+}
+
+void PictureJobs::firstDecoded(const std::optional<FirstPictureDecoded>& answer) {
+    if (!firstPending_) {
+        return;  // given up meanwhile: the view has read it itself
+    }
+    cache_.release(kFirstPictureAllowed);
+    if (!answer || answer->decoded.image.isNull() || answer->decoded.animation != nullptr) {
+        firstExpected_ = false;  // nothing ready: no window waits for it
+    } else if (answer->region.isEmpty()) {
+        cache_.insert(answer->key, answer->decoded.image);
+    } else {
+        cache_.insertPart(answer->key, answer->decoded.image, answer->whole, answer->region);
+    }
+    firstPending_.reset();
+    emit firstPictureDecoded();
+    emit roomFreed();
 }
 
 void PictureJobs::firstPictureArrived() {

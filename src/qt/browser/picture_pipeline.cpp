@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <mutex>
 
+#include "qt/display_size.h"
+
 namespace qtui {
 
 namespace {
@@ -37,15 +39,13 @@ PicturePipeline::PicturePipeline(PictureExecutor& executor) : jobs_(cache_, exec
     setUpProcessOnce();
 }
 
-void PicturePipeline::requestFirstPicture(const std::string& path) {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr || path.empty()) {
-        return;
-    }
-    // Named as the program will name it: its folder as the system spells it once it is
-    // the current directory, then the file's name. A relative name or a folder reached
-    // through a link would be another key, and the view would decode the picture again
-    // while the window waited for this one.
+namespace {
+
+// Named as the program will name it: its folder as the system spells it once it is the
+// current directory, then the file's name. A relative name or a folder reached through a
+// link would be another key, and the view would decode the picture again while the
+// window waited for this one.
+std::string firstPictureName(const std::string& path) {
     std::string absolute =
         path[0] == '/' ? path : QFile::encodeName(QDir::currentPath()).toStdString() + "/" + path;
     const std::string::size_type slash = absolute.rfind('/');
@@ -56,9 +56,28 @@ void PicturePipeline::requestFirstPicture(const std::string& path) {
                                                     : QFile::encodeName(canonical).toStdString()) +
                    absolute.substr(slash);
     }
+    return absolute;
+}
+
+}  // namespace
+
+void PicturePipeline::requestFirstPicture(const std::string& path, const FirstPictureStart& early) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr || path.empty()) {
+        return;
+    }
     const qreal ratio = screen->devicePixelRatio();
     const QSize size = screen->availableGeometry().size() * ratio;
-    jobs_.decodeFirstPicture(absolute, ratio, size);
+    jobs_.decodeFirstPicture(firstPictureName(path), ratio, size, early);
+}
+
+FirstPictureStart PicturePipeline::startFirstPicture(const std::string& path) {
+    if (path.empty() || !localX11Display()) {
+        return {};
+    }
+    setUpProcessOnce();
+    return FirstPictureStart::begin(pictureWorkersExecutor(), firstPictureName(path),
+                                    localDisplaySize);
 }
 
 }  // namespace qtui

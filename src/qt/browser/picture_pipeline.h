@@ -22,8 +22,11 @@ namespace qtui {
 //   that come after the pipeline is gone, are dropped.
 // - It owns the first picture: the picture the program is started on is requested here
 //   while the window is built, at the size and in the part a view will ask for (one
-//   job: header and pixels); a view that needs it meanwhile waits for it instead of
-//   decoding it again (firstPicturePending). The views say whether they await their own
+//   job: header and pixels, the part the screen shows and no margin); a view that needs
+//   it meanwhile waits for it instead of decoding it again (firstPicturePending), and
+//   draws it while it holds all the view has in sight. On a local X display that job
+//   begins before the toolkit is up, for the screen the display's root window guesses
+//   (startFirstPicture), and is taken once the toolkit's screen shows it fits. The views say whether they await their own
 //   first picture (viewAwaitsFirstPicture), and a window about to appear for the first
 //   time waits, at most a bounded time, while either is awaited (firstPictureAwaited,
 //   told by firstPictureDecoded and firstPictureWaitChanged).
@@ -89,7 +92,13 @@ class PicturePipeline {
     // The picture the program is started on, requested for the primary screen while its
     // window is built: named as the program will name it once its folder is the current
     // one, so that the view asks for the very same key.
-    void requestFirstPicture(const std::string& path);
+    // With `early` from startFirstPicture, its decode is taken if it fits the screen.
+    void requestFirstPicture(const std::string& path, const FirstPictureStart& early = {});
+
+    // The first picture's decode begun before the toolkit is up, for the screen the
+    // display's root window guesses, where that guess is safe to read (see
+    // FirstPictureStart and localDisplaySize): nothing begins otherwise.
+    static FirstPictureStart startFirstPicture(const std::string& path);
 
   private:
     PictureCache cache_;

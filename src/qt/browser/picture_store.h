@@ -165,6 +165,39 @@ class PictureCache {
     std::shared_ptr<std::atomic<qint64>> animationBytes_ = std::make_shared<std::atomic<qint64>>(0);
 };
 
+// What the first picture's decode makes: the part of it (or the whole) decoded for a
+// window on `screen` device pixels, under the keys a view asks for.
+struct FirstPictureDecoded {
+    QByteArray key;
+    QByteArray whole;
+    QRect region;
+    QSize screen;
+    Decoded decoded;
+};
+// Reads the header and decodes the first picture for `screen` on this thread: the job of
+// PictureJobs::decodeFirstPicture.
+FirstPictureDecoded decodeFirstPictureNow(const std::string& path, qreal devicePixelRatio,
+                                          QSize screen);
+
+// The first picture's decode started as the program starts, before the toolkit is up and
+// knows the screen, for a screen guessed (on the worker) by `screenGuess`, at one device
+// pixel a pixel: the toolkit's start and the decode run side by side. Given to
+// PictureJobs::decodeFirstPicture, which takes its answer if the guess holds what a window
+// on the real screen shows, and decodes for the real screen otherwise. `path` is named as
+// the jobs will be asked for it.
+class FirstPictureStart {
+  public:
+    FirstPictureStart() = default;
+    static FirstPictureStart begin(PictureExecutor& executor, const std::string& path,
+                                   std::function<std::optional<QSize>()> screenGuess);
+
+  private:
+    friend class PictureJobs;
+    struct Shared;
+    std::string path_;
+    std::shared_ptr<Shared> shared_;
+};
+
 // Runs headers and decodes on the executor and brings their answers back to the
 // user-interface thread, to a receiver that may be gone by then (the answer is dropped;
 // so is every answer once these jobs are gone). A decode reserves its room in the
@@ -197,7 +230,10 @@ class PictureJobs : public QObject {
     // first shows it), whole, or when that is large the part a view of `screen` device
     // pixels shows from its top left. The result goes into the cache; a view that needs it
     // meanwhile waits for it (firstPicturePending) instead of decoding it again.
-    void decodeFirstPicture(const std::string& path, qreal devicePixelRatio, QSize screen);
+    // With `early` begun for the same path, its answer is taken when it fits (see
+    // FirstPictureStart).
+    void decodeFirstPicture(const std::string& path, qreal devicePixelRatio, QSize screen,
+                            const FirstPictureStart& early = {});
     bool firstPicturePending(const std::string& path) const {
         return firstPending_ && *firstPending_ == path;
     }
@@ -241,6 +277,8 @@ class PictureJobs : public QObject {
         qint64 reserved = 0;
     };
     void finish(quint64 id, const std::optional<PictureSource>* probed, const Decoded* decoded);
+    void submitFirstPicture(const std::string& path, qreal devicePixelRatio, QSize screen);
+    void firstDecoded(const std::optional<FirstPictureDecoded>& answer);
     void givenUp(quint64 id);
     QHash<quint64, Waiting> waiting_;
     quint64 next_ = 0;
