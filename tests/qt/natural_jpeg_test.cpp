@@ -355,6 +355,18 @@ TEST_F(NaturalJpegTest, ItsMemoryIsHeldToTheRoomGiven) {
     // No room for the image itself: nothing is decoded.
     EXPECT_TRUE(reads(baseline, clip, clipBytes - 1)->isNull());
     EXPECT_FALSE(reads(baseline, clip, clipBytes)->isNull());
+    // Through the pipeline, within exactly the room its plan reserves, which counts the
+    // picture once (the reader decodes straight into it).
+    auto photo = qtui::probePicture(baseline);
+    ASSERT_TRUE(photo.has_value());
+    for (const QRect& region : {QRect(), QRect(40, 24, 100, 80)}) {
+        const qtui::DecodeRequest request{baseline, photo->shown, region};
+        const qtui::DecodePlan planned = qtui::planDecode(*photo, request);
+        ASSERT_TRUE(planned.possible);
+        const qint64 image = 4LL * planned.scaled.width() * planned.scaled.height();
+        EXPECT_LT(planned.cost, 2 * image);
+        EXPECT_FALSE(qtui::decodePicture(request, planned.cost).image.isNull());
+    }
     // A progressive picture's coefficients are held in full, beyond the room the clip
     // alone needs, here; within its plan's room it is read.
     const std::string big =

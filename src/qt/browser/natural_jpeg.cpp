@@ -2,7 +2,6 @@
 
 #include <QColorSpace>
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -18,8 +17,8 @@ namespace {
 // having the library hold every one of up to thousands of 64 KiB segments.
 constexpr qint64 kProfileBytes = 4 * 1024 * 1024;
 
-// Rows asked of the library at a time: a whole iMCU row of any sampling.
-constexpr int kRowsPerRead = 32;
+// Rows asked of the library at a time: an iMCU row of the usual samplings.
+constexpr int kRowsPerRead = 16;
 
 struct Decompression : JpegDecompression {
     qint64 profileRoom;  // the bytes of ICC chunks that may still be kept
@@ -225,6 +224,13 @@ void setDensity(const jpeg_decompress_struct& info, QImage* image) {
 
 }  // namespace
 
+qint64 naturalJpegRowBytes(std::int64_t width) {
+    return qint64(width) * 4 * kRowsPerRead;
+}
+
+// A progressive picture is read to its end, and held whole, before its first row whichever
+// reader reads it; decoding only the clip's columns after that gains a few per cent
+// (bench_natural_jpeg), so it stays with Qt's reader.
 bool naturalJpeg(const PictureHeader& header, QRect clip, QSize scaled) {
     const QSize read = clip.isEmpty() ? QSize(int(header.width), int(header.height)) : clip.size();
     return header.format == PictureFormat::Jpeg &&

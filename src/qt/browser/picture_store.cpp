@@ -102,11 +102,14 @@ QRect alignOut(const QRect& r, const QRect& bounds) {
 // What the JPEG decoder allocates at most, doing as Qt's reader does: with no clip it
 // decodes at the eighth-step scale just above the size asked for; with a clip, at the
 // largest power-of-two reduction that keeps the clip on its grid; then it scales to the
-// size asked for, and turns the picture.
+// size asked for, and turns the picture. At the natural size the program's own reader
+// decodes straight into the output, through a few rows of its own.
 qint64 jpegCost(const PictureHeader& h, const DecodePlan& plan, qint64 out) {
     qint64 w = h.width, hh = h.height;
     qint64 decoded;
-    if (plan.clip.isEmpty()) {
+    if (naturalJpeg(h, plan.clip, plan.scaled)) {
+        decoded = naturalJpegRowBytes(w);
+    } else if (plan.clip.isEmpty()) {
         if (plan.scaled == QSize(int(w), int(hh))) {
             decoded = mul(mul(w, hh), 4);
         } else {
