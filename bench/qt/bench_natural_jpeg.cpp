@@ -137,7 +137,9 @@ int main(int argc, char** argv) {
     std::printf("%d x %d JPEG, clip %d x %d at the top left, %d rounds\n", picture.width(),
                 picture.height(), clip.width(), clip.height(), rounds);
 
-    for (const auto& [name, path] : files) {
+    for (const auto& file : files) {
+        const std::string& name = file.first;
+        const std::string& path = file.second;
         auto source = qtui::probePicture(path);
         if (!source) {
             std::fprintf(stderr, "%s: no picture\n", name.c_str());
