@@ -46,6 +46,42 @@ def jpeg(before=b"", marker=0xC0):
     return b"\xFF\xD8" + before + seg(marker, sof) + seg(0xDA, sos) + b"\x00" * 8 + b"\xFF\xD9"
 
 
+def decodable(sampling, width=16, height=16, before=b"", restart=0):
+    """A JPEG the decoder reads to pixels: every block its DC alone (a flat grey), coded
+    with one-bit Huffman codes, so the scan is two bits a block. `sampling` gives each
+    component's (h, v)."""
+    hmax = max(h for h, _ in sampling)
+    vmax = max(v for _, v in sampling)
+    mcus = -(-width // (8 * hmax)) * -(-height // (8 * vmax))
+    if len(sampling) == 1:  # one component is not interleaved: a block an MCU
+        mcus = -(-width // 8) * -(-height // 8)
+        blocks = 1
+    else:
+        blocks = sum(h * v for h, v in sampling)
+    dqt = seg(0xDB, bytes([0]) + bytes([1] * 64))
+    one = bytes([1] + [0] * 15) + bytes([0])
+    dht = seg(0xC4, bytes([0x00]) + one + bytes([0x10]) + one)
+    sof = bytes([8]) + struct.pack(">HH", height, width) + bytes([len(sampling)])
+    for i, (h, v) in enumerate(sampling):
+        sof += bytes([i + 1, h << 4 | v, 0])
+    sos = bytes([len(sampling)]) + b"".join(bytes([i + 1, 0]) for i in range(len(sampling)))
+    sos += bytes([0, 63, 0])
+    dri = seg(0xDD, struct.pack(">H", restart)) if restart else b""
+    scan = b""
+    per = restart if restart else mcus
+    for n in range(0, mcus, per):
+        bits = 2 * blocks * min(per, mcus - n)
+        scan += bytes(bits // 8) + (bytes([0xFF >> (bits % 8)]) if bits % 8 else b"")
+        if restart and n + per < mcus:
+            scan += bytes([0xFF, 0xD0 + (n // per) % 8])
+    return (b"\xFF\xD8" + before + dqt + dht + dri + seg(0xC0, sof) + seg(0xDA, sos) + scan
+            + b"\xFF\xD9")
+
+
+def icc_chunk(seq, count, body):
+    return seg(0xE2, b"ICC_PROFILE\0" + bytes([seq, count]) + body)
+
+
 def cmyk_jpeg(before=b""):
     sof = bytes([8]) + struct.pack(">HH", 30, 40) + bytes([4, 1, 0x11, 0, 2, 0x11, 0, 3, 0x11, 0, 4, 0x11, 0])
     sos = bytes([4, 1, 0, 2, 0, 3, 0, 4, 0, 0, 63, 0])
@@ -92,6 +128,16 @@ seeds = {
         "bmp": bmp(False, 3, -2),
         "bmp-os2": bmp(True, 3, -25536),
         "png": png(5, 4),
+    },
+    "fuzz_natural_jpeg": {
+        "grey": decodable([(1, 1)], 24, 16),
+        "420": decodable([(2, 2), (1, 1), (1, 1)], 40, 24),
+        "422-restart": decodable([(2, 1), (1, 1), (1, 1)], 48, 16, restart=1),
+        "444-icc": decodable([(1, 1), (1, 1), (1, 1)], 16, 8,
+                             icc_chunk(1, 2, bytes(100)) + icc_chunk(2, 2, bytes(40))),
+        "420-exif6": decodable([(2, 2), (1, 1), (1, 1)], 32, 16, seg(0xE1, exif(6))),
+        "progressive": jpeg(marker=0xC2),
+        "cut": decodable([(2, 2), (1, 1), (1, 1)], 64, 64)[:-6],
     },
     "fuzz_file_url": {
         "path": b"/home/anna/Foto/al mare.jpg",

@@ -2,98 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <csetjmp>
-#include <cstdio>
-#include <limits>
 #include <memory>
-#include <type_traits>
-// After <cstdio>: the library's header needs FILE declared.
-#include <jerror.h>
-#include <jpeglib.h>
+
+#include "qt/browser/jpeg_decompression.h"
 
 namespace qtui {
 
 namespace {
-
-constexpr long long kReadChunk = 64 * 1024;
-constexpr qint64 kLibraryTables = 1024 * 1024;
-
-// libjpeg reports an error by calling error_exit, which must not return. Throwing from it
-// would unwind through the library's C frames, which the system's libjpeg is not built to
-// allow (no unwind guarantee, and its state half-updated); so error_exit jumps back with
-// longjmp to the step that started the call. A jump skips destructors: everything the
-// library works on is this plain structure, and the steps that can jump (the functions
-// below that call setjmp, and whatever they call) hold no object that has one.
-struct Decompression {
-    jpeg_decompress_struct info;
-    jpeg_error_mgr errors;
-    std::jmp_buf failed;
-    jpeg_source_mgr source;
-    const PictureFile* file;
-    long long offset;  // of the next read
-    long long end;     // the size the file had when opened: nothing beyond it is read
-    JOCTET buffer[kReadChunk];
-};
-static_assert(std::is_trivially_destructible_v<Decompression>);
-
-Decompression& of(j_common_ptr c) {
-    return *static_cast<Decompression*>(c->client_data);
-}
-Decompression& of(j_decompress_ptr c) {
-    return *static_cast<Decompression*>(c->client_data);
-}
-
-[[noreturn]] void fail(j_common_ptr c) {
-    std::longjmp(of(c).failed, 1);
-}
-
-void quiet(j_common_ptr) {}  // warnings stay off the terminal; the picture says enough
-
-void nothing(j_decompress_ptr) {}
-
-// The next chunk of the file, or -1. The read is C++ that could throw; it is over, its
-// frames gone, before the caller may jump.
-long long readChunk(Decompression& d) noexcept {
-    try {
-        return d.file->readAt(d.buffer, std::min(kReadChunk, d.end - d.offset), d.offset);
-    } catch (...) {
-        return -1;
-    }
-}
-
-boolean fill(j_decompress_ptr c) {
-    Decompression& d = of(c);
-    const long long n = d.offset < d.end ? readChunk(d) : 0;
-    if (n <= 0) {
-        // Cut short (or shorter than it said), or unreadable: no picture rather than the
-        // grey the library would make up for the rest.
-        c->err->msg_code = JERR_INPUT_EOF;
-        fail(reinterpret_cast<j_common_ptr>(c));
-    }
-    d.offset += n;
-    d.source.next_input_byte = d.buffer;
-    d.source.bytes_in_buffer = static_cast<std::size_t>(n);
-    return TRUE;
-}
-
-void skip(j_decompress_ptr c, long count) {
-    Decompression& d = of(c);
-    if (count <= 0) {
-        return;
-    }
-    const auto bytes = static_cast<unsigned long>(count);
-    if (bytes <= d.source.bytes_in_buffer) {
-        d.source.next_input_byte += bytes;
-        d.source.bytes_in_buffer -= bytes;
-        return;
-    }
-    // Past what is read: the next read starts there (and ends the picture when that lies
-    // beyond the file).
-    const unsigned long beyond = bytes - d.source.bytes_in_buffer;
-    const auto left = static_cast<unsigned long long>(std::max(0LL, d.end - d.offset));
-    d.offset = beyond >= left ? d.end : d.offset + static_cast<long long>(beyond);
-    d.source.bytes_in_buffer = 0;
-}
 
 // What is asked of the library: the stored picture's sides and the scale.
 struct Request {
@@ -104,7 +19,7 @@ struct Request {
 
 // The header up to the output size. Only the header the parsers read is believed: a
 // file the library reads otherwise is refused.
-bool start(Decompression* d, const Request* r) {
+bool start(JpegDecompression* d, const Request* r) {
     if (setjmp(d->failed) != 0) {
         return false;
     }
@@ -139,7 +54,7 @@ inline int light(int ink, int black) {
 }
 
 // Called from readRows only; holds nothing a jump could skip.
-bool decodeRows(Decompression* d, const Rows* r) {
+bool decodeRows(JpegDecompression* d, const Rows* r) {
     jpeg_start_decompress(&d->info);
     JSAMPARRAY row = (*d->info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&d->info),
                                                   JPOOL_IMAGE, d->info.output_width * 4, 1);
@@ -163,26 +78,12 @@ bool decodeRows(Decompression* d, const Rows* r) {
     return true;
 }
 
-bool readRows(Decompression* d, const Rows* r) {
+bool readRows(JpegDecompression* d, const Rows* r) {
     if (setjmp(d->failed) != 0) {
         return false;
     }
     return decodeRows(d, r);
 }
-
-void destroy(Decompression* d) {
-    if (setjmp(d->failed) != 0) {
-        return;
-    }
-    jpeg_destroy_decompress(&d->info);  // safe on a structure never created
-}
-
-struct Destroy {
-    void operator()(Decompression* d) const {
-        destroy(d);
-        delete d;
-    }
-};
 
 // The scale Qt's JPEG reader chooses, which the plan's cost follows: with no clip the
 // eighth just above the size asked for; with one, the largest power-of-two reduction that
@@ -231,23 +132,13 @@ bool readPlainCmykJpeg(const PictureFile& file, const PictureHeader& header, QRe
         request.width = JDIMENSION(header.width);
         request.height = JDIMENSION(header.height);
         // The plan counts the library's coefficients and rows; its tables come on top.
-        request.memoryLimit = long(
-            std::clamp<qint64>(memoryLimit, 0, std::numeric_limits<long>::max() - kLibraryTables) +
-            kLibraryTables);
+        request.memoryLimit = jpegMemoryLimit(memoryLimit);
         chooseScale(stored, clip, scaled, &request);
 
-        std::unique_ptr<Decompression, Destroy> d(new Decompression{});
-        d->info.err = jpeg_std_error(&d->errors);
-        d->errors.error_exit = fail;
-        d->errors.output_message = quiet;
-        d->info.client_data = d.get();
-        d->source.init_source = nothing;
-        d->source.fill_input_buffer = fill;
-        d->source.skip_input_data = skip;
-        d->source.resync_to_restart = jpeg_resync_to_restart;
-        d->source.term_source = nothing;
-        d->file = &file;
-        d->end = file.identity().size;
+        std::unique_ptr<JpegDecompression, DestroyJpeg<JpegDecompression>> d(
+            new JpegDecompression{});
+        // Cut short, it is no picture rather than the grey the library would make up.
+        prepareJpeg(d.get(), file, AtFileEnd::Fail);
         if (!start(d.get(), &request)) {
             return false;
         }

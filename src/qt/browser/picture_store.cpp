@@ -15,6 +15,7 @@
 #include "pictureformat/orientation.h"
 #include "qt/browser/cmyk_jpeg.h"
 #include "qt/browser/decode_sizing.h"
+#include "qt/browser/natural_jpeg.h"
 #include "qt/browser/picture_workers.h"
 
 namespace qtui {
@@ -101,11 +102,14 @@ QRect alignOut(const QRect& r, const QRect& bounds) {
 // What the JPEG decoder allocates at most, doing as Qt's reader does: with no clip it
 // decodes at the eighth-step scale just above the size asked for; with a clip, at the
 // largest power-of-two reduction that keeps the clip on its grid; then it scales to the
-// size asked for, and turns the picture.
+// size asked for, and turns the picture. At the natural size the program's own reader
+// decodes straight into the output, through a few rows of its own.
 qint64 jpegCost(const PictureHeader& h, const DecodePlan& plan, qint64 out) {
     qint64 w = h.width, hh = h.height;
     qint64 decoded;
-    if (plan.clip.isEmpty()) {
+    if (naturalJpeg(h, plan.clip, plan.scaled)) {
+        decoded = naturalJpegRowBytes(w);
+    } else if (plan.clip.isEmpty()) {
         if (plan.scaled == QSize(int(w), int(hh))) {
             decoded = mul(mul(w, hh), 4);
         } else {
@@ -364,25 +368,33 @@ Decoded decodePicture(const DecodeRequest& request, qint64 allowed) {
             const PictureSource& source = *out.source;
             DecodePlan plan = planDecode(source, request);
             if (plan.possible && plan.cost <= allowed) {
+                const PictureHeader& h = source.header;
                 FileDevice device(*file);
-                QImageReader reader(&device, formatName(source.header.format));
-                // The header's orientation is applied here, not the reader's own reading
-                // of the file, which follows other rules.
-                reader.setAutoTransform(false);
-                QSize read(int(source.header.width), int(source.header.height));
-                if (!plan.clip.isEmpty()) {
-                    reader.setClipRect(plan.clip);
-                    read = plan.clip.size();
-                }
-                if (plan.scaled != read) {
-                    reader.setScaledSize(plan.scaled);
-                }
+                std::optional<QImageReader> reader;
                 QImage image;
-                // Qt's reader would take a CMYK picture's plain inks for inverted ones.
-                const bool got = plainCmykJpeg(source.header)
-                                     ? readPlainCmykJpeg(*file, source.header, plan.clip,
-                                                         plan.scaled, allowed, &image)
-                                     : reader.read(&image);
+                bool got = false;
+                if (plainCmykJpeg(h)) {
+                    // Qt's reader would take a CMYK picture's plain inks for inverted ones.
+                    got = readPlainCmykJpeg(*file, h, plan.clip, plan.scaled, allowed, &image);
+                } else if (naturalJpeg(h, plan.clip, plan.scaled)) {
+                    // At the natural size, the clip's rows alone, straight into the format
+                    // the screen is painted in.
+                    got = readNaturalJpeg(*file, h, plan.clip, allowed, &image);
+                } else {
+                    reader.emplace(&device, formatName(h.format));
+                    // The header's orientation is applied here, not the reader's own
+                    // reading of the file, which follows other rules.
+                    reader->setAutoTransform(false);
+                    QSize read(int(h.width), int(h.height));
+                    if (!plan.clip.isEmpty()) {
+                        reader->setClipRect(plan.clip);
+                        read = plan.clip.size();
+                    }
+                    if (plan.scaled != read) {
+                        reader->setScaledSize(plan.scaled);
+                    }
+                    got = reader->read(&image);
+                }
                 if (got && !image.isNull()) {
                     // Kept in the format the screen is painted in, so that drawing it is a
                     // copy (a grey JPEG or an 8-bit BMP would be converted at every paint).
@@ -406,8 +418,8 @@ Decoded decodePicture(const DecodeRequest& request, qint64 allowed) {
                     }
                     out.image = image;
                     out.covers = plan.covers;
-                    if (source.header.format == PictureFormat::Gif && plan.clip.isEmpty()) {
-                        out.animation = readAnimation(reader, image, plan.animationRoom);
+                    if (reader && h.format == PictureFormat::Gif && plan.clip.isEmpty()) {
+                        out.animation = readAnimation(*reader, image, plan.animationRoom);
                     }
                 }
             }
