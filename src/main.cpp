@@ -1,9 +1,13 @@
 #include <QApplication>
+#include <QEvent>
 #include <QIcon>
+#include <QPointer>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mainwindow/form1.h"
@@ -29,6 +33,41 @@ QIcon applicationIcon() {
     // The theme's copy when installed, else the one built into the program.
     return QIcon::fromTheme(kApplicationId, fallback);
 }
+
+// Runs `then` from the event loop once `window` has been shown (at once without a
+// window), the first time only.
+class AfterShown : public QObject {
+  public:
+    AfterShown(QWidget* window, std::function<void()> then)
+        : window_(window), then_(std::move(then)) {
+        if (window_ == nullptr || window_->isVisible()) {
+            QTimer::singleShot(0, this, then_);
+        } else {
+            window_->installEventFilter(this);
+        }
+    }
+    ~AfterShown() override {
+        if (window_ != nullptr) {
+            window_->removeEventFilter(this);
+        }
+    }
+    AfterShown(const AfterShown&) = delete;
+    AfterShown& operator=(const AfterShown&) = delete;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Show) {
+            window_->removeEventFilter(this);
+            // After the show, not in it: the window is mapped first.
+            QTimer::singleShot(0, this, then_);
+        }
+        return false;
+    }
+
+  private:
+    QPointer<QWidget> window_;
+    std::function<void()> then_;
+};
 
 }  // namespace
 
@@ -70,9 +109,6 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Quadrivo"));
     QApplication::setApplicationVersion(QStringLiteral(QUADRIVO_VERSION));
     QGuiApplication::setDesktopFileName(kApplicationId);
-    // Looking the icon up in the icon themes takes a while: it is done once events run,
-    // while the first picture decodes, and still before the window first appears.
-    QTimer::singleShot(0, &app, [] { QApplication::setWindowIcon(applicationIcon()); });
     qtui::installQtItalianTranslation();
 
     qtui::QtPlatform platform;
@@ -99,8 +135,13 @@ int main(int argc, char** argv) {
             }
         });
         if (form1.visible()) {
+            QWidget* window = platform.windowSystem().topLevel(&form1);
+            // Looking the icon up in the icon themes takes a while (7-10 ms of a start):
+            // it is done once the window is on its way to the screen with its picture,
+            // while the window manager maps it, and the window manager takes it then.
+            const AfterShown icon(window, [] { QApplication::setWindowIcon(applicationIcon()); });
             const std::unique_ptr<qtui::TestReport> report =
-                qtui::TestReport::fromEnvironment(form1, platform.windowSystem().topLevel(&form1));
+                qtui::TestReport::fromEnvironment(form1, window);
             rc = QApplication::exec();
         } else {
             std::fprintf(stderr, "quadrivo: impossibile aprire la finestra principale\n");
