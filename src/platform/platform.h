@@ -26,6 +26,17 @@ class DirEnumeration {
   public:
     virtual ~DirEnumeration() = default;
     virtual std::optional<std::string> next() = 0;
+    // The same names, as many at a time as come without another call to the system
+    // that may not return: appends them to `names` and returns how many, 0 once the
+    // folder is exhausted. The two may be mixed; each name comes once.
+    virtual std::size_t nextBatch(std::vector<std::string>& names) {
+        std::optional<std::string> name = next();
+        if (!name) {
+            return 0;
+        }
+        names.push_back(std::move(*name));
+        return 1;
+    }
 };
 
 class FileSystem {

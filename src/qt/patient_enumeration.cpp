@@ -1,6 +1,8 @@
 #include "qt/patient_enumeration.h"
 
+#include <algorithm>
 #include <condition_variable>
+#include <iterator>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -20,21 +22,36 @@ struct PatientEnumeration::Shared {
 PatientEnumeration::PatientEnumeration(Opener open, std::chrono::milliseconds patience)
     : shared_(std::make_shared<Shared>()), patience_(patience) {
     std::thread([shared = shared_, open = std::move(open)] {
-        // Each name is handed over as soon as it is read, before the next call that may
-        // not return: a folder that stops answering has given everything it found.
+        // The names of each system call are handed over together, as soon as they are
+        // read and before the next call that may not return: a folder that stops
+        // answering has given everything it found. One lock per batch, and a wake-up
+        // only for someone waiting.
         try {
             std::unique_ptr<platform::DirEnumeration> entries = open();
-            while (std::optional<std::string> name = entries->next()) {
+            std::vector<std::string> batch;
+            while (entries->nextBatch(batch) > 0) {
                 std::unique_lock<std::mutex> lock(shared->mutex);
-                shared->room.wait(
-                    lock, [&] { return shared->abandoned || shared->names.size() < kAheadNames; });
-                if (shared->abandoned) {
-                    return;
+                // A batch larger than the room left goes in parts, each as room is made.
+                for (std::size_t from = 0; from < batch.size();) {
+                    shared->room.wait(lock, [&] {
+                        return shared->abandoned || shared->names.size() < kAheadNames;
+                    });
+                    if (shared->abandoned) {
+                        return;
+                    }
+                    const std::size_t part =
+                        std::min(batch.size() - from, kAheadNames - shared->names.size());
+                    const auto first = batch.begin() + static_cast<std::ptrdiff_t>(from);
+                    shared->names.insert(
+                        shared->names.end(), std::make_move_iterator(first),
+                        std::make_move_iterator(first + static_cast<std::ptrdiff_t>(part)));
+                    from += part;
+                    if (shared->waiting) {
+                        shared->arrived.notify_one();
+                    }
                 }
-                shared->names.push_back(std::move(*name));
-                if (shared->waiting) {
-                    shared->arrived.notify_one();
-                }
+                lock.unlock();
+                batch.clear();
             }
         } catch (...) {
             // A folder that cannot be read gives what was read of it.

@@ -16,8 +16,8 @@ namespace qtui {
 // mount that stops answering keeps the window waiting at most `patience` for its next name, and
 // then the enumeration ends with what was found, as one that fails midway does. The reader owns
 // everything it touches (`open` makes its enumeration there), because it can outlive this object,
-// stuck in the kernel; it stops at its next name once this is gone, and holds at most kAheadNames
-// not yet taken.
+// stuck in the kernel; it hands names over in the batches its enumeration reads them in, stops at
+// its next batch once this is gone, and holds at most kAheadNames not yet taken.
 class PatientEnumeration : public platform::DirEnumeration {
   public:
     using Opener = std::function<std::unique_ptr<platform::DirEnumeration>()>;
