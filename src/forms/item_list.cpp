@@ -99,7 +99,7 @@ char32_t foldCase(char32_t c) {
     return c;
 }
 
-// Sorts names as namesLess does, stably, but mostly without touching their text: the
+// Sorts names as namesLess does, but mostly without touching their text: the
 // names of one folder share a long prefix, and the eight bytes after it, folded like
 // compareNames folds ASCII, decide most comparisons as one integer. Only pairs whose
 // eight bytes are equal or not all ASCII are compared in full.
@@ -139,18 +139,31 @@ void sortNames(std::vector<std::string>& names) {
         }
         keys.push_back({bytes, static_cast<std::uint32_t>(i), ascii});
     }
-    std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+    // Names that compare equal are the same bytes, so no sort can tell them apart: an
+    // unstable sort in place gives the stable order, without a buffer of its own.
+    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
         if (a.ascii && b.ascii && a.bytes != b.bytes) {
             return a.bytes < b.bytes;
         }
         return namesLess(names[a.index], names[b.index]);
     });
-    std::vector<std::string> sorted;
-    sorted.reserve(names.size());
-    for (const Key& key : keys) {
-        sorted.push_back(std::move(names[key.index]));
+    // The names follow their keys in place, one cycle of the permutation at a time, rather
+    // than into a second vector of them.
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i].index == i) {
+            continue;
+        }
+        std::string held = std::move(names[i]);
+        std::size_t at = i;
+        while (keys[at].index != i) {
+            const std::size_t from = keys[at].index;
+            names[at] = std::move(names[from]);
+            keys[at].index = static_cast<std::uint32_t>(at);
+            at = from;
+        }
+        names[at] = std::move(held);
+        keys[at].index = static_cast<std::uint32_t>(at);
     }
-    names = std::move(sorted);
 }
 
 }  // namespace
