@@ -88,13 +88,14 @@ TEST(StdFileSystem, ABigFolderComesInBatchesEachNameOnceAndALinkOnlyAtTheStartOf
         got.insert(*name);
     }
     std::size_t batches = 0;
-    std::vector<std::string> batch;
+    platform::NameBatch batch;
     while (entries->nextBatch(batch) > 0) {
         ++batches;
-        for (std::size_t k = 1; k < batch.size(); ++k) {
-            EXPECT_EQ(links.count(batch[k]), 0u) << batch[k] << " inside a batch";
+        for (std::size_t k = 0; k < batch.size(); ++k) {
+            const std::string name(batch[k]);
+            EXPECT_TRUE(k == 0 || links.count(name) == 0) << name << " inside a batch";
+            got.insert(name);
         }
-        got.insert(batch.begin(), batch.end());
         batch.clear();
     }
     EXPECT_FALSE(entries->next().has_value());

@@ -8,7 +8,6 @@
 #include <cctype>
 #include <cerrno>
 #include <filesystem>
-#include <iterator>
 #include <memory>
 #include <string_view>
 #include <system_error>
@@ -76,15 +75,14 @@ class StdDirEnumeration : public DirEnumeration {
                 return std::nullopt;
             }
         }
-        return std::move(pending_[given_++]);
+        return std::string(pending_[given_++]);
     }
 
-    std::size_t nextBatch(std::vector<std::string>& names) override {
+    std::size_t nextBatch(NameBatch& names) override {
         const std::size_t before = names.size();
         if (given_ < pending_.size()) {
             // What next() read and has not given yet comes first, and alone.
-            names.insert(names.end(), std::make_move_iterator(pending_.begin() + given_),
-                         std::make_move_iterator(pending_.end()));
+            names.add(pending_, given_, pending_.size() - given_);
             pending_.clear();
             given_ = 0;
             return names.size() - before;
@@ -114,7 +112,7 @@ class StdDirEnumeration : public DirEnumeration {
             }
             at_ += entry->d_reclen;
             if (regular) {
-                names.emplace_back(name);
+                names.add(name);
             }
         }
         return names.size() - before;
@@ -148,7 +146,7 @@ class StdDirEnumeration : public DirEnumeration {
     std::unique_ptr<char[]> buffer_;
     std::size_t at_ = 0;
     std::size_t filled_ = 0;
-    std::vector<std::string> pending_;  // a batch being given out by next()
+    NameBatch pending_;  // a batch being given out by next()
     std::size_t given_ = 0;
 };
 

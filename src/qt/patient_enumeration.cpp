@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <iterator>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -13,7 +12,7 @@ struct PatientEnumeration::Shared {
     std::mutex mutex;
     std::condition_variable arrived;  // a name came, or the folder ended
     std::condition_variable room;     // names were taken, or nobody waits any more
-    std::vector<std::string> names;
+    platform::NameBatch names;
     bool ended = false;
     bool abandoned = false;
     bool waiting = false;  // someone waits for a name: tell them of each one
@@ -28,7 +27,7 @@ PatientEnumeration::PatientEnumeration(Opener open, std::chrono::milliseconds pa
         // only for someone waiting.
         try {
             std::unique_ptr<platform::DirEnumeration> entries = open();
-            std::vector<std::string> batch;
+            platform::NameBatch batch;
             while (entries->nextBatch(batch) > 0) {
                 std::unique_lock<std::mutex> lock(shared->mutex);
                 // A batch larger than the room left goes in parts, each as room is made.
@@ -41,10 +40,11 @@ PatientEnumeration::PatientEnumeration(Opener open, std::chrono::milliseconds pa
                     }
                     const std::size_t part =
                         std::min(batch.size() - from, kAheadNames - shared->names.size());
-                    const auto first = batch.begin() + static_cast<std::ptrdiff_t>(from);
-                    shared->names.insert(
-                        shared->names.end(), std::make_move_iterator(first),
-                        std::make_move_iterator(first + static_cast<std::ptrdiff_t>(part)));
+                    if (from == 0 && part == batch.size() && shared->names.empty()) {
+                        shared->names.swap(batch);
+                    } else {
+                        shared->names.add(batch, from, part);
+                    }
                     from += part;
                     if (shared->waiting) {
                         shared->arrived.notify_one();
@@ -69,36 +69,50 @@ PatientEnumeration::~PatientEnumeration() {
 }
 
 std::optional<std::string> PatientEnumeration::next() {
-    if (at_ < taken_.size()) {
-        return std::move(taken_[at_++]);
-    }
-    if (over_) {
+    if (at_ == taken_.size() && !take()) {
         return std::nullopt;
+    }
+    return std::string(taken_[at_++]);
+}
+
+std::size_t PatientEnumeration::nextBatch(platform::NameBatch& names) {
+    if (at_ == taken_.size() && !take()) {
+        return 0;
+    }
+    const std::size_t count = taken_.size() - at_;
+    if (at_ == 0 && names.empty()) {
+        names.swap(taken_);
+        taken_.clear();
+    } else {
+        names.add(taken_, at_, count);
+    }
+    at_ = taken_.size();
+    return count;
+}
+
+bool PatientEnumeration::take() {
+    if (over_) {
+        return false;
     }
     taken_.clear();
     at_ = 0;
-    {
-        std::unique_lock<std::mutex> lock(shared_->mutex);
-        shared_->waiting = true;
-        const bool answered = shared_->arrived.wait_for(
-            lock, patience_, [&] { return !shared_->names.empty() || shared_->ended; });
-        shared_->waiting = false;
-        if (!answered) {
-            // The folder does not answer: what was found stays, and the reader stops at
-            // its next name, should it ever get one.
-            over_ = true;
-            shared_->abandoned = true;
-            shared_->room.notify_all();
-            return std::nullopt;
-        }
-        taken_.swap(shared_->names);
-        over_ = shared_->ended;
+    std::unique_lock<std::mutex> lock(shared_->mutex);
+    shared_->waiting = true;
+    const bool answered = shared_->arrived.wait_for(
+        lock, patience_, [&] { return !shared_->names.empty() || shared_->ended; });
+    shared_->waiting = false;
+    if (!answered) {
+        // The folder does not answer: what was found stays, and the reader stops at its
+        // next batch, should it ever get one.
+        over_ = true;
+        shared_->abandoned = true;
         shared_->room.notify_all();
+        return false;
     }
-    if (taken_.empty()) {
-        return std::nullopt;
-    }
-    return std::move(taken_[at_++]);
+    taken_.swap(shared_->names);
+    over_ = shared_->ended;
+    shared_->room.notify_all();
+    return !taken_.empty();
 }
 
 }  // namespace qtui

@@ -29,12 +29,17 @@ class PatientEnumeration : public platform::DirEnumeration {
     PatientEnumeration& operator=(const PatientEnumeration&) = delete;
 
     std::optional<std::string> next() override;
+    std::size_t nextBatch(platform::NameBatch& names) override;
 
   private:
     struct Shared;
     std::shared_ptr<Shared> shared_;
     std::chrono::milliseconds patience_;
-    std::vector<std::string> taken_;  // the batch being handed out, from `at_`
+    // Takes what the reader has read, waiting for it at most the patience; false when
+    // nothing more comes.
+    bool take();
+
+    platform::NameBatch taken_;  // the names being handed out, from `at_`
     std::size_t at_ = 0;
     bool over_ = false;
 };

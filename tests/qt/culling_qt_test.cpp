@@ -323,14 +323,14 @@ class NamesThenHang : public platform::DirEnumeration {
         }
         return std::nullopt;
     }
-    std::size_t nextBatch(std::vector<std::string>& names) override {
+    std::size_t nextBatch(platform::NameBatch& names) override {
         if (batch_ == 0 || at_ == names_.size()) {
             return DirEnumeration::nextBatch(names);
         }
         const std::size_t count = std::min(batch_, names_.size() - at_);
-        names.insert(names.end(), names_.begin() + static_cast<std::ptrdiff_t>(at_),
-                     names_.begin() + static_cast<std::ptrdiff_t>(at_ + count));
-        at_ += count;
+        for (std::size_t k = 0; k < count; ++k) {
+            names.add(names_[at_++]);
+        }
         return count;
     }
 
