@@ -85,7 +85,9 @@ TEST(ItemListSorted, StaysSortedAcrossInterleavedAddsAndReads) {
 
 // Sorting compares most names by a few of their bytes at once; the order must stay the
 // name order to the last tie, over names that end early, differ only in case, hold
-// punctuation that sorts between the two cases, or carry accented letters.
+// punctuation that sorts between the two cases, or carry accented letters; also when the
+// list is read while it fills, so that what came since is merged in, many names at a
+// time or a few into many.
 TEST(ItemListSorted, SortsAnyMixOfNamesInTheNameOrder) {
     const std::vector<std::string> pieces = {
         "a", "A", "z", "Z", "_", "[", ".", "0", "9", "\xC3\x89", "\xC3\xA9", "\xFF", "jpg", "JPG"};
@@ -101,12 +103,20 @@ TEST(ItemListSorted, SortsAnyMixOfNamesInTheNameOrder) {
             }
             names.push_back(name);
         }
-        forms::ItemList list(true);
-        for (const std::string& n : names) {
-            list.add(n);
+        std::vector<std::string> sorted = names;
+        std::stable_sort(sorted.begin(), sorted.end(), forms::namesLess);
+        for (std::size_t readEvery : {std::size_t{0}, std::size_t{700}, std::size_t{97}}) {
+            SCOPED_TRACE(testing::Message() << "read every " << readEvery);
+            forms::ItemList list(true);
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                list.add(names[i]);
+                if (readEvery != 0 && i % readEvery == 0) {
+                    ASSERT_TRUE(
+                        std::is_sorted(list.items().begin(), list.items().end(), forms::namesLess));
+                }
+            }
+            EXPECT_EQ(list.items(), sorted);
         }
-        std::stable_sort(names.begin(), names.end(), forms::namesLess);
-        EXPECT_EQ(list.items(), names);
     }
 }
 

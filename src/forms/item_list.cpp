@@ -102,9 +102,11 @@ char32_t foldCase(char32_t c) {
 // Sorts names as namesLess does, but mostly without touching their text: the
 // names of one folder share a long prefix, and the eight bytes after it, folded like
 // compareNames folds ASCII, decide most comparisons as one integer. Only pairs whose
-// eight bytes are equal or not all ASCII are compared in full.
-void sortNames(std::vector<std::string>& names) {
-    if (names.size() < 2) {
+// eight bytes are equal or not all ASCII are compared in full. The first `sorted` names
+// are in order already (a list read while it fills): only the rest are sorted, and
+// then merged in on the same keys.
+void sortNames(std::vector<std::string>& names, std::size_t sorted = 0) {
+    if (names.size() < 2 || sorted >= names.size()) {
         return;
     }
     std::size_t shared = names[0].size();
@@ -140,13 +142,17 @@ void sortNames(std::vector<std::string>& names) {
         keys.push_back({bytes, static_cast<std::uint32_t>(i), ascii});
     }
     // Names that compare equal are the same bytes, so no sort can tell them apart: an
-    // unstable sort in place gives the stable order, without a buffer of its own.
-    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+    // unstable sort in place gives the stable order, without a buffer of its own (the
+    // merge's is one of keys, not of names).
+    auto less = [&](const Key& a, const Key& b) {
         if (a.ascii && b.ascii && a.bytes != b.bytes) {
             return a.bytes < b.bytes;
         }
         return namesLess(names[a.index], names[b.index]);
-    });
+    };
+    const auto middle = keys.begin() + static_cast<std::ptrdiff_t>(sorted);
+    std::sort(middle, keys.end(), less);
+    std::inplace_merge(keys.begin(), middle, keys.end(), less);
     // The names follow their keys in place, one cycle of the permutation at a time, rather
     // than into a second vector of them.
     for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -368,13 +374,23 @@ void ItemList::settle() const {
     if (pending_.empty()) {
         return;
     }
-    sortNames(pending_);
-    std::size_t middle = items_.size();
+    const std::size_t sorted = items_.size();
+    // A few names added to a long list (a picture put back) are merged in by their text;
+    // many (a folder read while it fills, the list shown) go on the keys of them all,
+    // whose making costs a pass over the list.
+    const bool few = pending_.size() * 16 < sorted;
+    if (few) {
+        sortNames(pending_);
+    }
     items_.insert(items_.end(), std::make_move_iterator(pending_.begin()),
                   std::make_move_iterator(pending_.end()));
     pending_.clear();
-    std::inplace_merge(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(middle),
-                       items_.end(), namesLess);
+    if (few) {
+        std::inplace_merge(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(sorted),
+                           items_.end(), namesLess);
+    } else {
+        sortNames(items_, sorted);
+    }
 }
 
 }  // namespace forms
