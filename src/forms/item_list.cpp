@@ -384,7 +384,9 @@ void ItemList::settle() const {
     }
     items_.insert(items_.end(), std::make_move_iterator(pending_.begin()),
                   std::make_move_iterator(pending_.end()));
-    pending_.clear();
+    // Its room goes too: after a folder's load it is as big as the list, and it filled up
+    // once, so it is memory the process holds.
+    pending_ = std::vector<std::string>();
     if (few) {
         std::inplace_merge(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(sorted),
                            items_.end(), namesLess);
