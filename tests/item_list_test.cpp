@@ -77,6 +77,15 @@ TEST(ItemListSorted, StaysSortedAcrossInterleavedAddsAndReads) {
     }
     std::stable_sort(expected.begin(), expected.end(), forms::namesLess);
     EXPECT_EQ(list.items(), expected);
+    // A few more into the long list: before all of it, after all of it, inside it, and
+    // one it holds already.
+    for (const std::string& name :
+         {std::string("a.jpg"), std::string("zz.jpg"), std::string("img5000.JPG"), expected[250]}) {
+        list.add(name);
+        expected.push_back(name);
+    }
+    std::stable_sort(expected.begin(), expected.end(), forms::namesLess);
+    EXPECT_EQ(list.items(), expected);
     list.remove(0);
     EXPECT_EQ(list.at(0), expected[1]);
     EXPECT_THROW(list.at(list.count()), forms::Failure);
@@ -105,7 +114,7 @@ TEST(ItemListSorted, SortsAnyMixOfNamesInTheNameOrder) {
         }
         std::vector<std::string> sorted = names;
         std::stable_sort(sorted.begin(), sorted.end(), forms::namesLess);
-        for (std::size_t readEvery : {std::size_t{0}, std::size_t{700}, std::size_t{97}}) {
+        for (std::size_t readEvery : {std::size_t{0}, std::size_t{700}, std::size_t{13}}) {
             SCOPED_TRACE(testing::Message() << "read every " << readEvery);
             forms::ItemList list(true);
             for (std::size_t i = 0; i < names.size(); ++i) {

@@ -375,24 +375,37 @@ void ItemList::settle() const {
         return;
     }
     const std::size_t sorted = items_.size();
-    // A few names added to a long list (a picture put back) are merged in by their text;
-    // many (a folder read while it fills, the list shown) go on the keys of them all,
-    // whose making costs a pass over the list.
-    const bool few = pending_.size() * 16 < sorted;
-    if (few) {
+    // A few names added to a long list (a picture put back, what came since the list was
+    // last read) each find their place by a binary search, and the list's names move up
+    // to make room at most once each; many (a folder read while it fills) are sorted with
+    // the list on the keys of them all, whose making costs a pass over the list.
+    if (pending_.size() * 64 < sorted) {
         sortNames(pending_);
+        std::size_t old = sorted;
+        std::size_t write = sorted + pending_.size();
+        items_.resize(write);
+        for (std::size_t k = pending_.size(); k-- > 0;) {
+            // After the names equal to it, as a stable merge puts it.
+            const std::size_t at = static_cast<std::size_t>(
+                std::upper_bound(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(old),
+                                 pending_[k], namesLess) -
+                items_.begin());
+            std::move_backward(items_.begin() + static_cast<std::ptrdiff_t>(at),
+                               items_.begin() + static_cast<std::ptrdiff_t>(old),
+                               items_.begin() + static_cast<std::ptrdiff_t>(write));
+            write -= old - at;
+            old = at;
+            items_[--write] = std::move(pending_[k]);
+        }
+        pending_.clear();
+        return;
     }
     items_.insert(items_.end(), std::make_move_iterator(pending_.begin()),
                   std::make_move_iterator(pending_.end()));
     // Its room goes too: after a folder's load it is as big as the list, and it filled up
     // once, so it is memory the process holds.
     pending_ = std::vector<std::string>();
-    if (few) {
-        std::inplace_merge(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(sorted),
-                           items_.end(), namesLess);
-    } else {
-        sortNames(items_, sorted);
-    }
+    sortNames(items_, sorted);
 }
 
 }  // namespace forms

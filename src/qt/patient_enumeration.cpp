@@ -10,12 +10,12 @@ namespace qtui {
 
 struct PatientEnumeration::Shared {
     std::mutex mutex;
-    std::condition_variable arrived;  // a name came, or the folder ended
+    std::condition_variable arrived;  // names came, or the folder ended
     std::condition_variable room;     // names were taken, or nobody waits any more
     platform::NameBatch names;
     bool ended = false;
     bool abandoned = false;
-    bool waiting = false;  // someone waits for a name: tell them of each one
+    bool waiting = false;  // someone waits for names: tell them of each batch
 };
 
 PatientEnumeration::PatientEnumeration(Opener open, std::chrono::milliseconds patience)
