@@ -77,6 +77,15 @@ TEST(ItemListSorted, StaysSortedAcrossInterleavedAddsAndReads) {
     }
     std::stable_sort(expected.begin(), expected.end(), forms::namesLess);
     EXPECT_EQ(list.items(), expected);
+    // A few more into the long list: before all of it, after all of it, inside it, and
+    // one it holds already.
+    for (const std::string& name :
+         {std::string("a.jpg"), std::string("zz.jpg"), std::string("img5000.JPG"), expected[250]}) {
+        list.add(name);
+        expected.push_back(name);
+    }
+    std::stable_sort(expected.begin(), expected.end(), forms::namesLess);
+    EXPECT_EQ(list.items(), expected);
     list.remove(0);
     EXPECT_EQ(list.at(0), expected[1]);
     EXPECT_THROW(list.at(list.count()), forms::Failure);
@@ -85,7 +94,9 @@ TEST(ItemListSorted, StaysSortedAcrossInterleavedAddsAndReads) {
 
 // Sorting compares most names by a few of their bytes at once; the order must stay the
 // name order to the last tie, over names that end early, differ only in case, hold
-// punctuation that sorts between the two cases, or carry accented letters.
+// punctuation that sorts between the two cases, or carry accented letters; also when the
+// list is read while it fills, so that what came since is merged in, many names at a
+// time or a few into many.
 TEST(ItemListSorted, SortsAnyMixOfNamesInTheNameOrder) {
     const std::vector<std::string> pieces = {
         "a", "A", "z", "Z", "_", "[", ".", "0", "9", "\xC3\x89", "\xC3\xA9", "\xFF", "jpg", "JPG"};
@@ -101,12 +112,20 @@ TEST(ItemListSorted, SortsAnyMixOfNamesInTheNameOrder) {
             }
             names.push_back(name);
         }
-        forms::ItemList list(true);
-        for (const std::string& n : names) {
-            list.add(n);
+        std::vector<std::string> sorted = names;
+        std::stable_sort(sorted.begin(), sorted.end(), forms::namesLess);
+        for (std::size_t readEvery : {std::size_t{0}, std::size_t{700}, std::size_t{13}}) {
+            SCOPED_TRACE(testing::Message() << "read every " << readEvery);
+            forms::ItemList list(true);
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                list.add(names[i]);
+                if (readEvery != 0 && i % readEvery == 0) {
+                    ASSERT_TRUE(
+                        std::is_sorted(list.items().begin(), list.items().end(), forms::namesLess));
+                }
+            }
+            EXPECT_EQ(list.items(), sorted);
         }
-        std::stable_sort(names.begin(), names.end(), forms::namesLess);
-        EXPECT_EQ(list.items(), names);
     }
 }
 

@@ -4,6 +4,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "forms/failure.h"
 #include "platform/std_file_system.h"
@@ -42,6 +47,62 @@ TEST(StdFileSystem, EnumeratesRegularFilesMatchingCaseInsensitively) {
               (std::vector<std::string>{"X.JPG", "a.jpg", "b.JpG", "c.gif", "d.jpeg", "link.jpg",
                                         "noext"}));
     EXPECT_TRUE(enumerateAll(files, dir.path() + "/nothere/*.*").empty());
+}
+
+TEST(StdFileSystem, ABigFolderComesInBatchesEachNameOnceAndALinkOnlyAtTheStartOfOne) {
+    // More entries than one read of the folder takes, long names and names that are not
+    // UTF-8 among them, and links, whose kind takes a call of its own that may not return:
+    // what was read before such a call is handed over first, so a link starts its batch.
+    TempDir dir;
+    std::set<std::string> expected;
+    std::vector<std::string> files;
+    for (int i = 0; i < 6000; ++i) {
+        std::string name = "IMG_" + std::to_string(i) + (i % 7 == 0 ? ".JPG" : ".jpg");
+        if (i % 500 == 0) {
+            name = std::string(200, 'x') + std::to_string(i) + ".jpg";
+        }
+        expected.insert(name);
+        files.push_back(dir.touch(name));
+    }
+    for (const std::string& name : {std::string("\xff\xfe.jpg"), std::string("caf\xe9.jpg")}) {
+        expected.insert(name);
+        dir.touch(name);
+    }
+    std::set<std::string> links;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "link" + std::to_string(i) + ".jpg";
+        fs::create_symlink(files[static_cast<std::size_t>(i) + 1], dir.path() + "/" + name);
+        links.insert(name);
+        expected.insert(name);
+    }
+    dir.touch("other.gif");
+    dir.touch(".hidden.jpg");
+
+    std::unique_ptr<platform::DirEnumeration> entries =
+        platform::StdFileSystem().enumerate(dir.path() + "/*.jpg");
+    std::multiset<std::string> got;
+    // next() and batches mixed: a name next() has read but not given comes in the next batch.
+    for (int i = 0; i < 3; ++i) {
+        std::optional<std::string> name = entries->next();
+        ASSERT_TRUE(name.has_value());
+        got.insert(*name);
+    }
+    std::size_t batches = 0;
+    platform::NameBatch batch;
+    while (entries->nextBatch(batch) > 0) {
+        ++batches;
+        for (std::size_t k = 0; k < batch.size(); ++k) {
+            const std::string name(batch[k]);
+            EXPECT_TRUE(k == 0 || links.count(name) == 0) << name << " inside a batch";
+            got.insert(name);
+        }
+        batch.clear();
+    }
+    EXPECT_FALSE(entries->next().has_value());
+    EXPECT_EQ(entries->nextBatch(batch), 0u);
+    EXPECT_EQ(got, std::multiset<std::string>(expected.begin(), expected.end()));
+    // Some batches hold many names: the folder is not handed over one name at a time.
+    EXPECT_LT(batches, got.size() / 20);
 }
 
 TEST(StdFileSystem, PatternsAndFileOperations) {

@@ -99,12 +99,14 @@ char32_t foldCase(char32_t c) {
     return c;
 }
 
-// Sorts names as namesLess does, stably, but mostly without touching their text: the
+// Sorts names as namesLess does, but mostly without touching their text: the
 // names of one folder share a long prefix, and the eight bytes after it, folded like
 // compareNames folds ASCII, decide most comparisons as one integer. Only pairs whose
-// eight bytes are equal or not all ASCII are compared in full.
-void sortNames(std::vector<std::string>& names) {
-    if (names.size() < 2) {
+// eight bytes are equal or not all ASCII are compared in full. The first `sorted` names
+// are in order already (a list read while it fills): only the rest are sorted, and
+// then merged in on the same keys.
+void sortNames(std::vector<std::string>& names, std::size_t sorted = 0) {
+    if (names.size() < 2 || sorted >= names.size()) {
         return;
     }
     std::size_t shared = names[0].size();
@@ -139,18 +141,35 @@ void sortNames(std::vector<std::string>& names) {
         }
         keys.push_back({bytes, static_cast<std::uint32_t>(i), ascii});
     }
-    std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+    // Names that compare equal are the same bytes, so no sort can tell them apart: an
+    // unstable sort in place gives the stable order, without a buffer of its own (the
+    // merge's is one of keys, not of names).
+    auto less = [&](const Key& a, const Key& b) {
         if (a.ascii && b.ascii && a.bytes != b.bytes) {
             return a.bytes < b.bytes;
         }
         return namesLess(names[a.index], names[b.index]);
-    });
-    std::vector<std::string> sorted;
-    sorted.reserve(names.size());
-    for (const Key& key : keys) {
-        sorted.push_back(std::move(names[key.index]));
+    };
+    const auto middle = keys.begin() + static_cast<std::ptrdiff_t>(sorted);
+    std::sort(middle, keys.end(), less);
+    std::inplace_merge(keys.begin(), middle, keys.end(), less);
+    // The names follow their keys in place, one cycle of the permutation at a time, rather
+    // than into a second vector of them.
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i].index == i) {
+            continue;
+        }
+        std::string held = std::move(names[i]);
+        std::size_t at = i;
+        while (keys[at].index != i) {
+            const std::size_t from = keys[at].index;
+            names[at] = std::move(names[from]);
+            keys[at].index = static_cast<std::uint32_t>(at);
+            at = from;
+        }
+        names[at] = std::move(held);
+        keys[at].index = static_cast<std::uint32_t>(at);
     }
-    names = std::move(sorted);
 }
 
 }  // namespace
@@ -355,13 +374,38 @@ void ItemList::settle() const {
     if (pending_.empty()) {
         return;
     }
-    sortNames(pending_);
-    std::size_t middle = items_.size();
+    const std::size_t sorted = items_.size();
+    // A few names added to a long list (a picture put back, what came since the list was
+    // last read) each find their place by a binary search, and the list's names move up
+    // to make room at most once each; many (a folder read while it fills) are sorted with
+    // the list on the keys of them all, whose making costs a pass over the list.
+    if (pending_.size() * 64 < sorted) {
+        sortNames(pending_);
+        std::size_t old = sorted;
+        std::size_t write = sorted + pending_.size();
+        items_.resize(write);
+        for (std::size_t k = pending_.size(); k-- > 0;) {
+            // After the names equal to it, as a stable merge puts it.
+            const std::size_t at = static_cast<std::size_t>(
+                std::upper_bound(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(old),
+                                 pending_[k], namesLess) -
+                items_.begin());
+            std::move_backward(items_.begin() + static_cast<std::ptrdiff_t>(at),
+                               items_.begin() + static_cast<std::ptrdiff_t>(old),
+                               items_.begin() + static_cast<std::ptrdiff_t>(write));
+            write -= old - at;
+            old = at;
+            items_[--write] = std::move(pending_[k]);
+        }
+        pending_.clear();
+        return;
+    }
     items_.insert(items_.end(), std::make_move_iterator(pending_.begin()),
                   std::make_move_iterator(pending_.end()));
-    pending_.clear();
-    std::inplace_merge(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(middle),
-                       items_.end(), namesLess);
+    // Its room goes too: after a folder's load it is as big as the list, and it filled up
+    // once, so it is memory the process holds.
+    pending_ = std::vector<std::string>();
+    sortNames(items_, sorted);
 }
 
 }  // namespace forms

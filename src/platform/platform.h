@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -20,12 +21,64 @@ class Window;
 // desktop; tests implement them with doubles.
 namespace platform {
 
+// Names read together, held as one block of bytes: a folder's names cost no allocation
+// each on their way to the list that keeps them.
+class NameBatch {
+  public:
+    std::size_t size() const { return ends_.size(); }
+    bool empty() const { return ends_.empty(); }
+    std::string_view operator[](std::size_t index) const {
+        const std::size_t begin = index == 0 ? 0 : ends_[index - 1];
+        return std::string_view(bytes_).substr(begin, ends_[index] - begin);
+    }
+    void add(std::string_view name) {
+        bytes_.append(name);
+        ends_.push_back(bytes_.size());
+    }
+    // Adds `count` names of `other`, from its `first`.
+    void add(const NameBatch& other, std::size_t first, std::size_t count) {
+        if (count == 0) {
+            return;
+        }
+        const std::size_t begin = first == 0 ? 0 : other.ends_[first - 1];
+        const std::size_t end = other.ends_[first + count - 1];
+        const std::size_t shift = bytes_.size() - begin;
+        bytes_.append(other.bytes_, begin, end - begin);
+        for (std::size_t k = first; k < first + count; ++k) {
+            ends_.push_back(other.ends_[k] + shift);
+        }
+    }
+    void clear() {
+        bytes_.clear();
+        ends_.clear();
+    }
+    void swap(NameBatch& other) noexcept {
+        bytes_.swap(other.bytes_);
+        ends_.swap(other.ends_);
+    }
+
+  private:
+    std::string bytes_;
+    std::vector<std::size_t> ends_;  // where each name ends in bytes_
+};
+
 // One pass over a folder's entries. next() gives one bare file name at a time and
 // nothing once the folder is exhausted, also when the system fails midway.
 class DirEnumeration {
   public:
     virtual ~DirEnumeration() = default;
     virtual std::optional<std::string> next() = 0;
+    // The same names, as many at a time as come without another call to the system
+    // that may not return: adds them to `names` and returns how many, 0 once the folder
+    // is exhausted. The two may be mixed; each name comes once.
+    virtual std::size_t nextBatch(NameBatch& names) {
+        std::optional<std::string> name = next();
+        if (!name) {
+            return 0;
+        }
+        names.add(*name);
+        return 1;
+    }
 };
 
 class FileSystem {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 
@@ -8,7 +9,7 @@ namespace platform {
 
 // Whether name matches a wildcard pattern ("*" any run, "?" one byte), ignoring ASCII
 // case. "*.*" matches every name, as it always has for users of this program.
-bool matchesPattern(const std::string& name, const std::string& pattern);
+bool matchesPattern(std::string_view name, std::string_view pattern);
 
 // The real file system, through the standard library. File names stay the bytes the
 // system gives, valid UTF-8 or not.

@@ -1,5 +1,6 @@
 #include "qt/patient_enumeration.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -9,32 +10,48 @@ namespace qtui {
 
 struct PatientEnumeration::Shared {
     std::mutex mutex;
-    std::condition_variable arrived;  // a name came, or the folder ended
+    std::condition_variable arrived;  // names came, or the folder ended
     std::condition_variable room;     // names were taken, or nobody waits any more
-    std::vector<std::string> names;
+    platform::NameBatch names;
     bool ended = false;
     bool abandoned = false;
-    bool waiting = false;  // someone waits for a name: tell them of each one
+    bool waiting = false;  // someone waits for names: tell them of each batch
 };
 
 PatientEnumeration::PatientEnumeration(Opener open, std::chrono::milliseconds patience)
     : shared_(std::make_shared<Shared>()), patience_(patience) {
     std::thread([shared = shared_, open = std::move(open)] {
-        // Each name is handed over as soon as it is read, before the next call that may
-        // not return: a folder that stops answering has given everything it found.
+        // The names of each system call are handed over together, as soon as they are
+        // read and before the next call that may not return: a folder that stops
+        // answering has given everything it found. One lock per batch, and a wake-up
+        // only for someone waiting.
         try {
             std::unique_ptr<platform::DirEnumeration> entries = open();
-            while (std::optional<std::string> name = entries->next()) {
+            platform::NameBatch batch;
+            while (entries->nextBatch(batch) > 0) {
                 std::unique_lock<std::mutex> lock(shared->mutex);
-                shared->room.wait(
-                    lock, [&] { return shared->abandoned || shared->names.size() < kAheadNames; });
-                if (shared->abandoned) {
-                    return;
+                // A batch larger than the room left goes in parts, each as room is made.
+                for (std::size_t from = 0; from < batch.size();) {
+                    shared->room.wait(lock, [&] {
+                        return shared->abandoned || shared->names.size() < kAheadNames;
+                    });
+                    if (shared->abandoned) {
+                        return;
+                    }
+                    const std::size_t part =
+                        std::min(batch.size() - from, kAheadNames - shared->names.size());
+                    if (from == 0 && part == batch.size() && shared->names.empty()) {
+                        shared->names.swap(batch);
+                    } else {
+                        shared->names.add(batch, from, part);
+                    }
+                    from += part;
+                    if (shared->waiting) {
+                        shared->arrived.notify_one();
+                    }
                 }
-                shared->names.push_back(std::move(*name));
-                if (shared->waiting) {
-                    shared->arrived.notify_one();
-                }
+                lock.unlock();
+                batch.clear();
             }
         } catch (...) {
             // A folder that cannot be read gives what was read of it.
@@ -52,36 +69,50 @@ PatientEnumeration::~PatientEnumeration() {
 }
 
 std::optional<std::string> PatientEnumeration::next() {
-    if (at_ < taken_.size()) {
-        return std::move(taken_[at_++]);
-    }
-    if (over_) {
+    if (at_ == taken_.size() && !take()) {
         return std::nullopt;
+    }
+    return std::string(taken_[at_++]);
+}
+
+std::size_t PatientEnumeration::nextBatch(platform::NameBatch& names) {
+    if (at_ == taken_.size() && !take()) {
+        return 0;
+    }
+    const std::size_t count = taken_.size() - at_;
+    if (at_ == 0 && names.empty()) {
+        names.swap(taken_);
+        taken_.clear();
+    } else {
+        names.add(taken_, at_, count);
+    }
+    at_ = taken_.size();
+    return count;
+}
+
+bool PatientEnumeration::take() {
+    if (over_) {
+        return false;
     }
     taken_.clear();
     at_ = 0;
-    {
-        std::unique_lock<std::mutex> lock(shared_->mutex);
-        shared_->waiting = true;
-        const bool answered = shared_->arrived.wait_for(
-            lock, patience_, [&] { return !shared_->names.empty() || shared_->ended; });
-        shared_->waiting = false;
-        if (!answered) {
-            // The folder does not answer: what was found stays, and the reader stops at
-            // its next name, should it ever get one.
-            over_ = true;
-            shared_->abandoned = true;
-            shared_->room.notify_all();
-            return std::nullopt;
-        }
-        taken_.swap(shared_->names);
-        over_ = shared_->ended;
+    std::unique_lock<std::mutex> lock(shared_->mutex);
+    shared_->waiting = true;
+    const bool answered = shared_->arrived.wait_for(
+        lock, patience_, [&] { return !shared_->names.empty() || shared_->ended; });
+    shared_->waiting = false;
+    if (!answered) {
+        // The folder does not answer: what was found stays, and the reader stops at its
+        // next batch, should it ever get one.
+        over_ = true;
+        shared_->abandoned = true;
         shared_->room.notify_all();
+        return false;
     }
-    if (taken_.empty()) {
-        return std::nullopt;
-    }
-    return std::move(taken_[at_++]);
+    taken_.swap(shared_->names);
+    over_ = shared_->ended;
+    shared_->room.notify_all();
+    return !taken_.empty();
 }
 
 }  // namespace qtui

@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -70,11 +69,25 @@ void ShowList::LoadFolder() {
         }
     });
 
+    // The names come a batch at a time, each batch one block of bytes: DirEntry takes
+    // each in turn, so a name costs no allocation of its own before its entry is made.
     std::unique_ptr<platform::DirEnumeration> enumeration;
+    platform::NameBatch names;
+    std::size_t taken = 0;
+    auto nextName = [&] {
+        if (taken == names.size()) {
+            names.clear();
+            taken = 0;
+            enumeration->nextBatch(names);
+        }
+        if (taken < names.size()) {
+            DirEntry.assign(names[taken++]);
+        }
+    };
     resumeNext([&] {
         DirEntry.clear();
         enumeration = platform_.files.enumerate(FolderPath + FilePattern);
-        DirEntry = enumeration->next().value_or("");
+        nextName();
     });
 
     if (DirEntry.empty()) {
@@ -92,9 +105,8 @@ void ShowList::LoadFolder() {
     std::int64_t lastPumpMs = platform_.clock.nowMs();
     while (enumeration) {
         resumeNext([&] { pumpEventsThrottled(lastPumpMs); });
-        std::optional<std::string> next;
-        resumeNext([&] { next = enumeration->next(); });
-        DirEntry = next.value_or("");
+        DirEntry.clear();
+        resumeNext(nextName);
         if (DirEntry.empty()) {
             break;
         }

@@ -305,13 +305,14 @@ TEST(PatientDeletion, ADeletionThatDoesNotAnswerCountsAsRefusedAndTheWindowGoesO
 
 namespace {
 
-// A folder's names as a file system gives them, then, when `hang` is given, a system
+// A folder's names as a file system gives them, `batch` at a time (0: one at a time, as
+// an enumeration that reads no batches gives them), then, when `hang` is given, a system
 // call that does not return until it is released. Says when it is gone.
 class NamesThenHang : public platform::DirEnumeration {
   public:
     NamesThenHang(std::vector<std::string> names, std::optional<std::shared_future<void>> hang,
-                  std::shared_ptr<std::promise<void>> gone)
-        : names_(std::move(names)), hang_(std::move(hang)), gone_(std::move(gone)) {}
+                  std::shared_ptr<std::promise<void>> gone, std::size_t batch = 0)
+        : names_(std::move(names)), hang_(std::move(hang)), gone_(std::move(gone)), batch_(batch) {}
     ~NamesThenHang() override { gone_->set_value(); }
     std::optional<std::string> next() override {
         if (at_ < names_.size()) {
@@ -322,12 +323,23 @@ class NamesThenHang : public platform::DirEnumeration {
         }
         return std::nullopt;
     }
+    std::size_t nextBatch(platform::NameBatch& names) override {
+        if (batch_ == 0 || at_ == names_.size()) {
+            return DirEnumeration::nextBatch(names);
+        }
+        const std::size_t count = std::min(batch_, names_.size() - at_);
+        for (std::size_t k = 0; k < count; ++k) {
+            names.add(names_[at_++]);
+        }
+        return count;
+    }
 
   private:
     std::vector<std::string> names_;
     std::size_t at_ = 0;
     std::optional<std::shared_future<void>> hang_;
     std::shared_ptr<std::promise<void>> gone_;
+    std::size_t batch_;
 };
 
 std::vector<std::string> numberedNames(int count) {
@@ -341,15 +353,21 @@ std::vector<std::string> numberedNames(int count) {
 }  // namespace
 
 TEST(PatientEnumeration, AFolderThatStopsAnsweringEndsWithWhatItGaveAndTheReaderStops) {
-    // A folder of names; then, for the second and third, a call that hangs: after the
-    // names, and before any name. The patience is long enough that a reader merely slow
-    // on a loaded machine is not taken for a hung one.
+    // A folder of names, read one at a time or in batches; then, for all but the first,
+    // a call that hangs: after the names (right after a batch), and before any name. One
+    // batch holds more names than the reader may hold ahead, so it goes over in parts.
+    // The patience is long enough that a reader merely slow on a loaded machine is not
+    // taken for a hung one.
+    constexpr int kMoreThanAhead = static_cast<int>(qtui::PatientEnumeration::kAheadNames) * 2 + 7;
     struct Case {
         int names;
         bool hangs;
+        std::size_t batch;
     };
-    for (const Case& c : {Case{1300, false}, Case{1300, true}, Case{0, true}}) {
-        SCOPED_TRACE(testing::Message() << c.names << " names, hangs " << c.hangs);
+    for (const Case& c : {Case{1300, false, 0}, Case{1300, true, 0}, Case{0, true, 0},
+                          Case{1300, true, 500}, Case{kMoreThanAhead, true, 1u << 20}}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.names << " names, batches of " << c.batch << ", hangs " << c.hangs);
         auto release = std::make_shared<std::promise<void>>();
         std::shared_future<void> released = release->get_future().share();
         auto gone = std::make_shared<std::promise<void>>();
@@ -362,7 +380,9 @@ TEST(PatientEnumeration, AFolderThatStopsAnsweringEndsWithWhatItGaveAndTheReader
         std::vector<std::string> got;
         {
             qtui::PatientEnumeration entries(
-                [names, hang, gone] { return std::make_unique<NamesThenHang>(names, hang, gone); },
+                [names, hang, gone, batch = c.batch] {
+                    return std::make_unique<NamesThenHang>(names, hang, gone, batch);
+                },
                 std::chrono::milliseconds(c.hangs ? 1000 : 5000));
             while (std::optional<std::string> name = entries.next()) {
                 got.push_back(*name);
@@ -379,17 +399,23 @@ TEST(PatientEnumeration, AFolderThatStopsAnsweringEndsWithWhatItGaveAndTheReader
 }
 
 TEST(PatientEnumeration, LeftBeforeItsEndTheReaderStopsAndTheProgramsEnumerationReadsAFolder) {
-    auto gone = std::make_shared<std::promise<void>>();
-    std::future<void> readerDone = gone->get_future();
-    {
-        const std::vector<std::string> names = numberedNames(200000);
-        qtui::PatientEnumeration entries(
-            [names, gone] { return std::make_unique<NamesThenHang>(names, std::nullopt, gone); },
-            std::chrono::milliseconds(5000));
-        EXPECT_EQ(entries.next(), std::optional<std::string>("IMG_0.jpg"));
+    // More names than the reader may hold ahead, one at a time, in batches, and in one
+    // batch: left after one name, it stops waiting for room and ends.
+    const std::vector<std::string> names = numberedNames(200000);
+    for (std::size_t batch : {std::size_t{0}, std::size_t{3000}, names.size()}) {
+        SCOPED_TRACE(testing::Message() << "batches of " << batch);
+        auto gone = std::make_shared<std::promise<void>>();
+        std::future<void> readerDone = gone->get_future();
+        {
+            qtui::PatientEnumeration entries(
+                [names, gone, batch] {
+                    return std::make_unique<NamesThenHang>(names, std::nullopt, gone, batch);
+                },
+                std::chrono::milliseconds(5000));
+            EXPECT_EQ(entries.next(), std::optional<std::string>("IMG_0.jpg"));
+        }
+        readerDone.wait();
     }
-    // More names than the reader may hold ahead: it stops waiting for room and ends.
-    readerDone.wait();
 
     // The program's own file system enumerates through it.
     platform::StdFileSystem files;
