@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -34,38 +35,59 @@ QIcon applicationIcon() {
     return QIcon::fromTheme(kApplicationId, fallback);
 }
 
-// Runs `then` from the event loop once `window` has been shown (at once without a
-// window), the first time only.
-class AfterShown : public QObject {
+// Runs `then` from the event loop once `window` has first been painted on the screen (at
+// once without a window): the turn after the first expose of its native window.
+class AfterFirstPaint : public QObject {
   public:
-    AfterShown(QWidget* window, std::function<void()> then)
+    AfterFirstPaint(QWidget* window, std::function<void()> then)
         : window_(window), then_(std::move(then)) {
-        if (window_ == nullptr || window_->isVisible()) {
+        if (window_ == nullptr) {
             QTimer::singleShot(0, this, then_);
+        } else if (window_->windowHandle() != nullptr) {
+            watch(window_->windowHandle());
         } else {
             window_->installEventFilter(this);
         }
     }
-    ~AfterShown() override {
+    ~AfterFirstPaint() override {
         if (window_ != nullptr) {
             window_->removeEventFilter(this);
         }
+        if (native_ != nullptr) {
+            native_->removeEventFilter(this);
+        }
     }
-    AfterShown(const AfterShown&) = delete;
-    AfterShown& operator=(const AfterShown&) = delete;
+    AfterFirstPaint(const AfterFirstPaint&) = delete;
+    AfterFirstPaint& operator=(const AfterFirstPaint&) = delete;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == window_ && event->type() == QEvent::Show) {
+        if (watched == window_ && event->type() == QEvent::WinIdChange &&
+            window_->windowHandle() != nullptr) {
             window_->removeEventFilter(this);
-            // After the show, not in it: the window is mapped first.
+            watch(window_->windowHandle());
+        } else if (watched == native_ && event->type() == QEvent::Expose && native_->isExposed()) {
+            native_->removeEventFilter(this);
+            native_ = nullptr;
+            // Posted from the expose, so it runs once the paint the expose asks for is done.
             QTimer::singleShot(0, this, then_);
         }
         return false;
     }
 
   private:
+    void watch(QWindow* native) {
+        native_ = native;
+        native_->installEventFilter(this);
+        if (native_->isExposed()) {
+            native_->removeEventFilter(this);
+            native_ = nullptr;
+            QTimer::singleShot(0, this, then_);
+        }
+    }
+
     QPointer<QWidget> window_;
+    QPointer<QWindow> native_;
     std::function<void()> then_;
 };
 
@@ -137,9 +159,10 @@ int main(int argc, char** argv) {
         if (form1.visible()) {
             QWidget* window = platform.windowSystem().topLevel(&form1);
             // Looking the icon up in the icon themes takes a while (7-10 ms of a start):
-            // it is done once the window is on its way to the screen with its picture,
-            // while the window manager maps it, and the window manager takes it then.
-            const AfterShown icon(window, [] { QApplication::setWindowIcon(applicationIcon()); });
+            // it is done once the window is on the screen with its picture, and the
+            // window manager takes it then.
+            const AfterFirstPaint icon(window,
+                                       [] { QApplication::setWindowIcon(applicationIcon()); });
             const std::unique_ptr<qtui::TestReport> report =
                 qtui::TestReport::fromEnvironment(form1, window);
             rc = QApplication::exec();
