@@ -68,16 +68,25 @@ void PicturePipeline::requestFirstPicture(const std::string& path, const FirstPi
     }
     const qreal ratio = screen->devicePixelRatio();
     const QSize size = screen->availableGeometry().size() * ratio;
-    jobs_.decodeFirstPicture(firstPictureName(path), ratio, size, early);
+    // Named once: naming asks the file system for the folder's own spelling.
+    const std::string name =
+        !early.path_.empty() && early.given_ == path ? early.path_ : firstPictureName(path);
+    jobs_.decodeFirstPicture(name, ratio, size, early);
 }
 
 FirstPictureStart PicturePipeline::startFirstPicture(const std::string& path) {
-    if (path.empty() || !localX11Display()) {
+    if (path.empty()) {
         return {};
     }
-    setUpProcessOnce();
-    return FirstPictureStart::begin(pictureWorkersExecutor(), firstPictureName(path),
-                                    localDisplaySize);
+    const std::string name = firstPictureName(path);
+    FirstPictureStart start;
+    if (localX11Display()) {
+        setUpProcessOnce();
+        start = FirstPictureStart::begin(pictureWorkersExecutor(), name, localDisplaySize);
+    }
+    start.given_ = path;
+    start.path_ = name;
+    return start;
 }
 
 }  // namespace qtui

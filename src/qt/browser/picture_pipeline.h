@@ -26,10 +26,10 @@ namespace qtui {
 //   it meanwhile waits for it instead of decoding it again (firstPicturePending), and
 //   draws it while it holds all the view has in sight. On a local X display that job
 //   begins before the toolkit is up, for the screen the display's root window guesses
-//   (startFirstPicture), and is taken once the toolkit's screen shows it fits. The views say whether they await their own
-//   first picture (viewAwaitsFirstPicture), and a window about to appear for the first
-//   time waits, at most a bounded time, while either is awaited (firstPictureAwaited,
-//   told by firstPictureDecoded and firstPictureWaitChanged).
+//   (startFirstPicture), and is taken once the toolkit's screen shows it fits. The views
+//   say whether they await their own first picture (viewAwaitsFirstPicture), and a window
+//   about to appear for the first time waits, at most a bounded time, while either is
+//   awaited (firstPictureAwaited, told by firstPictureDecoded and firstPictureWaitChanged).
 // - The executor is injected: the program's is the picture workers (picture_workers.h),
 //   whose threads may hang in the kernel and are given up without shrinking the capacity
 //   for new work, and which send no more work to a file or mount that hung. A test's
@@ -92,12 +92,14 @@ class PicturePipeline {
     // The picture the program is started on, requested for the primary screen while its
     // window is built: named as the program will name it once its folder is the current
     // one, so that the view asks for the very same key.
-    // With `early` from startFirstPicture, its decode is taken if it fits the screen.
+    // With `early` from startFirstPicture for the same path, its name is the one used and
+    // its decode is taken if it fits the screen.
     void requestFirstPicture(const std::string& path, const FirstPictureStart& early = {});
 
     // The first picture's decode begun before the toolkit is up, for the screen the
     // display's root window guesses, where that guess is safe to read (see
-    // FirstPictureStart and localDisplaySize): nothing begins otherwise.
+    // FirstPictureStart and localDisplaySize): nothing begins otherwise, and the start
+    // only carries the picture's name.
     static FirstPictureStart startFirstPicture(const std::string& path);
 
   private:

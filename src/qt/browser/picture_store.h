@@ -193,7 +193,9 @@ class FirstPictureStart {
 
   private:
     friend class PictureJobs;
+    friend class PicturePipeline;
     struct Shared;
+    std::string given_;  // the path it was asked for by, before it was named
     std::string path_;
     std::shared_ptr<Shared> shared_;
 };
