@@ -364,6 +364,33 @@ TEST(FirstPictureDisplay, TheScreenIsGuessedOnlyFromALocalXDisplayTheToolkitWill
     }
 }
 
+TEST_F(PicturePipelineTest, AFirstPictureBegunEarlyThatDoesNotAnswerIsDecodedForTheScreen) {
+    // Its worker held where the supervisor cannot give it up (opening the display): after
+    // the patience the picture is decoded for the real screen, and the late answer is
+    // dropped.
+    const std::string path = writeGrey("early.jpg", {3000, 2800}, 90);
+    int decodedSignals = 0;
+    QObject::connect(&pictures.jobs(), &qtui::PictureJobs::firstPictureDecoded,
+                     [&] { ++decodedSignals; });
+    const qtui::FirstPictureStart early =
+        qtui::FirstPictureStart::begin(executor, path, [] { return QSize(1920, 1080); });
+    ManualExecutor::Job held = std::move(executor.jobs.front());
+    executor.jobs.pop_front();
+    pictures.jobs().decodeFirstPicture(path, 1.0, QSize(1280, 800), early);
+    QTest::qWait(qtui::kEarlyFirstPicturePatienceMs / 2);
+    EXPECT_TRUE(executor.jobs.empty()) << "waited for within the patience";
+    QTest::qWait(qtui::kEarlyFirstPicturePatienceMs / 2 + 300);
+    ASSERT_EQ(executor.jobs.size(), 1u);
+    executor.runNext();
+    EXPECT_EQ(decodedSignals, 1);
+    EXPECT_FALSE(pictures.jobs().firstPicturePending(path));
+    EXPECT_EQ(pictures.cache().reserved(), 0);
+    held.run();
+    ManualExecutor::settle();
+    EXPECT_EQ(decodedSignals, 1) << "the late answer is not taken";
+    EXPECT_TRUE(executor.jobs.empty());
+}
+
 TEST_F(PicturePipelineTest, AFirstPictureBegunEarlyWhoseWorkerIsGivenUpKeepsNoWindowWaiting) {
     const std::string path = writeGrey("early.jpg", {3000, 2800}, 90);
     const qtui::FirstPictureStart early =

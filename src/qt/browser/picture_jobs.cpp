@@ -3,6 +3,7 @@
 // user-interface thread, however late.
 
 #include <QMetaObject>
+#include <QTimer>
 #include <algorithm>
 #include <mutex>
 
@@ -244,9 +245,10 @@ void PictureJobs::decodeFirstPicture(const std::string& path, qreal devicePixelR
             answer = shared->answer;
         }
         post(relay, [answer, path, screen](PictureJobs& jobs) {
-            if (!jobs.firstPending_) {
-                return;
+            if (!jobs.firstPending_ || !jobs.earlyAwaited_) {
+                return;  // given up meanwhile, or no longer waited for
             }
+            jobs.earlyAwaited_ = false;
             if (!answer || answer->screen.width() < screen.width() ||
                 answer->screen.height() < screen.height()) {
                 jobs.submitFirstPicture(path, 1.0, screen);
@@ -255,10 +257,20 @@ void PictureJobs::decodeFirstPicture(const std::string& path, qreal devicePixelR
             jobs.firstDecoded(answer);
         });
     };
+    earlyAwaited_ = true;
     {
         std::lock_guard<std::mutex> guard(early.shared_->lock);
         if (!early.shared_->over) {
             early.shared_->adopted = std::move(deliver);
+            // Reading the display's size is no file read the workers' supervisor can give
+            // up on: an answer that does not come within this is not waited for any more,
+            // and the picture is decoded for the real screen.
+            QTimer::singleShot(kEarlyFirstPicturePatienceMs, this, [this, path, screen] {
+                if (firstPending_ && earlyAwaited_) {
+                    earlyAwaited_ = false;
+                    submitFirstPicture(path, 1.0, screen);
+                }
+            });
             return;
         }
     }

@@ -185,6 +185,8 @@ FirstPictureDecoded decodeFirstPictureNow(const std::string& path, qreal deviceP
 // PictureJobs::decodeFirstPicture, which takes its answer if the guess holds what a window
 // on the real screen shows, and decodes for the real screen otherwise. `path` is named as
 // the jobs will be asked for it.
+constexpr int kEarlyFirstPicturePatienceMs = 2000;
+
 class FirstPictureStart {
   public:
     FirstPictureStart() = default;
@@ -233,7 +235,7 @@ class PictureJobs : public QObject {
     // pixels shows from its top left. The result goes into the cache; a view that needs it
     // meanwhile waits for it (firstPicturePending) instead of decoding it again.
     // With `early` begun for the same path, its answer is taken when it fits (see
-    // FirstPictureStart).
+    // FirstPictureStart) and comes within kEarlyFirstPicturePatienceMs.
     void decodeFirstPicture(const std::string& path, qreal devicePixelRatio, QSize screen,
                             const FirstPictureStart& early = {});
     bool firstPicturePending(const std::string& path) const {
@@ -286,6 +288,7 @@ class PictureJobs : public QObject {
     quint64 next_ = 0;
     std::optional<std::string> firstPending_;
     bool firstExpected_ = false;
+    bool earlyAwaited_ = false;  // the answer of a FirstPictureStart taken is waited for
     QSet<const void*> awaitingViews_;
     int picturesOnTheirWay_ = 0;
     PictureCache& cache_;
