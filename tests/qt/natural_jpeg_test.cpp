@@ -52,53 +52,35 @@ QImage grainy(int w, int h) {
 }
 
 QByteArray encode(const QImage& image, const Encoding& e) {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(image.width());
-    info.image_height = JDIMENSION(image.height());
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
-    if (e.grey) {
-        jpeg_set_colorspace(&info, JCS_GRAYSCALE);
-    } else if (e.rgb) {
-        jpeg_set_colorspace(&info, JCS_RGB);
-    }
-    info.comp_info[0].h_samp_factor = e.grey ? 1 : e.lumaH;
-    info.comp_info[0].v_samp_factor = e.grey ? 1 : e.lumaV;
-    info.restart_in_rows = e.restartRows;
-    if (e.densityUnit != 0) {
-        info.density_unit = UINT8(e.densityUnit);
-        info.X_density = 40;
-        info.Y_density = 75;
-    }
-    if (e.progressive) {
-        jpeg_simple_progression(&info);
-    }
-    jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> row(std::size_t(image.width()) * 3);
-    while (info.next_scanline < info.image_height) {
-        const int y = int(info.next_scanline);
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            row[std::size_t(x) * 3] = static_cast<unsigned char>(qRed(p));
-            row[std::size_t(x) * 3 + 1] = static_cast<unsigned char>(qGreen(p));
-            row[std::size_t(x) * 3 + 2] = static_cast<unsigned char>(qBlue(p));
-        }
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    QByteArray out(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    jpeg_destroy_compress(&info);
-    std::free(buffer);
-    return out;
+    return qt_test::libjpegBytes(
+        image.width(), image.height(), 3, JCS_RGB,
+        [&](jpeg_compress_struct& info) {
+            jpeg_set_quality(&info, 90, TRUE);
+            if (e.grey) {
+                jpeg_set_colorspace(&info, JCS_GRAYSCALE);
+            } else if (e.rgb) {
+                jpeg_set_colorspace(&info, JCS_RGB);
+            }
+            info.comp_info[0].h_samp_factor = e.grey ? 1 : e.lumaH;
+            info.comp_info[0].v_samp_factor = e.grey ? 1 : e.lumaV;
+            info.restart_in_rows = e.restartRows;
+            if (e.densityUnit != 0) {
+                info.density_unit = UINT8(e.densityUnit);
+                info.X_density = 40;
+                info.Y_density = 75;
+            }
+            if (e.progressive) {
+                jpeg_simple_progression(&info);
+            }
+        },
+        [&](int y, unsigned char* row) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                row[std::size_t(x) * 3] = static_cast<unsigned char>(qRed(p));
+                row[std::size_t(x) * 3 + 1] = static_cast<unsigned char>(qGreen(p));
+                row[std::size_t(x) * 3 + 2] = static_cast<unsigned char>(qBlue(p));
+            }
+        });
 }
 
 QByteArray segment(int marker, const QByteArray& body) {

@@ -90,8 +90,9 @@ QByteArray jpegBytes(const QImage& image, int quality) {
     return bytes;
 }
 
-QByteArray cmykJpeg(int w, int h, const std::function<Inks(int x, int y)>& inks, bool adobe,
-                    bool progressive) {
+QByteArray libjpegBytes(int w, int h, int components, int space,
+                        const std::function<void(jpeg_compress_struct&)>& configure,
+                        const std::function<void(int y, unsigned char* row)>& fill) {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
     info.err = jpeg_std_error(&errors);
@@ -101,25 +102,14 @@ QByteArray cmykJpeg(int w, int h, const std::function<Inks(int x, int y)>& inks,
     jpeg_mem_dest(&info, &buffer, &size);
     info.image_width = JDIMENSION(w);
     info.image_height = JDIMENSION(h);
-    info.input_components = 4;
-    info.in_color_space = JCS_CMYK;
+    info.input_components = components;
+    info.in_color_space = static_cast<J_COLOR_SPACE>(space);
     jpeg_set_defaults(&info);
-    info.write_Adobe_marker = adobe ? TRUE : FALSE;
-    jpeg_set_quality(&info, 95, TRUE);
-    if (progressive) {
-        jpeg_simple_progression(&info);
-    }
+    configure(info);
     jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> row(std::size_t(w) * 4);
+    std::vector<unsigned char> row(std::size_t(w) * std::size_t(components));
     while (info.next_scanline < info.image_height) {
-        const int y = int(info.next_scanline);
-        for (int x = 0; x < w; ++x) {
-            const Inks ink = inks(x, y);
-            for (std::size_t i = 0; i < 4; ++i) {
-                row[std::size_t(x) * 4 + i] =
-                    static_cast<unsigned char>(adobe ? 255 - ink[i] : ink[i]);
-            }
-        }
+        fill(int(info.next_scanline), row.data());
         JSAMPROW rows[] = {row.data()};
         jpeg_write_scanlines(&info, rows, 1);
     }
@@ -128,6 +118,28 @@ QByteArray cmykJpeg(int w, int h, const std::function<Inks(int x, int y)>& inks,
     jpeg_destroy_compress(&info);
     std::free(buffer);
     return out;
+}
+
+QByteArray cmykJpeg(int w, int h, const std::function<Inks(int x, int y)>& inks, bool adobe,
+                    bool progressive) {
+    return libjpegBytes(
+        w, h, 4, JCS_CMYK,
+        [&](jpeg_compress_struct& info) {
+            info.write_Adobe_marker = adobe ? TRUE : FALSE;
+            jpeg_set_quality(&info, 95, TRUE);
+            if (progressive) {
+                jpeg_simple_progression(&info);
+            }
+        },
+        [&](int y, unsigned char* row) {
+            for (int x = 0; x < w; ++x) {
+                const Inks ink = inks(x, y);
+                for (std::size_t i = 0; i < 4; ++i) {
+                    row[std::size_t(x) * 4 + i] =
+                        static_cast<unsigned char>(adobe ? 255 - ink[i] : ink[i]);
+                }
+            }
+        });
 }
 
 QColor inkColour(const Inks& inks) {

@@ -30,6 +30,8 @@
 #include "qt/window_binding.h"
 #include "support/doubles.h"
 
+struct jpeg_compress_struct;
+
 namespace qt_test {
 
 // The program with the real window system, timers and event pump, and scripted dialogs
@@ -105,6 +107,12 @@ QRect colourBox(const QImage& shot, const QColor& colour, int tolerance);
 std::string toPath(const QString& s);
 // The image as a JPEG file's bytes.
 QByteArray jpegBytes(const QImage& image, int quality);
+// A JPEG of w x h written by libjpeg itself, for what Qt's writer cannot make: pixels of
+// `components` samples in the colour space `space` (a J_COLOR_SPACE), the compression set
+// up further by `configure` after libjpeg's defaults, each row filled by `fill`.
+QByteArray libjpegBytes(int w, int h, int components, int space,
+                        const std::function<void(jpeg_compress_struct&)>& configure,
+                        const std::function<void(int y, unsigned char* row)>& fill);
 // A CMYK JPEG of w x h whose inks (cyan, magenta, yellow, black; 0 is none, 255 full)
 // `inks` gives for each pixel, which Qt cannot write: with `adobe`, as Photoshop writes
 // them (an Adobe segment, the inks stored inverted), otherwise plain (no Adobe segment).
