@@ -96,6 +96,22 @@ class PicturePipelineTest : public ::testing::Test {
         return qt_test::writeFile(dir, name, qt_test::jpegBytes(image, 90));
     }
 
+    // The part of the cached picture at `path` that a view of `screen` device pixels
+    // showing it at its natural size from the top left finds holding all it has in sight.
+    std::optional<QImage> partSeenOnScreen(const std::string& path, qreal ratio, QSize screen) {
+        std::optional<qtui::PictureSource> source = qtui::probePicture(path);
+        EXPECT_TRUE(source.has_value());
+        if (!source) {
+            return std::nullopt;
+        }
+        const QSize target = qtui::drawnTarget(QSizeF(source->shown), ratio);
+        const QRect inSight = qtui::partInSight(target, qtui::seenFromTopLeft(screen));
+        EXPECT_FALSE(inSight.isEmpty());
+        const QByteArray whole = qtui::pictureKey(path, source->identity, target, QRect());
+        const auto part = pictures.cache().findPart(whole, inSight);
+        return part ? std::optional<QImage>(part->first) : std::nullopt;
+    }
+
     // The two ways a job ends: its answer, or its worker given up as hung.
     struct Ending {
         const char* what;
@@ -231,15 +247,9 @@ TEST_F(PicturePipelineTest, TheFirstPictureIsKeptUnderTheKeyTheViewWillAskFor) {
     EXPECT_TRUE(pictures.jobs().firstPictureExpected()) << "until a view has it ready";
     EXPECT_EQ(pictures.cache().reserved(), 0);
     // What a view of the screen's size showing it at its natural size has in sight.
-    std::optional<qtui::PictureSource> source = qtui::probePicture(path);
-    ASSERT_TRUE(source.has_value());
-    const QSize target = qtui::drawnTarget(QSizeF(source->shown), 1.0);
-    const QRect inSight = qtui::partInSight(target, qtui::seenFromTopLeft(screen));
-    ASSERT_FALSE(inSight.isEmpty());
-    const QByteArray whole = qtui::pictureKey(path, source->identity, target, QRect());
-    const auto part = pictures.cache().findPart(whole, inSight);
+    const std::optional<QImage> part = partSeenOnScreen(path, 1.0, screen);
     ASSERT_TRUE(part.has_value());
-    EXPECT_NEAR(qGray(part->first.pixel(10, 10)), 90, 12);
+    EXPECT_NEAR(qGray(part->pixel(10, 10)), 90, 12);
 }
 
 TEST_F(PicturePipelineTest, AFirstPictureBegunBeforeTheToolkitIsTakenWhenItsGuessHoldsTheScreen) {
@@ -300,14 +310,9 @@ TEST_F(PicturePipelineTest, AFirstPictureBegunBeforeTheToolkitIsTakenWhenItsGues
         }
         // In the cache under the keys a view on the real screen asks for, with all it
         // has in sight.
-        std::optional<qtui::PictureSource> source = qtui::probePicture(path);
-        ASSERT_TRUE(source.has_value());
-        const QSize target = qtui::drawnTarget(QSizeF(source->shown), c.ratio);
-        const QByteArray whole = qtui::pictureKey(path, source->identity, target, QRect());
-        const auto part = pictures.cache().findPart(
-            whole, qtui::partInSight(target, qtui::seenFromTopLeft(screen)));
+        const std::optional<QImage> part = partSeenOnScreen(path, c.ratio, screen);
         ASSERT_TRUE(part.has_value());
-        EXPECT_NEAR(qGray(part->first.pixel(10, 10)), 90, 12);
+        EXPECT_NEAR(qGray(part->pixel(10, 10)), 90, 12);
         pictures.jobs().firstPictureArrived();
     }
 }
