@@ -40,14 +40,9 @@ int main(int argc, char** argv) {
     const int runs = argc > 3 ? std::atoi(argv[3]) : 9;
     const QByteArray jpeg = bench::checkeredJpeg(w, h);
     QTemporaryDir dir;
-    auto save = [&](const QString& name, const QByteArray& bytes) {
-        QFile f(dir.filePath(name));
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes);
-        return f.fileName().toStdString();
-    };
-    const std::string plain = save("plain.jpg", jpeg);
-    const std::string tagged = save("adobe.jpg", withProfile(jpeg, QColorSpace::AdobeRgb));
+    const std::string plain = bench::writeFile(dir, "plain.jpg", jpeg);
+    const std::string tagged =
+        bench::writeFile(dir, "adobe.jpg", withProfile(jpeg, QColorSpace::AdobeRgb));
     const QSize fitted = QSize(w, h).scaled(1920, 1080, Qt::KeepAspectRatio);
     std::printf("%d x %d JPEG, median of %d runs, ms\n", w, h, runs);
     std::printf("%-10s  %9s  %9s\n", "size", "untagged", "adobe-rgb");

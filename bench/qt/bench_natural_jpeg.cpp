@@ -113,12 +113,6 @@ int main(int argc, char** argv) {
         }
     }
     QTemporaryDir dir;
-    auto save = [&](const QString& name, const QByteArray& bytes) {
-        QFile f(dir.filePath(name));
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes);
-        return f.fileName().toStdString();
-    };
     QImage picture;
     std::vector<std::pair<std::string, std::string>> files;
     if (!given.empty()) {
@@ -126,13 +120,15 @@ int main(int argc, char** argv) {
         files.push_back({"given, as stored", given});
     } else {
         picture = grainyPhoto(6000, 4000);
-        files.push_back({"baseline", save("baseline.jpg", encode(picture, false))});
+        files.push_back(
+            {"baseline", bench::writeFile(dir, "baseline.jpg", encode(picture, false))});
     }
     if (picture.isNull()) {
         std::fprintf(stderr, "no picture\n");
         return 1;
     }
-    files.push_back({"progressive", save("progressive.jpg", encode(picture, true))});
+    files.push_back(
+        {"progressive", bench::writeFile(dir, "progressive.jpg", encode(picture, true))});
     const QRect clip(QPoint(0, 0), clipSize.boundedTo(picture.size()));
     std::printf("%d x %d JPEG, clip %d x %d at the top left, %d rounds\n", picture.width(),
                 picture.height(), clip.width(), clip.height(), rounds);

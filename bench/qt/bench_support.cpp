@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QColor>
 #include <QCoreApplication>
+#include <QFile>
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
@@ -85,6 +86,13 @@ QByteArray checkeredJpeg(int width, int height) {
     buffer.open(QIODevice::WriteOnly);
     QImageWriter(&buffer, "JPG").write(picture);
     return jpeg;
+}
+
+std::string writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    QFile f(dir.filePath(name));
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return f.fileName().toStdString();
 }
 
 double median(std::vector<double> values) {

@@ -6,8 +6,11 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QSize>
+#include <QString>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "browserview/browser_view.h"
@@ -42,6 +45,9 @@ void drawAsTheProgramDoes(browserview::BrowserView& control, const bool& fitted,
 // A JPEG of width x height in squares of 50 pixels, each of its own colour: the decoders'
 // benchmarks decode it.
 QByteArray checkeredJpeg(int width, int height);
+
+// Writes a file of the bytes in dir; its path.
+std::string writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes);
 
 // The middle of the values (the upper one of an even count).
 double median(std::vector<double> values);
