@@ -91,6 +91,11 @@ class AfterFirstPaint : public QObject {
     std::function<void()> then_;
 };
 
+// Every name of the folder of `path`, a picture's path named as the program names it.
+std::string folderSpecOf(const std::string& path) {
+    return path.substr(0, path.rfind('/')) + "/*.*";
+}
+
 }  // namespace
 
 // quadrivo [options] [FILE | FOLDER | URL]: see quadrivo --help.
@@ -118,6 +123,12 @@ int main(int argc, char** argv) {
         command.kind == qtui::CommandLine::PathKind::File
             ? qtui::PicturePipeline::startFirstPicture(command.path)
             : qtui::FirstPictureStart();
+    // Its folder is read meanwhile too, every name of it, as the show's load asks for it:
+    // the load takes what was read if it asks for that folder.
+    qtui::FolderAhead folderAhead;
+    if (!early.name().empty()) {
+        folderAhead = qtui::QtPlatform::readFolderAhead(folderSpecOf(early.name()));
+    }
 
     // QApplication keeps argc and argv for its whole life: they live as long as main.
     std::vector<std::string> qtStrings = command.qtArguments;
@@ -134,6 +145,7 @@ int main(int argc, char** argv) {
     qtui::installQtItalianTranslation();
 
     qtui::QtPlatform platform;
+    platform.adoptFolderAhead(std::move(folderAhead));
     // The picture named is shown first, in a window at its natural size: its pixels are
     // read while the window is built.
     if (command.kind == qtui::CommandLine::PathKind::File) {
@@ -156,6 +168,8 @@ int main(int argc, char** argv) {
                     break;
             }
         });
+        // Had the start not loaded that folder, its names are not kept.
+        platform.dropFolderAhead();
         if (form1.visible()) {
             QWidget* window = platform.windowSystem().topLevel(&form1);
             // Looking the icon up in the icon themes takes a while (7-10 ms of a start):

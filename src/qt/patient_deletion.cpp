@@ -18,11 +18,20 @@ PatientDeletion::PatientDeletion(platform::FileSystem& files, Deleter deleter,
       patience_(patience) {}
 
 std::unique_ptr<platform::DirEnumeration> PatientDeletion::enumerate(const std::string& spec) {
+    FolderAhead ahead = std::exchange(ahead_, {});
+    if (ahead.names && ahead.spec == spec) {
+        return std::move(ahead.names);
+    }
     if (!enumerator_) {
         return files_.enumerate(spec);
     }
-    return std::make_unique<PatientEnumeration>(
-        [enumerator = enumerator_, spec] { return enumerator(spec); }, patience_);
+    return readAhead(enumerator_, spec, patience_).names;
+}
+
+FolderAhead PatientDeletion::readAhead(const Enumerator& enumerator, const std::string& spec,
+                                       std::chrono::milliseconds patience) {
+    return {spec, std::make_unique<PatientEnumeration>(
+                      [enumerator, spec] { return enumerator(spec); }, patience)};
 }
 
 void PatientDeletion::deleteFile(const std::string& path) {

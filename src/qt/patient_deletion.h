@@ -4,11 +4,20 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
 
 namespace qtui {
+
+// A folder's enumeration begun before anyone asks for it (the folder of the picture the
+// program starts on, read while the toolkit starts): the file system it is given to hands
+// it to its first enumeration when that is of the same spec, and lets it go otherwise.
+struct FolderAhead {
+    std::string spec;
+    std::unique_ptr<platform::DirEnumeration> names;
+};
 
 // The program's file system with the immediate deletion, the listing of a few names
 // that goes with a removal, and a folder's enumeration run on threads of their own: a
@@ -34,6 +43,12 @@ class PatientDeletion : public platform::FileSystem {
     std::string currentDirectory() override { return files_.currentDirectory(); }
     void setCurrentDirectory(const std::string& path) override { files_.setCurrentDirectory(path); }
     std::unique_ptr<platform::DirEnumeration> enumerate(const std::string& spec) override;
+    // `spec` read now on its own thread, as enumerate(spec) would read it.
+    static FolderAhead readAhead(const Enumerator& enumerator, const std::string& spec,
+                                 std::chrono::milliseconds patience);
+    // Kept for the next enumeration, whatever its spec; an earlier one not taken goes.
+    void adopt(FolderAhead ahead) { ahead_ = std::move(ahead); }
+    void dropAhead() { ahead_ = {}; }
     bool isRegularFile(const std::string& path) override { return files_.isRegularFile(path); }
     bool isDirectory(const std::string& path) override { return files_.isDirectory(path); }
     // Fails (forms::Failure) when the system refuses or does not answer in time.
@@ -47,6 +62,7 @@ class PatientDeletion : public platform::FileSystem {
     Lister lister_;
     Enumerator enumerator_;
     std::chrono::milliseconds patience_;
+    FolderAhead ahead_;
 };
 
 }  // namespace qtui

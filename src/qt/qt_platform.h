@@ -1,5 +1,10 @@
 #pragma once
 
+#include <chrono>
+#include <memory>
+#include <string>
+#include <utility>
+
 #include "platform/platform.h"
 #include "platform/std_file_system.h"
 #include "platform/steady_clock.h"
@@ -22,6 +27,14 @@ class QtPlatform {
     QtPlatform& operator=(const QtPlatform&) = delete;
 
     platform::Platform& get() { return platform_; }
+
+    // A folder read ahead, before the platform exists, as its file system reads folders;
+    // adopted, its first enumeration of that spec takes it.
+    static FolderAhead readFolderAhead(const std::string& spec) {
+        return PatientDeletion::readAhead(enumerateFolder, spec, kFilesPatience);
+    }
+    void adoptFolderAhead(FolderAhead ahead) { files_.adopt(std::move(ahead)); }
+    void dropFolderAhead() { files_.dropAhead(); }
     QtWindowSystem& windowSystem() { return windows_; }
     PicturePipeline& pictures() { return pictures_; }
 
@@ -32,6 +45,11 @@ class QtPlatform {
     }
 
   private:
+    static constexpr std::chrono::milliseconds kFilesPatience{2000};
+    static std::unique_ptr<platform::DirEnumeration> enumerateFolder(const std::string& spec) {
+        return platform::StdFileSystem().enumerate(spec);
+    }
+
     // Made first, gone last: the windows' views and image boxes draw from it.
     PicturePipeline pictures_;
     QtWindowSystem windows_{&pictures_};
@@ -39,11 +57,11 @@ class QtPlatform {
     // The deletion makes a file system of its own on its thread: one that outlives this.
     PatientDeletion files_{
         standardFiles_, [](const std::string& path) { platform::StdFileSystem().deleteFile(path); },
-        std::chrono::milliseconds(2000),
+        kFilesPatience,
         [](const std::string& spec, std::size_t limit) {
             return platform::StdFileSystem().listNames(spec, limit);
         },
-        [](const std::string& spec) { return platform::StdFileSystem().enumerate(spec); }};
+        enumerateFolder};
     GioTrash trash_;
     QtFileDialog fileDialog_{windows_};
     QtMessageBox messages_{windows_};

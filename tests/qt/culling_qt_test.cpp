@@ -432,3 +432,58 @@ TEST(PatientEnumeration, LeftBeforeItsEndTheReaderStopsAndTheProgramsEnumeration
     }
     EXPECT_EQ(found, std::vector<std::string>{"a.jpg"});
 }
+
+TEST(PatientDeletion, AFolderReadAheadGoesToTheFirstEnumerationOfItsSpecAndToNoOther) {
+    // The program's file system reads "later" names; a folder read ahead reads "ahead".
+    platform::StdFileSystem standard;
+    auto readAhead = [](const std::string& spec) {
+        return qtui::PatientDeletion::readAhead(
+            [](const std::string& s) {
+                return std::make_unique<NamesThenHang>(std::vector<std::string>{"ahead" + s},
+                                                       std::nullopt,
+                                                       std::make_shared<std::promise<void>>());
+            },
+            spec, std::chrono::milliseconds(5000));
+    };
+    auto firstName = [](qtui::PatientDeletion& files, const std::string& spec) {
+        return files.enumerate(spec)->next();
+    };
+
+    struct Case {
+        const char* what;
+        const char* aheadSpec;  // nullptr: none adopted
+        bool droppedFirst;
+        std::vector<std::pair<const char*, const char*>> enumerations;  // spec, first name
+        int calls;                                                      // of the file system
+    };
+    const std::vector<Case> cases = {
+        {"taken by its own spec, once", "/f/*.*", false,
+         {{"/f/*.*", "ahead/f/*.*"}, {"/f/*.*", "later/f/*.*"}}, 1},
+        {"let go by another spec", "/f/*.*", false,
+         {{"/g/*.*", "later/g/*.*"}, {"/f/*.*", "later/f/*.*"}}, 2},
+        {"let go when dropped", "/f/*.*", true, {{"/f/*.*", "later/f/*.*"}}, 1},
+        {"none", nullptr, false, {{"/f/*.*", "later/f/*.*"}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int calls = 0;
+        qtui::PatientDeletion files(
+            standard, [](const std::string&) {}, std::chrono::milliseconds(5000), nullptr,
+            [&calls](const std::string& spec) {
+                ++calls;
+                return std::make_unique<NamesThenHang>(std::vector<std::string>{"later" + spec},
+                                                       std::nullopt,
+                                                       std::make_shared<std::promise<void>>());
+            });
+        if (c.aheadSpec != nullptr) {
+            files.adopt(readAhead(c.aheadSpec));
+        }
+        if (c.droppedFirst) {
+            files.dropAhead();
+        }
+        for (const auto& [spec, first] : c.enumerations) {
+            EXPECT_EQ(firstName(files, spec), std::optional<std::string>(first)) << spec;
+        }
+        EXPECT_EQ(calls, c.calls);
+    }
+}

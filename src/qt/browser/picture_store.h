@@ -192,6 +192,8 @@ class FirstPictureStart {
     FirstPictureStart() = default;
     static FirstPictureStart begin(PictureExecutor& executor, const std::string& path,
                                    std::function<std::optional<QSize>()> screenGuess);
+    // The picture's path as the program names it: its folder as the system spells it.
+    const std::string& name() const { return path_; }
 
   private:
     friend class PictureJobs;
