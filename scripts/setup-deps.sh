@@ -7,7 +7,7 @@ packages=(
   cmake g++ clang make pkg-config
   # libFuzzer and Clang's sanitizer runtimes, which clang only recommends
   libclang-rt-dev
-  qt6-base-dev libgl-dev libglib2.0-dev libxcb1-dev trash-cli
+  qt6-base-dev libgl-dev libglib2.0-dev libxcb1-dev libfontconfig-dev trash-cli
   # Qt's own dialogs in Italian, as the program speaks
   qt6-translations-l10n
   googletest libgtest-dev libgmock-dev

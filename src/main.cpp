@@ -14,6 +14,7 @@
 #include "mainwindow/form1.h"
 #include "qt/browser/picture_pipeline.h"
 #include "qt/command_line.h"
+#include "qt/fonts_ahead.h"
 #include "qt/guarded.h"
 #include "qt/qt_platform.h"
 #include "qt/qt_services.h"
@@ -129,6 +130,8 @@ int main(int argc, char** argv) {
     if (!early.name().empty()) {
         folderAhead = qtui::QtPlatform::readFolderAhead(folderSpecOf(early.name()));
     }
+    // And the fonts' configuration, which the window's first caption needs.
+    const qtui::FontsAhead fonts;
 
     // QApplication keeps argc and argv for its whole life: they live as long as main.
     std::vector<std::string> qtStrings = command.qtArguments;

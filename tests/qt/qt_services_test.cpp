@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QImage>
@@ -17,13 +18,16 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "forms/controls.h"
 #include "forms/failure.h"
 #include "forms/window.h"
+#include "qt/fonts_ahead.h"
 #include "qt/key_codes.h"
 #include "qt/qt_window_system.h"
 #include "support/doubles.h"
@@ -478,3 +482,16 @@ TEST(QtKeyCodesTest, MainRowDigitsAreKnownByPositionUnderX11) {
 }
 
 }  // namespace
+
+TEST(FontsAhead, LetGoAtOnceOrWaitedForTheLoadEndsWithTheToolkitsFontsIntact) {
+    // Let go before its load can have ended: the thread goes on alone, with nothing of
+    // the object it left (the sanitizers' runs see a use after it is gone).
+    { const qtui::FontsAhead letGo; }
+    const qtui::FontsAhead fonts;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fonts.loaded() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(fonts.loaded());
+    EXPECT_FALSE(QFontDatabase::families().isEmpty());
+}
