@@ -1151,6 +1151,32 @@ fs::path defaultProgram() {
     return self.parent_path().parent_path().parent_path() / "quadrivo";
 }
 
+// A session bus of its own, for every viewer started after: its address goes into the
+// environment they inherit.
+void startSessionBus() {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        std::perror("pipe");
+        std::exit(2);
+    }
+    spawn({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=" +
+           std::to_string(fds[1])},
+          fds[1]);
+    close(fds[1]);
+    std::string address;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') {
+        address += c;
+    }
+    close(fds[0]);
+    if (address.empty()) {
+        std::fprintf(stderr, "dbus-daemon did not start (is dbus installed?)\n");
+        stopAll();
+        std::exit(2);
+    }
+    setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+}
+
 int startServer() {
     int fds[2];
     if (pipe(fds) != 0) {
@@ -1185,6 +1211,7 @@ int main(int argc, char** argv) {
     bool withProgram = true;
     std::string summary;
     bool corpusOnly = false;
+    bool sessionBus = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -1234,6 +1261,8 @@ int main(int argc, char** argv) {
             program = value();
         } else if (a == "--log") {
             g_log = value();
+        } else if (a == "--session-bus") {
+            sessionBus = true;
         } else if (a == "--no-feh") {
             withFeh = false;
         } else if (a == "--only-feh") {
@@ -1307,6 +1336,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     ScreenProbe screen(dpy);
+    if (sessionBus) {
+        startSessionBus();
+    }
     spawn({"openbox", "--sm-disable"});
     for (int i = 0; i < 500 && !screen.windowManagerRunning(); ++i) {
         sleepMs(10);
@@ -1319,6 +1351,10 @@ int main(int argc, char** argv) {
         s.pictures, kPictureWidth, kPictureHeight,
         static_cast<double>(fs::file_size(s.corpus / pictureName(0))) / 1e6, kScreenWidth,
         kScreenHeight, s.rounds);
+    std::printf("D-Bus session bus: %s.\n",
+                sessionBus ? "the bench's own"
+                : std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr ? "the one this runs in"
+                                                                     : "none");
     std::printf(
         "Times: from the key (or the start) to the picture on screen, medians in ms, "
         "round by round.\n");
