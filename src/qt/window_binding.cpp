@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "qt/backing_store_ahead.h"
 #include "qt/binders/binder_registry.h"
 #include "qt/binders/conversions.h"
 #include "qt/browser/picture_pipeline.h"
@@ -188,6 +189,14 @@ void WindowBinding::showTopLevel() {
     // empty page that the picture then replaces. The program sends the views to their
     // pages after it makes the window visible: they are asked once events run.
     firstShowPending_ = true;
+    // A maximised or full-screen window is about as large as its screen: its buffer is
+    // made that large now, and its memory readied beside the rest of the start.
+    if (window_.windowState() == forms::WindowState::Maximized ||
+        window_.windowState() == forms::WindowState::FullScreen) {
+        if (const QScreen* screen = top_->screen()) {
+            prepareBackingStore(*top_, screen->geometry().size());
+        }
+    }
     // The bound runs from now, whatever runs before events do and whatever the views
     // and the pictures' workers do meanwhile: the window comes, and the picture follows.
     auto bound = [this] {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QBackingStore>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -15,6 +16,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <functional>
 #include <string>
@@ -23,6 +25,7 @@
 #include "browserview/browser_view.h"
 #include "forms/controls.h"
 #include "forms/window.h"
+#include "qt/backing_store_ahead.h"
 #include "qt/qt_window_system.h"
 #include "support/doubles.h"
 
@@ -152,3 +155,28 @@ TEST_F(WindowBindingTest, ImageBoxShowsItsPictureStretchedAndNothingForAFileThat
 }
 
 }  // namespace
+
+TEST(BackingStoreAhead, AWindowWhoseBufferWasReadiedLargerPaintsAsAnyOther) {
+    // Readied for the screen, first painted at its own (smaller) size: what reaches the
+    // screen is the window's paint, whole, whatever the thread faulting the buffer in did.
+    for (const QSize readied : {QSize(400, 300), QSize(300, 200), QSize(1000, 1000)}) {
+        SCOPED_TRACE(testing::Message() << readied.width() << " x " << readied.height());
+        QWidget window;
+        QPalette palette;
+        palette.setColor(QPalette::Window, QColor(200, 30, 40));
+        window.setPalette(palette);
+        window.setAutoFillBackground(true);
+        window.resize(300, 200);
+        qtui::prepareBackingStore(window, readied);
+        ASSERT_NE(window.backingStore(), nullptr);
+        EXPECT_EQ(window.backingStore()->size(), readied);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
+        ASSERT_EQ(shown.size(), QSize(300, 200));
+        for (const QPoint at : {QPoint(0, 0), QPoint(150, 100), QPoint(299, 199)}) {
+            EXPECT_EQ(shown.pixelColor(at), QColor(200, 30, 40)) << at.x() << "," << at.y();
+        }
+    }
+}
