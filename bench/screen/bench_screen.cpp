@@ -1151,54 +1151,46 @@ fs::path defaultProgram() {
     return self.parent_path().parent_path().parent_path() / "quadrivo";
 }
 
-// A session bus of its own, for every viewer started after: its address goes into the
-// environment they inherit.
-void startSessionBus() {
+// Starts a server that writes where to reach it, one line, to the descriptor it is given
+// (its last argument, appended to the last of `argv`); that line, or it ends the bench.
+std::string startAndReadLine(std::vector<std::string> argv, const char* what) {
     int fds[2];
     if (pipe(fds) != 0) {
         std::perror("pipe");
         std::exit(2);
     }
-    spawn({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=" +
-           std::to_string(fds[1])},
-          fds[1]);
+    argv.back() += std::to_string(fds[1]);
+    spawn(argv, fds[1]);
     close(fds[1]);
-    std::string address;
+    std::string line;
     char c = 0;
     while (read(fds[0], &c, 1) == 1 && c != '\n') {
-        address += c;
+        line += c;
     }
     close(fds[0]);
-    if (address.empty()) {
-        std::fprintf(stderr, "dbus-daemon did not start (is dbus installed?)\n");
+    if (line.empty()) {
+        std::fprintf(stderr, "%s did not start (is it installed?)\n", what);
         stopAll();
         std::exit(2);
     }
+    return line;
+}
+
+// A session bus of its own, for every viewer started after: its address goes into the
+// environment they inherit.
+void startSessionBus() {
+    const std::string address = startAndReadLine(
+        {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address="},
+        "dbus-daemon");
     setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
 }
 
 int startServer() {
-    int fds[2];
-    if (pipe(fds) != 0) {
-        std::perror("pipe");
-        std::exit(2);
-    }
-    spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-           std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24", "-nolisten",
-           "tcp", "-noreset"},
-          fds[1]);
-    close(fds[1]);
-    std::string number;
-    char c = 0;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') {
-        number += c;
-    }
-    close(fds[0]);
-    if (number.empty()) {
-        std::fprintf(stderr, "Xvfb did not start (is xvfb installed?)\n");
-        stopAll();
-        std::exit(2);
-    }
+    const std::string number = startAndReadLine(
+        {"Xvfb", "-screen", "0",
+         std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24", "-nolisten",
+         "tcp", "-noreset", "-displayfd", ""},
+        "Xvfb");
     return std::atoi(number.c_str());
 }
 
