@@ -3,7 +3,6 @@
 // user-interface thread, however late.
 
 #include <QMetaObject>
-#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <mutex>
@@ -192,13 +191,6 @@ FirstPictureDecoded decodeFirstPictureNow(const std::string& path, qreal deviceP
 
 FirstPictureStart FirstPictureStart::begin(PictureExecutor& executor, const std::string& path,
                                            std::function<std::optional<QSize>()> screenGuess) {
-    // The toolkit takes the first thread that asks for its thread data for its main
-    // thread, and the worker's decode asks (its file device is a QObject): asked here
-    // first, the thread that starts the program stays the toolkit's main thread. Were a
-    // worker taken for it, the application would start on a thread the toolkit does not
-    // count as its main one, and the window's expose could stay unhandled for seconds, or
-    // for good.
-    QThread::currentThread();
     FirstPictureStart start;
     start.path_ = path;
     start.shared_ = std::make_shared<Shared>();

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -333,6 +334,13 @@ struct PictureWorkers::State {
 PictureWorkers& PictureWorkers::instance() {
     // Never destroyed: workers may outlive every destructor of the process.
     static PictureWorkers* workers = [] {
+        // The toolkit takes the first thread that asks for its thread data for its main
+        // thread, and a job asks (a picture's file device is a QObject). Workers made
+        // before the toolkit starts (the first picture's decode, begun as the program
+        // starts) would have one of them taken for it, the application then started on a
+        // thread the toolkit does not count as its main one, and the window's expose left
+        // unhandled for seconds, or for good: the thread that makes them asks first.
+        QThread::currentThread();
         auto* w = new PictureWorkers(*new platform::SteadyClock);
         if (QCoreApplication::instance() != nullptr) {
             qAddPostRoutine([] { PictureWorkers::instance().shutDown(2000); });
