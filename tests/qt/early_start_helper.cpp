@@ -2,7 +2,7 @@
 // started only once that decode has surely run: the program's main thread must still be
 // the toolkit's. Exits 0 when it is, 1 when the toolkit took a worker for its main thread.
 //
-// early_start_helper PICTURE
+// early_start_helper PICTURE (a JPEG that Qt's reader reads: a progressive one)
 
 #include <QCoreApplication>
 #include <QString>

@@ -369,7 +369,9 @@ Decoded decodePicture(const DecodeRequest& request, qint64 allowed) {
             DecodePlan plan = planDecode(source, request);
             if (plan.possible && plan.cost <= allowed) {
                 const PictureHeader& h = source.header;
-                FileDevice device(*file);
+                // Qt's reader reads through the device; the program's own readers read the
+                // file itself.
+                std::optional<FileDevice> device;
                 std::optional<QImageReader> reader;
                 QImage image;
                 bool got = false;
@@ -381,7 +383,8 @@ Decoded decodePicture(const DecodeRequest& request, qint64 allowed) {
                     // the screen is painted in.
                     got = readNaturalJpeg(*file, h, plan.clip, allowed, &image);
                 } else {
-                    reader.emplace(&device, formatName(h.format));
+                    device.emplace(*file);
+                    reader.emplace(&*device, formatName(h.format));
                     // The header's orientation is applied here, not the reader's own
                     // reading of the file, which follows other rules.
                     reader->setAutoTransform(false);
