@@ -56,7 +56,7 @@ bool globMatch(std::string_view s, std::string_view p) {
 class StdDirEnumeration : public DirEnumeration {
   public:
     StdDirEnumeration(const std::string& folder, std::string pattern)
-        : pattern_(std::move(pattern)), everything_(pattern_ == "*.*" || pattern_ == "*") {
+        : pattern_(std::move(pattern)) {
         fd_ = ::open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }
     ~StdDirEnumeration() override {
@@ -98,7 +98,7 @@ class StdDirEnumeration : public DirEnumeration {
             }
             const auto* entry = reinterpret_cast<const struct dirent64*>(buffer_.get() + at_);
             const char* name = entry->d_name;
-            if (name[0] == '.' || !(everything_ || matchesPattern(name, pattern_))) {
+            if (name[0] == '.' || !matchesPattern(name, pattern_)) {
                 at_ += entry->d_reclen;
                 continue;
             }
@@ -141,7 +141,6 @@ class StdDirEnumeration : public DirEnumeration {
 
     static constexpr std::size_t kBufferBytes = 128 * 1024;
     std::string pattern_;
-    bool everything_;
     int fd_ = -1;
     std::unique_ptr<char[]> buffer_;
     std::size_t at_ = 0;
