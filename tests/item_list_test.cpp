@@ -71,7 +71,8 @@ TEST(ItemListSorted, StaysSortedAcrossInterleavedAddsAndReads) {
         list.add(name);
         expected.push_back(name);
         if (i % 37 == 0) {
-            ASSERT_TRUE(std::is_sorted(list.items().begin(), list.items().end(), forms::namesLess));
+            const std::vector<std::string> items = list.items();
+            ASSERT_TRUE(std::is_sorted(items.begin(), items.end(), forms::namesLess));
             ASSERT_EQ(list.count(), expected.size());
         }
     }
@@ -120,8 +121,8 @@ TEST(ItemListSorted, SortsAnyMixOfNamesInTheNameOrder) {
             for (std::size_t i = 0; i < names.size(); ++i) {
                 list.add(names[i]);
                 if (readEvery != 0 && i % readEvery == 0) {
-                    ASSERT_TRUE(
-                        std::is_sorted(list.items().begin(), list.items().end(), forms::namesLess));
+                    const std::vector<std::string> items = list.items();
+                    ASSERT_TRUE(std::is_sorted(items.begin(), items.end(), forms::namesLess));
                 }
             }
             EXPECT_EQ(list.items(), sorted);
@@ -131,6 +132,62 @@ TEST(ItemListSorted, SortsAnyMixOfNamesInTheNameOrder) {
 
 // A list of bare names following a list of paths: it reads the paths without their
 // folder until either list changes, and from then on keeps the names it had.
+// The list keeps the folder its items share once: items of other folders, of none, of the
+// root, or shorter than that folder, added, removed, read and looked for in any order,
+// read back exactly as a plain vector of them holds them.
+TEST(ItemListShared, ItemsOfAnyFoldersReadBackAsTheyWereAdded) {
+    const std::vector<std::string> pool = {
+        "/f/a.jpg",   "/f/B.jpg",    "/f/c.gif",   "/f/",     "/f/g/a.jpg", "/f/g/",
+        "/fa.jpg",    "/h/a.jpg",    "/a.jpg",     "/",       "a.jpg",      "",
+        "/f",         "/f/\\x.jpg", "/f/\\/y",    "//f/a",   "/f/lunghissimo_nome_di_foto.jpg",
+        "/f/\xC3\xA9.jpg", "/f/\xC3\xA9/a.jpg", "/f/\xC3\x89/b.jpg"};
+    for (bool sorted : {false, true}) {
+        std::mt19937 rng(sorted ? 5 : 6);
+        for (int round = 0; round < 60; ++round) {
+            SCOPED_TRACE(testing::Message() << "sorted " << sorted << ", round " << round);
+            forms::ItemList list(sorted);
+            std::vector<std::string> model;
+            // Some rounds stay in one folder, or in two whose names share a byte of a letter.
+            const std::size_t spread = 1 + rng() % pool.size();
+            const std::size_t from = round % 3 == 0 ? pool.size() - 3 : 0;
+            for (int step = 0; step < 40; ++step) {
+                const unsigned op = rng() % 10;
+                if (op < 6) {
+                    const std::string& item = pool[from + rng() % std::min(spread, pool.size() - from)];
+                    list.add(item);
+                    model.push_back(item);
+                    if (sorted) {
+                        std::stable_sort(model.begin(), model.end(), forms::namesLess);
+                    }
+                } else if (op == 6 && !model.empty()) {
+                    const std::size_t at = rng() % model.size();
+                    list.remove(at);
+                    model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+                } else if (op == 7 && !model.empty()) {
+                    const std::size_t at = rng() % model.size();
+                    ASSERT_EQ(list.at(at), model[at]);
+                } else if (op == 8) {
+                    const std::string& wanted = pool[rng() % pool.size()];
+                    const auto it = std::find(model.begin(), model.end(), wanted);
+                    ASSERT_EQ(list.find(wanted),
+                              it == model.end() ? -1 : static_cast<long long>(it - model.begin()))
+                        << wanted;
+                } else if (rng() % 4 == 0) {
+                    list.clear();
+                    model.clear();
+                }
+            }
+            ASSERT_EQ(list.items(), model);
+            ASSERT_EQ(list.count(), model.size());
+            std::vector<std::string> seen;
+            list.forEach([&](const std::string& item) { seen.push_back(item); });
+            ASSERT_EQ(seen, model);
+            const forms::ItemList copy(list);
+            ASSERT_EQ(copy.items(), model);
+        }
+    }
+}
+
 TEST(ItemListFollowing, ReadsTheSourceWithoutItsPrefixUntilEitherChanges) {
     using Names = std::vector<std::string>;
     struct Case {

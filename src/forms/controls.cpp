@@ -224,7 +224,7 @@ void ListControl::clear() {
     changed(Property::Items);
 }
 
-const std::string& ListControl::list(long long index) const {
+std::string ListControl::list(long long index) const {
     if (index < 0 || index >= listCount()) {
         throw Failure("List: index out of range");
     }
@@ -232,7 +232,7 @@ const std::string& ListControl::list(long long index) const {
 }
 
 std::string ListControl::shownText(long long index) const {
-    const std::string& item = list(index);
+    std::string item = list(index);
     return rowText ? rowText(item) : item;
 }
 

@@ -82,7 +82,7 @@ class ListControl : public Control {
     void removeItem(long long index);  // fails outside 0 .. listCount - 1
     virtual void clear();
     long long listCount() const { return static_cast<long long>(items_.count()); }
-    const std::string& list(long long index) const;  // fails outside 0 .. listCount - 1
+    std::string list(long long index) const;  // fails outside 0 .. listCount - 1
 
     long long listIndex() const { return listIndex_; }
     // Selecting from code raises the click at once, as a user's pick does, when the

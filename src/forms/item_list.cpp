@@ -231,7 +231,32 @@ bool namesLess(const std::string& a, const std::string& b) {
     return compareNames(a, b) < 0;
 }
 
-ItemList::ItemList(const ItemList& other) : sorted_(other.sorted_), items_(other.ownItems()) {}
+namespace {
+
+// The folder part of an item: up to and with its last "/", or nothing.
+std::size_t folderLength(const std::string& item) {
+    const std::size_t slash = item.rfind('/');
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
+// How much of head the item starts with, cut back to just after a "/".
+std::size_t sharedHead(const std::string& head, const std::string& item) {
+    std::size_t k = 0;
+    const std::size_t limit = std::min(head.size(), item.size());
+    while (k < limit && head[k] == item[k]) {
+        ++k;
+    }
+    while (k > 0 && head[k - 1] != '/') {
+        --k;
+    }
+    return k;
+}
+
+}  // namespace
+
+ItemList::ItemList(const ItemList& other) : sorted_(other.sorted_) {
+    store(other.ownItems());
+}
 
 ItemList& ItemList::operator=(const ItemList& other) {
     if (this != &other) {
@@ -239,8 +264,8 @@ ItemList& ItemList::operator=(const ItemList& other) {
         releaseFollowers();
         stopFollowing();
         sorted_ = other.sorted_;
-        items_ = std::move(items);
         pending_.clear();
+        store(std::move(items));
     }
     return *this;
 }
@@ -250,12 +275,61 @@ ItemList::~ItemList() {
     stopFollowing();
 }
 
+void ItemList::store(std::vector<std::string> items) const {
+    head_.clear();
+    if (!items.empty()) {
+        std::string head = items[0].substr(0, folderLength(items[0]));
+        for (const std::string& item : items) {
+            if (head.empty()) {
+                break;
+            }
+            head.resize(sharedHead(head, item));
+        }
+        if (!head.empty()) {
+            // Each tail a string of its own size: the whole path's room would stay behind.
+            for (std::string& item : items) {
+                item = item.substr(head.size());
+            }
+        }
+        head_ = std::move(head);
+    }
+    items_ = std::move(items);
+}
+
+void ItemList::narrowHead(std::size_t size) const {
+    if (size >= head_.size()) {
+        return;
+    }
+    const std::string cut = head_.substr(size);
+    for (std::string& tail : items_) {
+        tail.insert(0, cut);
+    }
+    for (std::string& tail : pending_) {
+        tail.insert(0, cut);
+    }
+    head_.resize(size);
+}
+
+std::string ItemList::tailOf(std::string item) {
+    if (items_.empty() && pending_.empty()) {
+        head_.assign(item, 0, folderLength(item));
+    } else if (item.compare(0, head_.size(), head_) != 0) {
+        narrowHead(sharedHead(head_, item));
+    }
+    if (head_.empty()) {
+        return item;
+    }
+    // A string of the tail's own size: the path's room would stay with it.
+    return item.substr(head_.size());
+}
+
 void ItemList::follow(const ItemList& source, std::size_t strip) {
     if (&source == this) {
         throw Failure("ItemList: a list cannot follow itself");
     }
     releaseFollowers();
     stopFollowing();
+    head_.clear();
     items_.clear();
     items_.shrink_to_fit();
     pending_.clear();
@@ -276,15 +350,13 @@ void ItemList::stopFollowing() const {
 
 std::vector<std::string> ItemList::ownItems() const {
     if (source_ == nullptr) {
-        settle();
-        return items_;
+        return items();
     }
-    const std::vector<std::string>& from = source_->items();
     std::vector<std::string> items;
-    items.reserve(from.size());
-    for (const std::string& item : from) {
+    items.reserve(source_->count());
+    source_->forEach([&](const std::string& item) {
         items.push_back(item.substr(std::min(strip_, item.size())));
-    }
+    });
     // Cut off a prefix they all share, a sorted source's items are in order already;
     // anything else is put in order here.
     if (sorted_ && !std::is_sorted(items.begin(), items.end(), namesLess)) {
@@ -296,7 +368,7 @@ std::vector<std::string> ItemList::ownItems() const {
 void ItemList::copyFromSource() const {
     std::vector<std::string> items = ownItems();
     stopFollowing();
-    items_ = std::move(items);
+    store(std::move(items));
 }
 
 void ItemList::releaseFollowers() {
@@ -311,6 +383,7 @@ void ItemList::setSorted(bool sorted) {
     settle();
     sorted_ = sorted;
     if (sorted_) {
+        // The items share their head, so their tails sort as they do.
         sortNames(items_);
     }
 }
@@ -320,10 +393,11 @@ void ItemList::add(std::string item) {
     if (source_ != nullptr) {
         copyFromSource();
     }
+    std::string tail = tailOf(std::move(item));
     if (sorted_) {
-        pending_.push_back(std::move(item));
+        pending_.push_back(std::move(tail));
     } else {
-        items_.push_back(std::move(item));
+        items_.push_back(std::move(tail));
     }
 }
 
@@ -339,31 +413,37 @@ void ItemList::remove(std::size_t index) {
 void ItemList::clear() {
     releaseFollowers();
     stopFollowing();
+    head_.clear();
     items_.clear();
     pending_.clear();
 }
 
-const std::string& ItemList::at(std::size_t index) const {
+std::string ItemList::at(std::size_t index) const {
     settle();
     if (index >= items_.size()) {
         throw Failure("ItemList: index out of range");
     }
-    return items_[index];
+    return head_ + items_[index];
 }
 
 long long ItemList::find(const std::string& text) const {
     settle();
+    if (text.compare(0, head_.size(), head_) != 0) {
+        return -1;
+    }
     for (std::size_t k = 0; k < items_.size(); ++k) {
-        if (items_[k] == text) {
+        if (text.compare(head_.size(), std::string::npos, items_[k]) == 0) {
             return static_cast<long long>(k);
         }
     }
     return -1;
 }
 
-const std::vector<std::string>& ItemList::items() const {
-    settle();
-    return items_;
+std::vector<std::string> ItemList::items() const {
+    std::vector<std::string> items;
+    items.reserve(count());
+    forEach([&](const std::string& item) { items.push_back(item); });
+    return items;
 }
 
 void ItemList::settle() const {
@@ -374,6 +454,7 @@ void ItemList::settle() const {
     if (pending_.empty()) {
         return;
     }
+    // Every item, merged or pending, shares head_: the tails sort as their items do.
     const std::size_t sorted = items_.size();
     // A few names added to a long list (a picture put back, what came since the list was
     // last read) each find their place by a binary search, and the list's names move up
@@ -400,6 +481,10 @@ void ItemList::settle() const {
         pending_.clear();
         return;
     }
+    // Room for exactly these: a vector grown by doubling would keep up to as much again
+    // for a folder that is read once. The pass this costs is one of the sort's own, which
+    // makes a key of every name.
+    items_.reserve(items_.size() + pending_.size());
     items_.insert(items_.end(), std::make_move_iterator(pending_.begin()),
                   std::make_move_iterator(pending_.end()));
     // Its room goes too: after a folder's load it is as big as the list, and it filled up

@@ -6,12 +6,8 @@ ShowList::ShowList(const Controls& c, platform::Platform& platform, ShowListEven
     : c_(c), platform_(platform), events_(events) {}
 
 std::int64_t ShowList::indexOf(const std::string& path) const {
-    const std::int64_t count = c_.DoveShow.listCount();
-    std::int64_t i = 0;
-    while (i < count && c_.DoveShow.list(i) != path) {
-        ++i;
-    }
-    return i;
+    const long long found = c_.DoveShow.items().find(path);
+    return found >= 0 ? found : c_.DoveShow.listCount();
 }
 
 void ShowList::removeEntry(std::int64_t index) {

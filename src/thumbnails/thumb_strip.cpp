@@ -19,17 +19,17 @@ std::string ThumbStrip::pageText() const {
     static const std::string kThumbOpen = "<IMG src=\"";
     static const std::string kThumbClose = "\" WIDTH=50 HEIGHT=50><br>";
 
-    const auto& entries = c_.DoveShow.items().items();
+    const forms::ItemList& entries = c_.DoveShow.items();
     std::size_t size = kThumbsHead.size() + kThumbsTail.size();
-    for (const std::string& path : entries) {
+    entries.forEach([&](const std::string& path) {
         size += kLinkOpen.size() + kLinkClose.size() + kThumbOpen.size() + kThumbClose.size() +
                 2 * path.size() + 16;
-    }
+    });
     std::string page;
     page.reserve(size);
     page += kThumbsHead;
     std::string escaped;
-    for (const std::string& path : entries) {
+    entries.forEach([&](const std::string& path) {
         // Most names need no entity: they go in as they are, with no copy of their own.
         const bool plain = path.find_first_of("&\"<>") == std::string::npos;
         if (!plain) {
@@ -42,7 +42,7 @@ std::string ThumbStrip::pageText() const {
         page += kThumbOpen;
         page += safe;
         page += kThumbClose;
-    }
+    });
     page += kThumbsTail;
     return page;
 }
