@@ -179,7 +179,7 @@ void ListControl::setSorted(bool v) {
     changed(Property::Items);
 }
 
-void ListControl::addItem(std::string item) {
+void ListControl::addItem(std::string_view item) {
     if (listIndex_ >= 0 && items_.sorted()) {
         // Keep the selection on its item: each new item that sorts before it moves it one
         // on. The selected item is read once, not at every addition, so a list filling up
@@ -193,7 +193,7 @@ void ListControl::addItem(std::string item) {
             ++listIndex_;
         }
     }
-    items_.add(std::move(item));
+    items_.add(item);
     changed(Property::Items);
 }
 

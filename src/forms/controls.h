@@ -75,7 +75,7 @@ class ListControl : public Control {
     bool sorted() const { return items_.sorted(); }
     void setSorted(bool v);
 
-    void addItem(std::string item);
+    void addItem(std::string_view item);
     // The items become those of source, each without its first `strip` characters, with
     // no copy made until they are read (see ItemList::follow); nothing is selected.
     void followItems(const ListControl& source, std::size_t strip);

@@ -14,7 +14,7 @@ namespace {
 // Decodes one UTF-8 sequence at s[i]; a byte that does not start a valid sequence is
 // returned as a code point of its own above the Unicode range, so it still sorts
 // deterministically and after every letter.
-char32_t nextCodePoint(const std::string& s, std::size_t& i) {
+char32_t nextCodePoint(std::string_view s, std::size_t& i) {
     auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
     unsigned char c = byte(i);
     if (c < 0x80) {
@@ -99,82 +99,9 @@ char32_t foldCase(char32_t c) {
     return c;
 }
 
-// Sorts names as namesLess does, but mostly without touching their text: the
-// names of one folder share a long prefix, and the eight bytes after it, folded like
-// compareNames folds ASCII, decide most comparisons as one integer. Only pairs whose
-// eight bytes are equal or not all ASCII are compared in full. The first `sorted` names
-// are in order already (a list read while it fills): only the rest are sorted, and
-// then merged in on the same keys.
-void sortNames(std::vector<std::string>& names, std::size_t sorted = 0) {
-    if (names.size() < 2 || sorted >= names.size()) {
-        return;
-    }
-    std::size_t shared = names[0].size();
-    for (const std::string& name : names) {
-        std::size_t k = 0;
-        const std::size_t limit = std::min(shared, name.size());
-        while (k < limit && name[k] == names[0][k]) {
-            ++k;
-        }
-        shared = k;
-    }
-    struct Key {
-        std::uint64_t bytes;
-        std::uint32_t index;
-        bool ascii;
-    };
-    std::vector<Key> keys;
-    keys.reserve(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const std::string& name = names[i];
-        std::uint64_t bytes = 0;
-        bool ascii = true;
-        for (std::size_t k = shared; k < shared + 8; ++k) {
-            // A name that ends inside the eight sorts before a longer one, as a byte 0.
-            unsigned char c = k < name.size() ? static_cast<unsigned char>(name[k]) : 0;
-            if (c >= 0x80) {
-                ascii = false;
-            } else if (c >= 'A' && c <= 'Z') {
-                c = static_cast<unsigned char>(c + 32);
-            }
-            bytes = (bytes << 8) | c;
-        }
-        keys.push_back({bytes, static_cast<std::uint32_t>(i), ascii});
-    }
-    // Names that compare equal are the same bytes, so no sort can tell them apart: an
-    // unstable sort in place gives the stable order, without a buffer of its own (the
-    // merge's is one of keys, not of names).
-    auto less = [&](const Key& a, const Key& b) {
-        if (a.ascii && b.ascii && a.bytes != b.bytes) {
-            return a.bytes < b.bytes;
-        }
-        return namesLess(names[a.index], names[b.index]);
-    };
-    const auto middle = keys.begin() + static_cast<std::ptrdiff_t>(sorted);
-    std::sort(middle, keys.end(), less);
-    std::inplace_merge(keys.begin(), middle, keys.end(), less);
-    // The names follow their keys in place, one cycle of the permutation at a time, rather
-    // than into a second vector of them.
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        if (keys[i].index == i) {
-            continue;
-        }
-        std::string held = std::move(names[i]);
-        std::size_t at = i;
-        while (keys[at].index != i) {
-            const std::size_t from = keys[at].index;
-            names[at] = std::move(names[from]);
-            keys[at].index = static_cast<std::uint32_t>(at);
-            at = from;
-        }
-        names[at] = std::move(held);
-        keys[at].index = static_cast<std::uint32_t>(at);
-    }
-}
-
 }  // namespace
 
-int compareNames(const std::string& a, const std::string& b) {
+int compareNames(std::string_view a, std::string_view b) {
     // Identical leading bytes fold identically, and the entries of a list share their
     // folder, so skip the common prefix first. Decoding restarts at the last ASCII byte
     // of that prefix: an ASCII byte is never inside a sequence, so the decoder would
@@ -227,20 +154,21 @@ int compareNames(const std::string& a, const std::string& b) {
     return raw < 0 ? -1 : (raw > 0 ? 1 : 0);
 }
 
-bool namesLess(const std::string& a, const std::string& b) {
+bool namesLess(std::string_view a, std::string_view b) {
     return compareNames(a, b) < 0;
 }
 
 namespace {
 
 // The folder part of an item: up to and with its last "/", or nothing.
-std::size_t folderLength(const std::string& item) {
+std::size_t folderLength(std::string_view item) {
     const std::size_t slash = item.rfind('/');
-    return slash == std::string::npos ? 0 : slash + 1;
+    return slash == std::string_view::npos ? 0 : slash + 1;
 }
 
-// How much of head the item starts with, cut back to just after a "/".
-std::size_t sharedHead(const std::string& head, const std::string& item) {
+// How much of head the item starts with, cut back to just after a "/": a head that
+// ended inside a letter's bytes would leave tails that no longer sort as their items.
+std::size_t sharedHead(std::string_view head, std::string_view item) {
     std::size_t k = 0;
     const std::size_t limit = std::min(head.size(), item.size());
     while (k < limit && head[k] == item[k]) {
@@ -255,17 +183,20 @@ std::size_t sharedHead(const std::string& head, const std::string& item) {
 }  // namespace
 
 ItemList::ItemList(const ItemList& other) : sorted_(other.sorted_) {
-    store(other.ownItems());
+    collect(other, 0);
 }
 
 ItemList& ItemList::operator=(const ItemList& other) {
     if (this != &other) {
-        std::vector<std::string> items = other.ownItems();
+        ItemList copy(other);
         releaseFollowers();
         stopFollowing();
-        sorted_ = other.sorted_;
+        sorted_ = copy.sorted_;
+        head_ = std::move(copy.head_);
+        text_ = std::move(copy.text_);
+        dead_ = copy.dead_;
+        items_ = std::move(copy.items_);
         pending_.clear();
-        store(std::move(items));
     }
     return *this;
 }
@@ -275,25 +206,33 @@ ItemList::~ItemList() {
     stopFollowing();
 }
 
-void ItemList::store(std::vector<std::string> items) const {
-    head_.clear();
-    if (!items.empty()) {
-        std::string head = items[0].substr(0, folderLength(items[0]));
-        for (const std::string& item : items) {
-            if (head.empty()) {
-                break;
-            }
-            head.resize(sharedHead(head, item));
-        }
-        if (!head.empty()) {
-            // Each tail a string of its own size: the whole path's room would stay behind.
-            for (std::string& item : items) {
-                item = item.substr(head.size());
-            }
-        }
-        head_ = std::move(head);
+ItemList::Entry ItemList::store(std::string_view item) const {
+    if (items_.empty() && pending_.empty()) {
+        head_.assign(item.substr(0, folderLength(item)));
+        text_.clear();
+        dead_ = 0;
+    } else if (item.compare(0, head_.size(), head_) != 0) {
+        narrowHead(sharedHead(head_, item));
     }
-    items_ = std::move(items);
+    item.remove_prefix(head_.size());
+    const Entry entry{text_.size(), item.size()};
+    text_.append(item);
+    return entry;
+}
+
+void ItemList::rewrite(std::string_view before) const {
+    std::string text;
+    text.reserve(text_.size() - dead_ + before.size() * (items_.size() + pending_.size()));
+    auto move = [&](Entry& entry) {
+        const Entry moved{text.size(), before.size() + entry.size};
+        text.append(before);
+        text.append(tail(entry));
+        entry = moved;
+    };
+    std::for_each(items_.begin(), items_.end(), move);
+    std::for_each(pending_.begin(), pending_.end(), move);
+    text_ = std::move(text);
+    dead_ = 0;
 }
 
 void ItemList::narrowHead(std::size_t size) const {
@@ -301,26 +240,95 @@ void ItemList::narrowHead(std::size_t size) const {
         return;
     }
     const std::string cut = head_.substr(size);
-    for (std::string& tail : items_) {
-        tail.insert(0, cut);
-    }
-    for (std::string& tail : pending_) {
-        tail.insert(0, cut);
-    }
+    rewrite(cut);
     head_.resize(size);
 }
 
-std::string ItemList::tailOf(std::string item) {
-    if (items_.empty() && pending_.empty()) {
-        head_.assign(item, 0, folderLength(item));
-    } else if (item.compare(0, head_.size(), head_) != 0) {
-        narrowHead(sharedHead(head_, item));
+void ItemList::sortEntries(std::vector<Entry>& entries, std::size_t sorted) const {
+    // Sorts as namesLess does, but mostly without touching the text: the names of one
+    // folder share a leading part, and the eight bytes after it, folded as compareNames
+    // folds ASCII, decide most comparisons as one integer. Only pairs whose eight bytes
+    // are equal or not all ASCII are compared in full. The first `sorted` entries are in
+    // order already (a list read while it fills): only the rest are sorted, then merged
+    // in on the same keys.
+    if (entries.size() < 2 || sorted >= entries.size()) {
+        return;
     }
-    if (head_.empty()) {
-        return item;
+    const std::string_view first = tail(entries[0]);
+    std::size_t shared = first.size();
+    for (const Entry& entry : entries) {
+        const std::string_view name = tail(entry);
+        std::size_t k = 0;
+        const std::size_t limit = std::min(shared, name.size());
+        while (k < limit && name[k] == first[k]) {
+            ++k;
+        }
+        shared = k;
     }
-    // A string of the tail's own size: the path's room would stay with it.
-    return item.substr(head_.size());
+    struct Key {
+        std::uint64_t bytes;
+        std::uint32_t index;
+        bool ascii;
+    };
+    std::vector<Key> keys;
+    keys.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::string_view name = tail(entries[i]);
+        std::uint64_t bytes = 0;
+        bool ascii = true;
+        for (std::size_t k = shared; k < shared + 8; ++k) {
+            // A name that ends inside the eight sorts before a longer one, as a byte 0.
+            unsigned char c = k < name.size() ? static_cast<unsigned char>(name[k]) : 0;
+            if (c >= 0x80) {
+                ascii = false;
+            } else if (c >= 'A' && c <= 'Z') {
+                c = static_cast<unsigned char>(c + 32);
+            }
+            bytes = (bytes << 8) | c;
+        }
+        keys.push_back({bytes, static_cast<std::uint32_t>(i), ascii});
+    }
+    // Names that compare equal are the same bytes, so no sort can tell them apart: an
+    // unstable sort gives the stable order.
+    auto less = [&](const Key& a, const Key& b) {
+        if (a.ascii && b.ascii && a.bytes != b.bytes) {
+            return a.bytes < b.bytes;
+        }
+        return namesLess(tail(entries[a.index]), tail(entries[b.index]));
+    };
+    const auto middle = keys.begin() + static_cast<std::ptrdiff_t>(sorted);
+    std::sort(middle, keys.end(), less);
+    std::inplace_merge(keys.begin(), middle, keys.end(), less);
+    std::vector<Entry> ordered;
+    ordered.reserve(entries.size());
+    for (const Key& key : keys) {
+        ordered.push_back(entries[key.index]);
+    }
+    entries = std::move(ordered);
+}
+
+void ItemList::collect(const ItemList& from, std::size_t strip) const {
+    if (from.source_ != nullptr) {
+        // A following list's items are its source's, cut, and sorted anew where only it
+        // is sorted.
+        ItemList own(from.sorted_);
+        own.collect(*from.source_, from.strip_);
+        collect(own, strip);
+        return;
+    }
+    from.forEach([&](const std::string& item) {
+        std::string_view cut = item;
+        cut.remove_prefix(std::min(strip, cut.size()));
+        items_.push_back(store(cut));
+    });
+    // Cut off a prefix they all share, a sorted source's items are in order already;
+    // anything else is put in order here.
+    const auto less = [this](const Entry& a, const Entry& b) {
+        return namesLess(tail(a), tail(b));
+    };
+    if (sorted_ && !std::is_sorted(items_.begin(), items_.end(), less)) {
+        sortEntries(items_);
+    }
 }
 
 void ItemList::follow(const ItemList& source, std::size_t strip) {
@@ -330,10 +338,10 @@ void ItemList::follow(const ItemList& source, std::size_t strip) {
     releaseFollowers();
     stopFollowing();
     head_.clear();
-    items_.clear();
-    items_.shrink_to_fit();
-    pending_.clear();
-    pending_.shrink_to_fit();
+    text_ = std::string();
+    dead_ = 0;
+    items_ = std::vector<Entry>();
+    pending_ = std::vector<Entry>();
     source_ = &source;
     strip_ = strip;
     source.followers_.push_back(this);
@@ -348,27 +356,15 @@ void ItemList::stopFollowing() const {
     source_ = nullptr;
 }
 
-std::vector<std::string> ItemList::ownItems() const {
-    if (source_ == nullptr) {
-        return items();
-    }
-    std::vector<std::string> items;
-    items.reserve(source_->count());
-    source_->forEach([&](const std::string& item) {
-        items.push_back(item.substr(std::min(strip_, item.size())));
-    });
-    // Cut off a prefix they all share, a sorted source's items are in order already;
-    // anything else is put in order here.
-    if (sorted_ && !std::is_sorted(items.begin(), items.end(), namesLess)) {
-        sortNames(items);
-    }
-    return items;
-}
-
 void ItemList::copyFromSource() const {
-    std::vector<std::string> items = ownItems();
+    const ItemList* source = source_;
     stopFollowing();
-    store(std::move(items));
+    head_.clear();
+    text_.clear();
+    dead_ = 0;
+    items_.clear();
+    pending_.clear();
+    collect(*source, strip_);
 }
 
 void ItemList::releaseFollowers() {
@@ -383,21 +379,20 @@ void ItemList::setSorted(bool sorted) {
     settle();
     sorted_ = sorted;
     if (sorted_) {
-        // The items share their head, so their tails sort as they do.
-        sortNames(items_);
+        sortEntries(items_);
     }
 }
 
-void ItemList::add(std::string item) {
+void ItemList::add(std::string_view item) {
     releaseFollowers();
     if (source_ != nullptr) {
         copyFromSource();
     }
-    std::string tail = tailOf(std::move(item));
+    const Entry entry = store(item);
     if (sorted_) {
-        pending_.push_back(std::move(tail));
+        pending_.push_back(entry);
     } else {
-        items_.push_back(std::move(tail));
+        items_.push_back(entry);
     }
 }
 
@@ -407,13 +402,21 @@ void ItemList::remove(std::size_t index) {
     if (index >= items_.size()) {
         throw Failure("ItemList: index out of range");
     }
+    dead_ += items_[index].size;
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
+    // Each rewrite follows removals of as much text as it keeps, so it costs each removed
+    // character a constant.
+    if (dead_ * 2 > text_.size()) {
+        rewrite({});
+    }
 }
 
 void ItemList::clear() {
     releaseFollowers();
     stopFollowing();
     head_.clear();
+    text_.clear();
+    dead_ = 0;
     items_.clear();
     pending_.clear();
 }
@@ -423,16 +426,21 @@ std::string ItemList::at(std::size_t index) const {
     if (index >= items_.size()) {
         throw Failure("ItemList: index out of range");
     }
-    return head_ + items_[index];
+    std::string item;
+    item.reserve(head_.size() + items_[index].size);
+    item += head_;
+    item += tail(items_[index]);
+    return item;
 }
 
-long long ItemList::find(const std::string& text) const {
+long long ItemList::find(std::string_view text) const {
     settle();
     if (text.compare(0, head_.size(), head_) != 0) {
         return -1;
     }
+    text.remove_prefix(head_.size());
     for (std::size_t k = 0; k < items_.size(); ++k) {
-        if (text.compare(head_.size(), std::string::npos, items_[k]) == 0) {
+        if (tail(items_[k]) == text) {
             return static_cast<long long>(k);
         }
     }
@@ -457,11 +465,14 @@ void ItemList::settle() const {
     // Every item, merged or pending, shares head_: the tails sort as their items do.
     const std::size_t sorted = items_.size();
     // A few names added to a long list (a picture put back, what came since the list was
-    // last read) each find their place by a binary search, and the list's names move up
+    // last read) each find their place by a binary search, and the list's entries move up
     // to make room at most once each; many (a folder read while it fills) are sorted with
     // the list on the keys of them all, whose making costs a pass over the list.
     if (pending_.size() * 64 < sorted) {
-        sortNames(pending_);
+        sortEntries(pending_);
+        const auto less = [this](const Entry& a, const Entry& b) {
+            return namesLess(tail(a), tail(b));
+        };
         std::size_t old = sorted;
         std::size_t write = sorted + pending_.size();
         items_.resize(write);
@@ -469,14 +480,14 @@ void ItemList::settle() const {
             // After the names equal to it, as a stable merge puts it.
             const std::size_t at = static_cast<std::size_t>(
                 std::upper_bound(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(old),
-                                 pending_[k], namesLess) -
+                                 pending_[k], less) -
                 items_.begin());
             std::move_backward(items_.begin() + static_cast<std::ptrdiff_t>(at),
                                items_.begin() + static_cast<std::ptrdiff_t>(old),
                                items_.begin() + static_cast<std::ptrdiff_t>(write));
             write -= old - at;
             old = at;
-            items_[--write] = std::move(pending_[k]);
+            items_[--write] = pending_[k];
         }
         pending_.clear();
         return;
@@ -485,12 +496,11 @@ void ItemList::settle() const {
     // for a folder that is read once. The pass this costs is one of the sort's own, which
     // makes a key of every name.
     items_.reserve(items_.size() + pending_.size());
-    items_.insert(items_.end(), std::make_move_iterator(pending_.begin()),
-                  std::make_move_iterator(pending_.end()));
+    items_.insert(items_.end(), pending_.begin(), pending_.end());
     // Its room goes too: after a folder's load it is as big as the list, and it filled up
     // once, so it is memory the process holds.
-    pending_ = std::vector<std::string>();
-    sortNames(items_, sorted);
+    pending_ = std::vector<Entry>();
+    sortEntries(items_, sorted);
 }
 
 }  // namespace forms

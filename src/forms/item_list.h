@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace forms {
@@ -10,8 +11,8 @@ namespace forms {
 // accented letters included ("é" sorts with "É"), and total, so names that differ
 // only in case (or in bytes that are not valid UTF-8) still have a fixed order.
 // Returns <0, 0 or >0.
-int compareNames(const std::string& a, const std::string& b);
-bool namesLess(const std::string& a, const std::string& b);
+int compareNames(std::string_view a, std::string_view b);
+bool namesLess(std::string_view a, std::string_view b);
 
 // The items of a list or combo box. A sorted list keeps its items in order at every
 // observation. Additions are collected and merged in when the items are next read,
@@ -22,10 +23,11 @@ bool namesLess(const std::string& a, const std::string& b);
 // them until it is read item by item or either list changes. Its count costs nothing.
 //
 // The paths of a folder share the folder: the list holds the folder part its items all
-// share once, and each item only without it. A folder's bare names are short enough to
-// live inside their string, so a show of 100,000 paths costs a string each, not a string
-// and a block of the heap. Items are therefore handed out as copies (at, items), or one
-// after the other in one reused string (forEach).
+// share once, and the rest of each item back to back in one block of text, with a small
+// record of where each one lies. A show of 100,000 paths is then one block and 100,000
+// records, not 100,000 strings each with a block of the heap, and sorting it moves
+// records. Items are therefore handed out as copies (at, items), or one after the other
+// in one reused string (forEach).
 class ItemList {
   public:
     explicit ItemList(bool sorted = false) : sorted_(sorted) {}
@@ -43,7 +45,7 @@ class ItemList {
     bool sorted() const { return sorted_; }
     void setSorted(bool sorted);
 
-    void add(std::string item);
+    void add(std::string_view item);
     void remove(std::size_t index);  // throws Failure when out of range
     void clear();
 
@@ -52,7 +54,7 @@ class ItemList {
     }
     std::string at(std::size_t index) const;  // throws Failure when out of range
     // The first index whose item equals text exactly, or -1.
-    long long find(const std::string& text) const;
+    long long find(std::string_view text) const;
     // Every item, in order, as a copy.
     std::vector<std::string> items() const;
     // Every item in order, each in the same string, rewritten for the next one: f keeps a
@@ -61,17 +63,22 @@ class ItemList {
     void forEach(F&& f) const {
         settle();
         std::string item = head_;
-        for (const std::string& tail : items_) {
+        for (const Entry& entry : items_) {
             item.resize(head_.size());
-            item += tail;
+            item += tail(entry);
             f(static_cast<const std::string&>(item));
         }
     }
 
   private:
+    // Where one item's tail lies in text_.
+    struct Entry {
+        std::size_t at;
+        std::size_t size;
+    };
+    std::string_view tail(const Entry& entry) const { return {text_.data() + entry.at, entry.size}; }
+
     void settle() const;
-    // The items as they stand, a copy of its own (settled; cut from the source's).
-    std::vector<std::string> ownItems() const;
     // A following list takes its own copy of the items and follows no more.
     void copyFromSource() const;
     // Before this list changes: the lists following it take their copies first.
@@ -81,15 +88,22 @@ class ItemList {
     // Every item is head_ followed by its tail, in items_ (merged, in order) or pending_
     // (added since). The head ends at a "/" (or is empty), and is never longer than what
     // all the items share.
-    void store(std::vector<std::string> items) const;
+    // The record of a new item, its tail written to the block; the head narrows when the
+    // item does not share it.
+    Entry store(std::string_view item) const;
     void narrowHead(std::size_t size) const;
-    // The part of a new item that is kept; the head narrows when the item does not share it.
-    std::string tailOf(std::string item);
+    // The block written anew with only the tails in use, each after `before`.
+    void rewrite(std::string_view before) const;
+    void sortEntries(std::vector<Entry>& entries, std::size_t sorted = 0) const;
+    // Adds from's items, each without its first `strip` characters, in this list's order.
+    void collect(const ItemList& from, std::size_t strip) const;
 
     bool sorted_;
     mutable std::string head_;
-    mutable std::vector<std::string> items_;
-    mutable std::vector<std::string> pending_;
+    mutable std::string text_;
+    mutable std::size_t dead_ = 0;  // the characters of text_ no entry uses
+    mutable std::vector<Entry> items_;
+    mutable std::vector<Entry> pending_;
     mutable const ItemList* source_ = nullptr;
     std::size_t strip_ = 0;
     mutable std::vector<const ItemList*> followers_;

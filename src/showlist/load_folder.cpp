@@ -152,12 +152,10 @@ void ShowList::AddIfImage() {
     }
     const std::string extension = upperAscii(DirEntry.substr(dot + 1));
     if (extension == "JPG" || extension == "JPEG" || extension == "GIF" || extension == "BMP") {
-        std::string path;
-        path.reserve(FolderPath.size() + PathSep.size() + DirEntry.size());
-        path += FolderPath;
-        path += PathSep;
-        path += DirEntry;
-        c_.DoveShow.addItem(std::move(path));
+        entryPath_.assign(FolderPath);
+        entryPath_ += PathSep;
+        entryPath_ += DirEntry;
+        c_.DoveShow.addItem(entryPath_);
     }
 }
 

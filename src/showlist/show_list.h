@@ -131,6 +131,8 @@ class ShowList {
     bool targetIsFirstEntry_ = false;
     // The next load enumerates FolderPath as it stands: the user named that folder.
     bool folderAsGiven_ = false;
+    // The path of the entry being added, its room kept from one entry to the next.
+    std::string entryPath_;
 };
 
 }  // namespace quadrivo
