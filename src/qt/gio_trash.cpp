@@ -1,6 +1,7 @@
 #include "qt/gio_trash.h"
 
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gio/gio.h>
 #include <sys/stat.h>
@@ -26,9 +27,52 @@ namespace {
 // A record is a file of the trash: read no more of it than a record can need.
 constexpr std::size_t kRecordLimit = 64 * 1024;
 
-platform::RemovalRefusal refusalOf(const GError* error) {
+// GIO is opened at the first file trashed, not linked: with what it brings (GObject,
+// libmount, libblkid, libselinux, libffi) it costs every start of the program 1.5 ms of
+// loading, and most starts trash nothing. GLib itself is the toolkit's already.
+struct Gio {
+    GQuark (*ioErrorQuark)();
+    GFile* (*fileNewForPath)(const char*);
+    gboolean (*fileTrash)(GFile*, GCancellable*, GError**);
+    void (*objectUnref)(gpointer);
+};
+
+template <typename F>
+bool resolve(void* library, const char* name, F& function) {
+    function = reinterpret_cast<F>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// The library, or nothing with the reason in `why` when it cannot be had. Opened once,
+// by whichever thread asks first; never closed.
+const Gio* gio(std::string* why) {
+    static std::string failure;
+    static const Gio* const loaded = []() -> const Gio* {
+        void* library = dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) {
+            const char* error = dlerror();
+            failure = error != nullptr ? error : "libgio-2.0.so.0 could not be opened";
+            return nullptr;
+        }
+        static Gio functions;
+        if (!resolve(library, "g_io_error_quark", functions.ioErrorQuark) ||
+            !resolve(library, "g_file_new_for_path", functions.fileNewForPath) ||
+            !resolve(library, "g_file_trash", functions.fileTrash) ||
+            !resolve(library, "g_object_unref", functions.objectUnref)) {
+            failure = "libgio-2.0.so.0 lacks a function of the trash";
+            return nullptr;
+        }
+        return &functions;
+    }();
+    if (loaded == nullptr && why != nullptr) {
+        *why = failure;
+    }
+    return loaded;
+}
+
+platform::RemovalRefusal refusalOf(const Gio& library, const GError* error) {
     using platform::RemovalRefusal;
-    if (error == nullptr || error->domain != G_IO_ERROR) {
+    if (error == nullptr || error->domain != library.ioErrorQuark()) {
         return RemovalRefusal::Other;
     }
     switch (error->code) {
@@ -255,16 +299,21 @@ GioTrash::Outcome GioTrash::trashNow(const std::string& path) {
     const std::vector<std::string> freeNames =
         freeEntryNames(folders, fs::path(original).filename().string());
 
+    const Gio* library = gio(&outcome.message);
+    if (library == nullptr) {
+        // Not trashed, and so left where it is.
+        return outcome;
+    }
     // The path's bytes as the file system has them, UTF-8 or not.
-    GFile* file = g_file_new_for_path(path.c_str());
+    GFile* file = library->fileNewForPath(path.c_str());
     GError* error = nullptr;
-    outcome.trashed = g_file_trash(file, nullptr, &error) != FALSE;
+    outcome.trashed = library->fileTrash(file, nullptr, &error) != FALSE;
     if (error != nullptr) {
-        outcome.reason = refusalOf(error);
+        outcome.reason = refusalOf(*library, error);
         outcome.message = error->message != nullptr ? error->message : "";
         g_error_free(error);
     }
-    g_object_unref(file);
+    library->objectUnref(file);
     if (outcome.trashed) {
         outcome.where = findEntry(folders, freeNames, original);
     }
