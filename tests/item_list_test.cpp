@@ -99,10 +99,15 @@ TEST(ItemListSorted, StaysSortedAcrossInterleavedAddsAndReads) {
 // list is read while it fills, so that what came since is merged in, many names at a
 // time or a few into many.
 TEST(ItemListSorted, SortsAnyMixOfNamesInTheNameOrder) {
-    const std::vector<std::string> pieces = {
+    const std::vector<std::string> letters = {
         "a", "A", "z", "Z", "_", "[", ".", "0", "9", "\xC3\x89", "\xC3\xA9", "\xFF", "jpg", "JPG"};
+    // The same without the letters beyond ASCII, which are sorted another way.
+    const std::vector<std::string> ascii(letters.begin(), letters.begin() + 9);
     std::mt19937 rng(11);
-    for (const std::string prefix : {"", "/f/IMG_", "/cartella/molto/lunga/DSC"}) {
+    for (const auto& [prefix, pieces] :
+         {std::pair{"", letters}, std::pair{"/f/IMG_", letters},
+          std::pair{"/cartella/molto/lunga/DSC", letters}, std::pair{"", ascii},
+          std::pair{"/f/IMG_", ascii}}) {
         SCOPED_TRACE(prefix);
         std::vector<std::string> names;
         for (int i = 0; i < 3000; ++i) {

@@ -297,7 +297,52 @@ void ItemList::sortEntries(std::vector<Entry>& entries, std::size_t sorted) cons
         return namesLess(tail(entries[a.index]), tail(entries[b.index]));
     };
     const auto middle = keys.begin() + static_cast<std::ptrdiff_t>(sorted);
-    std::sort(middle, keys.end(), less);
+    if (std::all_of(middle, keys.end(), [](const Key& key) { return key.ascii; })) {
+        // The keys alone order them, but for names whose eight bytes are the same: a
+        // radix sort by the keys (a pass over the names for each byte that differs, not
+        // n log n comparisons), then each run of equal keys by the whole order.
+        std::vector<Key> buffer(static_cast<std::size_t>(keys.end() - middle));
+        std::uint32_t counts[8][256] = {};
+        for (auto it = middle; it != keys.end(); ++it) {
+            for (int byte = 0; byte < 8; ++byte) {
+                ++counts[byte][(it->bytes >> (8 * byte)) & 0xFF];
+            }
+        }
+        Key* from = &*middle;
+        Key* to = buffer.data();
+        const std::size_t n = buffer.size();
+        for (int byte = 0; byte < 8; ++byte) {
+            std::uint32_t* count = counts[byte];
+            if (count[(from[0].bytes >> (8 * byte)) & 0xFF] == n) {
+                continue;  // every key has the same byte here
+            }
+            std::size_t offsets[256];
+            std::size_t sum = 0;
+            for (int value = 0; value < 256; ++value) {
+                offsets[value] = sum;
+                sum += count[value];
+            }
+            for (std::size_t i = 0; i < n; ++i) {
+                to[offsets[(from[i].bytes >> (8 * byte)) & 0xFF]++] = from[i];
+            }
+            std::swap(from, to);
+        }
+        if (from != &*middle) {
+            std::copy(from, from + n, middle);
+        }
+        for (auto run = middle; run != keys.end();) {
+            auto end = run + 1;
+            while (end != keys.end() && end->bytes == run->bytes) {
+                ++end;
+            }
+            if (end - run > 1) {
+                std::sort(run, end, less);
+            }
+            run = end;
+        }
+    } else {
+        std::sort(middle, keys.end(), less);
+    }
     std::inplace_merge(keys.begin(), middle, keys.end(), less);
     std::vector<Entry> ordered;
     ordered.reserve(entries.size());
