@@ -37,17 +37,20 @@ QIcon applicationIcon() {
 }
 
 // Runs `then` from the event loop once `window` has first been painted on the screen (at
-// once without a window): the turn after the first expose of its native window.
+// once without a window): the turn after its native window is exposed and the window has
+// painted. A window mapped with its painting held (its first picture on its way) is
+// exposed before it paints, so the expose alone does not tell.
 class AfterFirstPaint : public QObject {
   public:
     AfterFirstPaint(QWidget* window, std::function<void()> then)
         : window_(window), then_(std::move(then)) {
         if (window_ == nullptr) {
             QTimer::singleShot(0, this, then_);
-        } else if (window_->windowHandle() != nullptr) {
+            return;
+        }
+        window_->installEventFilter(this);
+        if (window_->windowHandle() != nullptr) {
             watch(window_->windowHandle());
-        } else {
-            window_->installEventFilter(this);
         }
     }
     ~AfterFirstPaint() override {
@@ -64,14 +67,14 @@ class AfterFirstPaint : public QObject {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == window_ && event->type() == QEvent::WinIdChange &&
-            window_->windowHandle() != nullptr) {
-            window_->removeEventFilter(this);
+            window_->windowHandle() != nullptr && native_ == nullptr) {
             watch(window_->windowHandle());
+        } else if (watched == window_ && event->type() == QEvent::Paint) {
+            painted_ = true;
+            settle();
         } else if (watched == native_ && event->type() == QEvent::Expose && native_->isExposed()) {
-            native_->removeEventFilter(this);
-            native_ = nullptr;
-            // Posted from the expose, so it runs once the paint the expose asks for is done.
-            QTimer::singleShot(0, this, then_);
+            exposed_ = true;
+            settle();
         }
         return false;
     }
@@ -80,16 +83,30 @@ class AfterFirstPaint : public QObject {
     void watch(QWindow* native) {
         native_ = native;
         native_->installEventFilter(this);
-        if (native_->isExposed()) {
+        exposed_ = native_->isExposed();
+        settle();
+    }
+    // Posted from the paint or the expose, so it runs once the paint and its flush to the
+    // screen are done.
+    void settle() {
+        if (!painted_ || !exposed_ || done_) {
+            return;
+        }
+        done_ = true;
+        window_->removeEventFilter(this);
+        if (native_ != nullptr) {
             native_->removeEventFilter(this);
             native_ = nullptr;
-            QTimer::singleShot(0, this, then_);
         }
+        QTimer::singleShot(0, this, then_);
     }
 
     QPointer<QWidget> window_;
     QPointer<QWindow> native_;
     std::function<void()> then_;
+    bool painted_ = false;
+    bool exposed_ = false;
+    bool done_ = false;
 };
 
 // Every name of the folder of `path`, a picture's path named as the program names it.

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "qt/backing_store_ahead.h"
 #include "qt/binders/binder_registry.h"
@@ -62,21 +63,25 @@ forms::WindowState fromQtState(Qt::WindowStates s) {
     return forms::WindowState::Normal;
 }
 
+// The connection to the X server, on the xcb platform only: others (offscreen among them)
+// may offer the interface without a connection of a window manager's.
+xcb_connection_t* x11Connection() {
+    static const bool xcb = QGuiApplication::platformName() == QLatin1String("xcb");
+    auto* x11 = xcb ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
+
 // On X11, Qt changes a window's state by first taking away the states it had: a
 // maximised window going full screen is unmaximised, and the window manager puts it back
 // to its normal size before it covers the screen. Asked for full screen first, through
 // the message the window manager reads, it covers the screen at once; Qt's own messages
 // that follow then change nothing that shows.
 void askX11FullScreen(QWidget& top) {
-    // Only the xcb platform: others (offscreen among them) may offer the interface
-    // without a connection of a window manager's.
-    static const bool xcb = QGuiApplication::platformName() == QLatin1String("xcb");
-    auto* x11 = xcb ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     QWindow* handle = top.windowHandle();
-    if (x11 == nullptr || x11->connection() == nullptr || handle == nullptr || !top.isVisible()) {
+    xcb_connection_t* c = x11Connection();
+    if (c == nullptr || handle == nullptr || !top.isVisible()) {
         return;
     }
-    xcb_connection_t* c = x11->connection();
     const auto intern = [c](const char* name) -> xcb_atom_t {
         xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
             c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
@@ -105,6 +110,14 @@ void askX11FullScreen(QWidget& top) {
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&event));
     xcb_flush(c);
+}
+
+// Sends the X server what Qt has asked of it so far. Qt sends its requests when events
+// next run; a window mapped before a long piece of work is then mapped only after it.
+void flushX11() {
+    if (xcb_connection_t* c = x11Connection()) {
+        xcb_flush(c);
+    }
 }
 
 constexpr double kDesignPointSize = 8.25;
@@ -197,6 +210,19 @@ void WindowBinding::showTopLevel() {
             prepareBackingStore(*top_, screen->geometry().size());
         }
     }
+    // A window manager takes 5-10 ms to map a window and expose it. When the first
+    // picture is decoded already, that is all the window waits for: it is mapped now,
+    // while the program goes on (it loads the folder and sends the views to their
+    // pages), and its painting is held until the views have their pictures, so that it
+    // still first appears with them. Until its first paint the window shows nothing of
+    // its own, as any window between its mapping and its first paint.
+    if (pictures_.jobs().firstPictureReady() && window_.visible()) {
+        SignalOrigin::ModelWriting writing(origin_);
+        paintHeld_ = true;
+        top_->setUpdatesEnabled(false);
+        top_->show();
+        flushX11();
+    }
     // The bound runs from now, whatever runs before events do and whatever the views
     // and the pictures' workers do meanwhile: the window comes, and the picture follows.
     auto bound = [this] {
@@ -205,8 +231,11 @@ void WindowBinding::showTopLevel() {
         }
         firstShowPending_ = false;
         shownOnce_ = true;
+        SignalOrigin::ModelWriting writing(origin_);
+        if (std::exchange(paintHeld_, false)) {
+            top_->setUpdatesEnabled(true);
+        }
         if (window_.visible()) {
-            SignalOrigin::ModelWriting writing(origin_);
             top_->show();
         }
     };

@@ -103,6 +103,8 @@ class WindowBinding : public QObject, private forms::ControlObserver {
     bool hidePending_ = false;
     bool shownOnce_ = false;
     bool firstShowPending_ = false;
+    // Mapped before its first paint, which waits (see showTopLevel).
+    bool paintHeld_ = false;
 
   public:
     static constexpr int kFirstPictureWaitMs = 400;

@@ -554,6 +554,52 @@ TEST_F(PrefetchProgramTest, TheWindowFirstAppearsWithItsPictureNeverWithAnEmptyP
     top->removeEventFilter(&watch);
 }
 
+// Notes, at a widget's first paint, whether its window still waited for a picture.
+class PaintWatch : public QObject {
+  public:
+    explicit PaintWatch(std::function<bool()> awaiting) : awaiting_(std::move(awaiting)) {}
+    std::optional<bool> awaitingAtPaint;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !awaitingAtPaint) {
+            awaitingAtPaint = awaiting_();
+        }
+        return false;
+    }
+
+  private:
+    std::function<bool()> awaiting_;
+};
+
+TEST_F(PrefetchProgramTest, AWindowWhosePictureCameBeforeItIsMappedAtOnceAndFirstPaintsWithIt) {
+    const std::string first = writeGrey(file("a.jpg"), {3000, 2800}, 90);
+    writeGrey(file("b.jpg"), {300, 200}, 200);
+    // As the program starts on a picture: its decode begun before the toolkit, for a
+    // screen that holds the real one, and over by the time the window is built.
+    const qtui::FirstPictureStart early = qtui::FirstPictureStart::begin(
+        qtui::pictureWorkersExecutor(), first, [] { return std::optional<QSize>(QSize(4096, 4096)); });
+    ASSERT_TRUE(qtui::waitForPictureWorkers());
+    p.windows.pictures().requestFirstPicture(first, early);
+    ASSERT_TRUE(p.windows.pictures().jobs().firstPictureReady());
+    form1 = std::make_unique<quadrivo::Form1>(p.platform);
+    QWidget* top = nullptr;
+    PaintWatch watch([&] { return view().awaitingFirstPicture(); });
+    form1->start(first);
+    top = p.windows.binding(*form1)->topLevel();
+    top->installEventFilter(&watch);
+    // On screen before events run, while the program still loads; painted only once its
+    // view has the picture.
+    EXPECT_TRUE(top->isVisible());
+    EXPECT_FALSE(top->updatesEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.awaitingAtPaint.has_value(); }, 10000));
+    EXPECT_FALSE(*watch.awaitingAtPaint);
+    EXPECT_TRUE(top->updatesEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view().settled(); }, 10000));
+    EXPECT_NEAR(greyInView(), 90, 12);
+    top->removeEventFilter(&watch);
+}
+
 TEST_F(PrefetchProgramTest, TheWindowWaitsForThePictureDecodedWhileItWasBuiltThroughALongLoad) {
     const std::string first = writeGrey(file("a.jpg"), {3000, 2800}, 150);
     // As the program starts on a picture: its decode starts before the window is built.

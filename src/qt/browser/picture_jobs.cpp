@@ -249,6 +249,7 @@ void PictureJobs::decodeFirstPicture(const std::string& path, qreal devicePixelR
                 return;  // given up meanwhile, or no longer waited for
             }
             jobs.earlyAwaited_ = false;
+            jobs.early_.reset();
             if (!answer || answer->screen.width() < screen.width() ||
                 answer->screen.height() < screen.height()) {
                 jobs.submitFirstPicture(path, 1.0, screen);
@@ -258,6 +259,8 @@ void PictureJobs::decodeFirstPicture(const std::string& path, qreal devicePixelR
         });
     };
     earlyAwaited_ = true;
+    early_ = early.shared_;
+    earlyScreen_ = screen;
     {
         std::lock_guard<std::mutex> guard(early.shared_->lock);
         if (!early.shared_->over) {
@@ -268,6 +271,7 @@ void PictureJobs::decodeFirstPicture(const std::string& path, qreal devicePixelR
             QTimer::singleShot(kEarlyFirstPicturePatienceMs, this, [this, path, screen] {
                 if (firstPending_ && earlyAwaited_) {
                     earlyAwaited_ = false;
+                    early_.reset();
                     submitFirstPicture(path, 1.0, screen);
                 }
             });
@@ -275,6 +279,24 @@ void PictureJobs::decodeFirstPicture(const std::string& path, qreal devicePixelR
         }
     }
     deliver();
+}
+
+bool PictureJobs::firstPictureReady() const {
+    if (!firstExpected_) {
+        return false;
+    }
+    if (!firstPending_) {
+        return true;
+    }
+    if (!earlyAwaited_ || !early_) {
+        return false;
+    }
+    std::lock_guard<std::mutex> guard(early_->lock);
+    // What the posted answer will find (above), read ahead of it.
+    const std::optional<FirstPictureDecoded>& answer = early_->answer;
+    return early_->over && answer && !answer->decoded.image.isNull() &&
+           answer->decoded.animation == nullptr && answer->screen.width() >= earlyScreen_.width() &&
+           answer->screen.height() >= earlyScreen_.height();
 }
 
 void PictureJobs::submitFirstPicture(const std::string& path, qreal devicePixelRatio,

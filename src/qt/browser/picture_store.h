@@ -247,6 +247,9 @@ class PictureJobs : public QObject {
     // a window waits for it before it first appears, even while the program is still
     // loading the folder and has not sent a view to it yet.
     bool firstPictureExpected() const { return firstExpected_; }
+    // The first picture requested is decoded, and waits for its view or for its answer
+    // to be taken when events next run.
+    bool firstPictureReady() const;
     void firstPictureArrived();
     // A view sent to a picture that has had none ready to show yet: its window waits for
     // it before it first appears, so that it never shows the empty page.
@@ -291,6 +294,8 @@ class PictureJobs : public QObject {
     std::optional<std::string> firstPending_;
     bool firstExpected_ = false;
     bool earlyAwaited_ = false;  // the answer of a FirstPictureStart taken is waited for
+    std::shared_ptr<FirstPictureStart::Shared> early_;  // that start, while it is
+    QSize earlyScreen_;  // the least screen its answer must have been decoded for
     QSet<const void*> awaitingViews_;
     int picturesOnTheirWay_ = 0;
     PictureCache& cache_;
