@@ -516,22 +516,24 @@ TEST_F(PrefetchProgramTest, AnAnimatedGifPreparedAheadAnimatesFromItsFirstFrameO
     }
 }
 
-// Records whether the image view still waited for its first picture when the window
-// was shown.
-class ShowWatch : public QObject {
+// Records whether the image view still waited for its first picture when the window got
+// its first event of a type (shown, painted).
+class FirstEventWatch : public QObject {
   public:
-    explicit ShowWatch(std::function<bool()> awaiting) : awaiting_(std::move(awaiting)) {}
-    std::optional<bool> awaitingAtShow;
+    FirstEventWatch(QEvent::Type type, std::function<bool()> awaiting)
+        : type_(type), awaiting_(std::move(awaiting)) {}
+    std::optional<bool> awaitingAt;
 
   protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Show && !awaitingAtShow) {
-            awaitingAtShow = awaiting_();
+        if (event->type() == type_ && !awaitingAt) {
+            awaitingAt = awaiting_();
         }
         return false;
     }
 
   private:
+    QEvent::Type type_;
     std::function<bool()> awaiting_;
 };
 
@@ -541,36 +543,18 @@ TEST_F(PrefetchProgramTest, TheWindowFirstAppearsWithItsPictureNeverWithAnEmptyP
     form1 = std::make_unique<quadrivo::Form1>(p.platform);
     form1->start(first);
     QWidget* top = p.windows.binding(*form1)->topLevel();
-    ShowWatch watch([&] { return view().awaitingFirstPicture(); });
+    FirstEventWatch watch(QEvent::Show, [&] { return view().awaitingFirstPicture(); });
     top->installEventFilter(&watch);
     // Visible for the program at once; on screen once its picture is decoded.
     EXPECT_TRUE(form1->visible());
     EXPECT_FALSE(top->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return top->isVisible(); }, 10000));
-    ASSERT_TRUE(watch.awaitingAtShow.has_value());
-    EXPECT_FALSE(*watch.awaitingAtShow);
+    ASSERT_TRUE(watch.awaitingAt.has_value());
+    EXPECT_FALSE(*watch.awaitingAt);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view().settled(); }, 10000));
     EXPECT_NEAR(greyInView(), 90, 12);
     top->removeEventFilter(&watch);
 }
-
-// Notes, at a widget's first paint, whether its window still waited for a picture.
-class PaintWatch : public QObject {
-  public:
-    explicit PaintWatch(std::function<bool()> awaiting) : awaiting_(std::move(awaiting)) {}
-    std::optional<bool> awaitingAtPaint;
-
-  protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !awaitingAtPaint) {
-            awaitingAtPaint = awaiting_();
-        }
-        return false;
-    }
-
-  private:
-    std::function<bool()> awaiting_;
-};
 
 TEST_F(PrefetchProgramTest, AWindowWhosePictureCameBeforeItIsMappedAtOnceAndFirstPaintsWithIt) {
     const std::string first = writeGrey(file("a.jpg"), {3000, 2800}, 90);
@@ -583,17 +567,16 @@ TEST_F(PrefetchProgramTest, AWindowWhosePictureCameBeforeItIsMappedAtOnceAndFirs
     p.windows.pictures().requestFirstPicture(first, early);
     ASSERT_TRUE(p.windows.pictures().jobs().firstPictureReady());
     form1 = std::make_unique<quadrivo::Form1>(p.platform);
-    QWidget* top = nullptr;
-    PaintWatch watch([&] { return view().awaitingFirstPicture(); });
+    FirstEventWatch watch(QEvent::Paint, [&] { return view().awaitingFirstPicture(); });
     form1->start(first);
-    top = p.windows.binding(*form1)->topLevel();
+    QWidget* top = p.windows.binding(*form1)->topLevel();
     top->installEventFilter(&watch);
     // On screen before events run, while the program still loads; painted only once its
     // view has the picture.
     EXPECT_TRUE(top->isVisible());
     EXPECT_FALSE(top->updatesEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.awaitingAtPaint.has_value(); }, 10000));
-    EXPECT_FALSE(*watch.awaitingAtPaint);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.awaitingAt.has_value(); }, 10000));
+    EXPECT_FALSE(*watch.awaitingAt);
     EXPECT_TRUE(top->updatesEnabled());
     ASSERT_TRUE(QTest::qWaitFor([&] { return view().settled(); }, 10000));
     EXPECT_NEAR(greyInView(), 90, 12);
@@ -607,7 +590,7 @@ TEST_F(PrefetchProgramTest, TheWindowWaitsForThePictureDecodedWhileItWasBuiltThr
     form1 = std::make_unique<quadrivo::Form1>(p.platform);
     form1->start();
     QWidget* top = p.windows.binding(*form1)->topLevel();
-    ShowWatch watch([&] { return view().awaitingFirstPicture(); });
+    FirstEventWatch watch(QEvent::Show, [&] { return view().awaitingFirstPicture(); });
     top->installEventFilter(&watch);
     // The folder is still loading (events run, no view has been sent to the picture yet):
     // the window does not come with an empty page meanwhile.
@@ -616,8 +599,8 @@ TEST_F(PrefetchProgramTest, TheWindowWaitsForThePictureDecodedWhileItWasBuiltThr
     EXPECT_FALSE(top->isVisible());
     form1->openFromCommandLine(first);
     ASSERT_TRUE(QTest::qWaitFor([&] { return top->isVisible(); }, 10000));
-    ASSERT_TRUE(watch.awaitingAtShow.has_value());
-    EXPECT_FALSE(*watch.awaitingAtShow);
+    ASSERT_TRUE(watch.awaitingAt.has_value());
+    EXPECT_FALSE(*watch.awaitingAt);
     EXPECT_FALSE(p.windows.pictures().jobs().firstPictureExpected());
     ASSERT_TRUE(QTest::qWaitFor([&] { return view().settled(); }, 10000));
     EXPECT_NEAR(greyInView(), 150, 12);
@@ -644,11 +627,11 @@ TEST_F(PrefetchProgramTest, AFirstPictureThatDoesNotComeDoesNotKeepTheWindowAway
     form1 = std::make_unique<quadrivo::Form1>(p.platform);
     form1->start(first);
     QWidget* top = p.windows.binding(*form1)->topLevel();
-    ShowWatch watch([&] { return view().awaitingFirstPicture(); });
+    FirstEventWatch watch(QEvent::Show, [&] { return view().awaitingFirstPicture(); });
     top->installEventFilter(&watch);
     ASSERT_TRUE(QTest::qWaitFor([&] { return top->isVisible(); }, 10000));
-    ASSERT_TRUE(watch.awaitingAtShow.has_value());
-    EXPECT_TRUE(*watch.awaitingAtShow) << "shown after the wait, without its picture";
+    ASSERT_TRUE(watch.awaitingAt.has_value());
+    EXPECT_TRUE(*watch.awaitingAt) << "shown after the wait, without its picture";
     EXPECT_GE(*entered, 1);
     top->removeEventFilter(&watch);
 
