@@ -153,6 +153,14 @@ seeds = {
         "flat": b"<body>riga<br><a href='/x'><img src=/x.jpg></a><br>testo<br><img src=\"/y%00.jpg\"><br></body>",
         "comment": b"<!-- <img src=x> --><p title='a>b'>x</p><img src=\"unclosed",
     },
+    "fuzz_name_order": {
+        # first byte: 1 sorted, 2 in a folder, the rest how often the list is read
+        "photos": b"\x03IMG_0002.JPG\nIMG_0001.jpg\nimg_0001.JPG\nDSC01.jpg\nIMG_0010.JPG",
+        "accents": b"\x0b\xc3\x89t\xc3\xa9.jpg\n\xc3\xa9t\xc3\xa9.jpg\nEte.jpg\n\xff.jpg\n\xc3",
+        "folders": b"\x07a/b.jpg\na.jpg\n/x.jpg\n\n//\nb/\xc3\xa9/c.jpg\nb/\xc3\x89/d.jpg",
+        "tied": b"\x05abcdefgh1\nABCDEFGH0\nabcdefgh0\nabcdefgh\nabcdefg",
+        "unsorted": b"\x00z\ny\nx\nZ",
+    },
     "fuzz_command_line": {
         "file": b"foto.jpg",
         "url": b"file:///tmp/b1.jpg%00.txt",

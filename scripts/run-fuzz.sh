@@ -8,7 +8,8 @@ set -uo pipefail
 build="$1"
 seconds="${2:-60}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-targets=(fuzz_picture_header fuzz_file_url fuzz_page_markup fuzz_command_line fuzz_natural_jpeg)
+targets=(fuzz_picture_header fuzz_file_url fuzz_page_markup fuzz_command_line fuzz_natural_jpeg
+         fuzz_name_order)
 
 mkdir -p "$build/artifacts" "$build/corpus"
 failed=0
