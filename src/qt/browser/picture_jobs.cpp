@@ -158,6 +158,18 @@ namespace {
 // kWholePictureBytes whole; a larger plan is not decoded here (the view does it).
 constexpr qint64 kFirstPictureAllowed = 3 * kWholePictureBytes / 2;
 
+// An early answer is taken when its guess of the screen holds all a window on the real
+// one shows; the picture is decoded for the real screen otherwise.
+bool holdsScreen(const std::optional<FirstPictureDecoded>& answer, QSize screen) {
+    return answer && answer->screen.width() >= screen.width() &&
+           answer->screen.height() >= screen.height();
+}
+
+// A first picture a window waits for: a still one that was read.
+bool showable(const std::optional<FirstPictureDecoded>& answer) {
+    return answer && !answer->decoded.image.isNull() && answer->decoded.animation == nullptr;
+}
+
 }  // namespace
 
 struct FirstPictureStart::Shared {
@@ -236,8 +248,6 @@ void PictureJobs::decodeFirstPicture(const std::string& path, qreal devicePixelR
         submitFirstPicture(path, devicePixelRatio, screen);
         return;
     }
-    // Its answer is taken when its guess of the screen holds all a window on the real
-    // one shows; the picture is decoded for the real screen then otherwise.
     auto deliver = [relay = relay_, shared = early.shared_, path, screen] {
         std::optional<FirstPictureDecoded> answer;
         {
@@ -245,20 +255,17 @@ void PictureJobs::decodeFirstPicture(const std::string& path, qreal devicePixelR
             answer = shared->answer;
         }
         post(relay, [answer, path, screen](PictureJobs& jobs) {
-            if (!jobs.firstPending_ || !jobs.earlyAwaited_) {
+            if (!jobs.firstPending_ || !jobs.early_) {
                 return;  // given up meanwhile, or no longer waited for
             }
-            jobs.earlyAwaited_ = false;
             jobs.early_.reset();
-            if (!answer || answer->screen.width() < screen.width() ||
-                answer->screen.height() < screen.height()) {
+            if (!holdsScreen(answer, screen)) {
                 jobs.submitFirstPicture(path, 1.0, screen);
                 return;
             }
             jobs.firstDecoded(answer);
         });
     };
-    earlyAwaited_ = true;
     early_ = early.shared_;
     earlyScreen_ = screen;
     {
@@ -269,8 +276,7 @@ void PictureJobs::decodeFirstPicture(const std::string& path, qreal devicePixelR
             // up on: an answer that does not come within this is not waited for any more,
             // and the picture is decoded for the real screen.
             QTimer::singleShot(kEarlyFirstPicturePatienceMs, this, [this, path, screen] {
-                if (firstPending_ && earlyAwaited_) {
-                    earlyAwaited_ = false;
+                if (firstPending_ && early_) {
                     early_.reset();
                     submitFirstPicture(path, 1.0, screen);
                 }
@@ -288,15 +294,12 @@ bool PictureJobs::firstPictureReady() const {
     if (!firstPending_) {
         return true;
     }
-    if (!earlyAwaited_ || !early_) {
+    if (!early_) {
         return false;
     }
     std::lock_guard<std::mutex> guard(early_->lock);
     // What the posted answer will find (above), read ahead of it.
-    const std::optional<FirstPictureDecoded>& answer = early_->answer;
-    return early_->over && answer && !answer->decoded.image.isNull() &&
-           answer->decoded.animation == nullptr && answer->screen.width() >= earlyScreen_.width() &&
-           answer->screen.height() >= earlyScreen_.height();
+    return early_->over && holdsScreen(early_->answer, earlyScreen_) && showable(early_->answer);
 }
 
 void PictureJobs::submitFirstPicture(const std::string& path, qreal devicePixelRatio,
@@ -321,7 +324,7 @@ void PictureJobs::firstDecoded(const std::optional<FirstPictureDecoded>& answer)
         return;  // given up meanwhile: the view has read it itself
     }
     cache_.release(kFirstPictureAllowed);
-    if (!answer || answer->decoded.image.isNull() || answer->decoded.animation != nullptr) {
+    if (!showable(answer)) {
         firstExpected_ = false;  // nothing ready: no window waits for it
     } else if (answer->region.isEmpty()) {
         cache_.insert(answer->key, answer->decoded.image);

@@ -293,8 +293,8 @@ class PictureJobs : public QObject {
     quint64 next_ = 0;
     std::optional<std::string> firstPending_;
     bool firstExpected_ = false;
-    bool earlyAwaited_ = false;  // the answer of a FirstPictureStart taken is waited for
-    std::shared_ptr<FirstPictureStart::Shared> early_;  // that start, while it is
+    // The FirstPictureStart taken, while its answer is waited for.
+    std::shared_ptr<FirstPictureStart::Shared> early_;
     QSize earlyScreen_;  // the least screen its answer must have been decoded for
     QSet<const void*> awaitingViews_;
     int picturesOnTheirWay_ = 0;
