@@ -3,7 +3,7 @@
 // it fills) and the rest, cut at its newlines, are the names. Whatever they hold, the list
 // reads back exactly the names added, in the order of namesLess (a stable sort of them) or
 // as added; that order is total, so only the same bytes compare equal; and each name is
-// found where it stands.
+// found where it stands, and the list counts their characters as they are.
 
 #include <algorithm>
 #include <cstddef>
@@ -74,6 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         list.remove(gone);
         expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(gone));
         FUZZ_CHECK(list.items() == expected);
+        std::size_t length = 0;
+        for (const std::string& item : expected) {
+            length += item.size();
+        }
+        FUZZ_CHECK(list.length() == length);
     }
     return 0;
 }

@@ -184,6 +184,11 @@ TEST(ItemListShared, ItemsOfAnyFoldersReadBackAsTheyWereAdded) {
             }
             ASSERT_EQ(list.items(), model);
             ASSERT_EQ(list.count(), model.size());
+            std::size_t length = 0;
+            for (const std::string& item : model) {
+                length += item.size();
+            }
+            ASSERT_EQ(list.length(), length);
             std::vector<std::string> seen;
             list.forEach([&](const std::string& item) { seen.push_back(item); });
             ASSERT_EQ(seen, model);

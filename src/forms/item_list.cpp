@@ -492,6 +492,11 @@ long long ItemList::find(std::string_view text) const {
     return -1;
 }
 
+std::size_t ItemList::length() const {
+    settle();
+    return head_.size() * items_.size() + text_.size() - dead_;
+}
+
 std::vector<std::string> ItemList::items() const {
     std::vector<std::string> items;
     items.reserve(count());

@@ -57,6 +57,8 @@ class ItemList {
     long long find(std::string_view text) const;
     // Every item, in order, as a copy.
     std::vector<std::string> items() const;
+    // The characters of all the items together, as forEach would hand them out.
+    std::size_t length() const;
     // Every item in order, each in the same string, rewritten for the next one: f keeps a
     // copy of what it needs. The list must not change while it runs.
     template <typename F>

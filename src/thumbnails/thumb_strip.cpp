@@ -20,11 +20,10 @@ std::string ThumbStrip::pageText() const {
     static const std::string kThumbClose = "\" WIDTH=50 HEIGHT=50><br>";
 
     const forms::ItemList& entries = c_.DoveShow.items();
-    std::size_t size = kThumbsHead.size() + kThumbsTail.size();
-    entries.forEach([&](const std::string& path) {
-        size += kLinkOpen.size() + kLinkClose.size() + kThumbOpen.size() + kThumbClose.size() +
-                2 * path.size() + 16;
-    });
+    const std::size_t size = kThumbsHead.size() + kThumbsTail.size() +
+                             entries.count() * (kLinkOpen.size() + kLinkClose.size() +
+                                                kThumbOpen.size() + kThumbClose.size() + 16) +
+                             2 * entries.length();
     std::string page;
     page.reserve(size);
     page += kThumbsHead;
