@@ -293,17 +293,17 @@ GioTrash::Outcome GioTrash::trashNow(const std::string& path) {
         outcome.reason = platform::RemovalRefusal::Missing;
         return outcome;
     }
+    const Gio* library = gio(&outcome.message);
+    if (library == nullptr) {
+        // Not trashed, and so left where it is.
+        return outcome;
+    }
     std::error_code ec;
     const std::string original = lexicallyNormal(fs::absolute(path, ec).string());
     const std::vector<TrashFolder> folders = trashFoldersFor(original);
     const std::vector<std::string> freeNames =
         freeEntryNames(folders, fs::path(original).filename().string());
 
-    const Gio* library = gio(&outcome.message);
-    if (library == nullptr) {
-        // Not trashed, and so left where it is.
-        return outcome;
-    }
     // The path's bytes as the file system has them, UTF-8 or not.
     GFile* file = library->fileNewForPath(path.c_str());
     GError* error = nullptr;
