@@ -294,7 +294,7 @@ void ItemList::sortEntries(std::vector<Entry>& entries, std::size_t sorted) cons
         if (a.ascii && b.ascii && a.bytes != b.bytes) {
             return a.bytes < b.bytes;
         }
-        return namesLess(tail(entries[a.index]), tail(entries[b.index]));
+        return entryLess(entries[a.index], entries[b.index]);
     };
     const auto middle = keys.begin() + static_cast<std::ptrdiff_t>(sorted);
     if (std::all_of(middle, keys.end(), [](const Key& key) { return key.ascii; })) {
@@ -368,9 +368,7 @@ void ItemList::collect(const ItemList& from, std::size_t strip) const {
     });
     // Cut off a prefix they all share, a sorted source's items are in order already;
     // anything else is put in order here.
-    const auto less = [this](const Entry& a, const Entry& b) {
-        return namesLess(tail(a), tail(b));
-    };
+    const auto less = [this](const Entry& a, const Entry& b) { return entryLess(a, b); };
     if (sorted_ && !std::is_sorted(items_.begin(), items_.end(), less)) {
         sortEntries(items_);
     }
@@ -520,9 +518,7 @@ void ItemList::settle() const {
     // the list on the keys of them all, whose making costs a pass over the list.
     if (pending_.size() * 64 < sorted) {
         sortEntries(pending_);
-        const auto less = [this](const Entry& a, const Entry& b) {
-            return namesLess(tail(a), tail(b));
-        };
+        const auto less = [this](const Entry& a, const Entry& b) { return entryLess(a, b); };
         std::size_t old = sorted;
         std::size_t write = sorted + pending_.size();
         items_.resize(write);

@@ -79,6 +79,8 @@ class ItemList {
         std::size_t size;
     };
     std::string_view tail(const Entry& entry) const { return {text_.data() + entry.at, entry.size}; }
+    // The name order of two entries: the items share their head, so their tails decide.
+    bool entryLess(const Entry& a, const Entry& b) const { return namesLess(tail(a), tail(b)); }
 
     void settle() const;
     // A following list takes its own copy of the items and follows no more.
