@@ -1,9 +1,10 @@
 # Two entry points for a fresh Debian machine: `make run` and `make test`.
-# The project's own builds treat warnings as errors (QUADRIVO_WERROR); a plain cmake
-# build, as a packager runs it, does not.
+# The project's own builds treat warnings as errors (QUADRIVO_WERROR) and compress their
+# debug sections (QUADRIVO_COMPRESS_DEBUG); a plain cmake build, as a packager runs it, does
+# neither.
 BUILD ?= build
 JOBS ?= $(shell nproc)
-OWN_BUILD = -DQUADRIVO_WERROR=ON
+OWN_BUILD = -DQUADRIVO_WERROR=ON -DQUADRIVO_COMPRESS_DEBUG=ON
 
 .DEFAULT_GOAL := build
 .PHONY: deps configure build run test sanitize release release-build deb clang fuzz bench clean
