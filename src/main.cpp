@@ -14,7 +14,7 @@
 #include "mainwindow/form1.h"
 #include "qt/browser/picture_pipeline.h"
 #include "qt/command_line.h"
-#include "qt/fonts_ahead.h"
+#include "qt/start_ahead.h"
 #include "qt/guarded.h"
 #include "qt/qt_platform.h"
 #include "qt/qt_services.h"
@@ -147,8 +147,10 @@ int main(int argc, char** argv) {
     if (!early.name().empty()) {
         folderAhead = qtui::QtPlatform::readFolderAhead(folderSpecOf(early.name()));
     }
-    // And the fonts' configuration, which the window's first caption needs.
+    // And the fonts' configuration, which the window's first caption needs, and the
+    // session bus, which the first control built waits for.
     const qtui::FontsAhead fonts;
+    const qtui::SessionBusAhead sessionBus;
 
     // QApplication keeps argc and argv for its whole life: they live as long as main.
     std::vector<std::string> qtStrings = command.qtArguments;

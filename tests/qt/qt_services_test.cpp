@@ -27,7 +27,7 @@
 #include "forms/controls.h"
 #include "forms/failure.h"
 #include "forms/window.h"
-#include "qt/fonts_ahead.h"
+#include "qt/start_ahead.h"
 #include "qt/key_codes.h"
 #include "qt/qt_window_system.h"
 #include "support/doubles.h"
