@@ -190,7 +190,9 @@ TEST_F(ShowListTest, LetsEventsRunDuringALongEnumerationButNotOncePerEntry) {
         dir.touch("img" + std::to_string(i) + ".jpg");
     }
     prepare(dir.path(), dir.path() + "/img0.jpg");
-    tp.clock.autoStepMs = 1;  // every reading of the clock is a millisecond later
+    // Every reading of the clock is later than the pump interval: each reading lets events
+    // run, so the count of pumps is the count of readings.
+    tp.clock.autoStepMs = 20;
     int before = tp.loop.processCalls();
     list.LoadFolder();
     int pumps = tp.loop.processCalls() - before;

@@ -25,6 +25,9 @@ bool endsWith(const std::string& s, const std::string& tail) {
 
 // A long enumeration lets the window breathe this often, not once per entry.
 constexpr std::int64_t kPumpIntervalMs = 15;
+// The clock is asked once every so many entries: asked at each one, it was a quarter of the
+// loop over a folder whose names were read ahead (about 1 ms of 20,000 names).
+constexpr int kEntriesPerPumpCheck = 32;
 
 }  // namespace
 
@@ -103,8 +106,12 @@ void ShowList::LoadFolder() {
 
     resumeNext([&] { AddIfImage(); });
     std::int64_t lastPumpMs = platform_.clock.nowMs();
+    int sincePumpCheck = 0;
     while (enumeration) {
-        resumeNext([&] { pumpEventsThrottled(lastPumpMs); });
+        if (++sincePumpCheck == kEntriesPerPumpCheck) {
+            sincePumpCheck = 0;
+            resumeNext([&] { pumpEventsThrottled(lastPumpMs); });
+        }
         DirEntry.clear();
         resumeNext(nextName);
         if (DirEntry.empty()) {
