@@ -12,17 +12,15 @@
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
 #include <QStringList>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
 #include "asan_options.h"
+#include "main_thread_watch.h"
 #include "qt/start_ahead.h"
 
 namespace {
-std::atomic<bool> notMainThread{false};
-
 int fail(const char* what) {
     std::fprintf(stderr, "%s\n", what);
     return 1;
@@ -30,12 +28,7 @@ int fail(const char* what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-        if (text.contains(QLatin1String("not created in the main() thread"))) {
-            notMainThread = true;
-        }
-        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-    });
+    watchTheToolkitsMainThread();
     const qtui::SessionBusAhead ahead;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!ahead.done() && std::chrono::steady_clock::now() < until) {
@@ -45,7 +38,7 @@ int main(int argc, char** argv) {
         return fail("the connection ahead was not made within 20 s");
     }
     QCoreApplication app(argc, argv);
-    if (notMainThread) {
+    if (toolkitTookAnotherMainThread()) {
         return fail("the toolkit's main thread is not the program's");
     }
     QDBusConnection bus = QDBusConnection::sessionBus();
