@@ -166,14 +166,18 @@ std::size_t folderLength(std::string_view item) {
     return slash == std::string_view::npos ? 0 : slash + 1;
 }
 
+// How many leading bytes a and b have in common.
+std::size_t commonLength(std::string_view a, std::string_view b) {
+    const std::size_t limit = std::min(a.size(), b.size());
+    return static_cast<std::size_t>(
+        std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(limit), b.begin()).first -
+        a.begin());
+}
+
 // How much of head the item starts with, cut back to just after a "/": a head that
 // ended inside a letter's bytes would leave tails that no longer sort as their items.
 std::size_t sharedHead(std::string_view head, std::string_view item) {
-    std::size_t k = 0;
-    const std::size_t limit = std::min(head.size(), item.size());
-    while (k < limit && head[k] == item[k]) {
-        ++k;
-    }
+    std::size_t k = commonLength(head, item);
     while (k > 0 && head[k - 1] != '/') {
         --k;
     }
@@ -257,13 +261,7 @@ void ItemList::sortEntries(std::vector<Entry>& entries, std::size_t sorted) cons
     const std::string_view first = tail(entries[0]);
     std::size_t shared = first.size();
     for (const Entry& entry : entries) {
-        const std::string_view name = tail(entry);
-        std::size_t k = 0;
-        const std::size_t limit = std::min(shared, name.size());
-        while (k < limit && name[k] == first[k]) {
-            ++k;
-        }
-        shared = k;
+        shared = commonLength(first.substr(0, shared), tail(entry));
     }
     struct Key {
         std::uint64_t bytes;
@@ -380,11 +378,7 @@ void ItemList::follow(const ItemList& source, std::size_t strip) {
     }
     releaseFollowers();
     stopFollowing();
-    head_.clear();
-    text_ = std::string();
-    dead_ = 0;
-    items_ = std::vector<Entry>();
-    pending_ = std::vector<Entry>();
+    dropItems();
     source_ = &source;
     strip_ = strip;
     source.followers_.push_back(this);
@@ -402,11 +396,7 @@ void ItemList::stopFollowing() const {
 void ItemList::copyFromSource() const {
     const ItemList* source = source_;
     stopFollowing();
-    head_.clear();
-    text_.clear();
-    dead_ = 0;
-    items_.clear();
-    pending_.clear();
+    dropItems();
     collect(*source, strip_);
 }
 
@@ -457,11 +447,16 @@ void ItemList::remove(std::size_t index) {
 void ItemList::clear() {
     releaseFollowers();
     stopFollowing();
-    head_.clear();
-    text_.clear();
+    dropItems();
+}
+
+void ItemList::dropItems() const {
+    // Their room goes with them: a list emptied after a big folder's load would hold it.
+    head_ = std::string();
+    text_ = std::string();
     dead_ = 0;
-    items_.clear();
-    pending_.clear();
+    items_ = std::vector<Entry>();
+    pending_ = std::vector<Entry>();
 }
 
 std::string ItemList::at(std::size_t index) const {

@@ -88,6 +88,8 @@ class ItemList {
     // Before this list changes: the lists following it take their copies first.
     void releaseFollowers();
     void stopFollowing() const;
+    // No items, and none of their room kept.
+    void dropItems() const;
 
     // Every item is head_ followed by its tail, in items_ (merged, in order) or pending_
     // (added since). The head ends at a "/" (or is empty), and is never longer than what
