@@ -15,6 +15,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "browser_view_fixture.h"
@@ -120,6 +121,53 @@ TEST_F(BrowserPiecesTest, ALongFlatPageIsLaidOutNearTheViewWithTheHeightOfOneDoc
     EXPECT_EQ(doc().bodyScrollHeight(), whole);
     EXPECT_LT(firstScreen * 3, all) << "the first screen imports a few pieces of " << all;
     EXPECT_EQ(doc().activeElement().innerHTML(), page);
+}
+
+// Pages of every length up to a few pieces, named so that no line's text ends a piece: each is
+// cut only where a piece is full, and its length alone decides what the last piece holds.
+TEST_F(BrowserPiecesTest, WhateverThePageLeavesForItsLastPieceItsHeightIsOneDocuments) {
+    const std::string grey = writeJpeg("grigio.jpg", {8, 8}, QColor(90, 90, 90));
+    const int width = view().viewport()->width();
+    widget->hide();
+    std::vector<int> renamed;  // how often each entry's name was changed
+    for (int count = 8; count <= 140; ++count) {
+        SCOPED_TRACE(count);
+        renamed.resize(std::size_t(count), 0);
+        std::vector<std::string> paths;
+        std::string page;
+        for (bool again = true; again;) {
+            paths.clear();
+            for (int i = 0; i < count; ++i) {
+                paths.push_back(qt_test::toPath(
+                    dir.filePath(QString("foto %1%2.jpg")
+                                     .arg(i, 4, 10, QChar('0'))
+                                     .arg(QString(renamed[std::size_t(i)], QChar('x'))))));
+            }
+            page = thumbsPage(paths);
+            qtui::LineBlocks found;
+            const std::string blocks = qtui::linesAsBlocks(page, &found);
+            ASSERT_GE(found.bounds.size(), std::size_t(count) + 1);
+            again = false;
+            std::size_t entry = 0;
+            for (std::size_t k = 0; k + 2 < found.bounds.size(); ++k) {
+                const std::string_view line = std::string_view(blocks).substr(
+                    found.bounds[k], found.bounds[k + 1] - found.bounds[k]);
+                if (qtui::PagePieces::mayEnd(line)) {
+                    ASSERT_GT(found.pictures[k], 0u) << "a line without a picture ends a piece";
+                    ++renamed[entry];
+                    again = true;
+                }
+                entry += found.pictures[k];
+            }
+        }
+        for (const std::string& path : paths) {
+            if (::access(path.c_str(), F_OK) != 0) {
+                ASSERT_EQ(::link(grey.c_str(), path.c_str()), 0);
+            }
+        }
+        doc().activeElement().setInnerHTML(page);
+        EXPECT_EQ(doc().bodyScrollHeight(), oneDocumentHeight(page, width));
+    }
 }
 
 TEST_F(BrowserPiecesTest, AThumbnailFarDownIsDrawnAndClickedWhereTheProgramScrollsTo) {

@@ -28,6 +28,10 @@ std::atomic<long long> gImports{0};
 
 }  // namespace
 
+bool PagePieces::mayEnd(std::string_view line) {
+    return std::hash<std::string_view>{}(line) % kCutEvery == 0;
+}
+
 long long PagePieces::imports() {
     return gImports.load();
 }
@@ -63,9 +67,11 @@ std::size_t PagePieces::build(const std::string& markup, Page* owner, QObject* h
         pictures += found.pictures[k];
         const std::string_view line = text.substr(bounds[k], bounds[k + 1] - bounds[k]);
         const bool lastLine = k + 1 == lines;
-        const bool cut = lastLine || count >= kMaxLines ||
-                         (count >= kMinLines && lines - (k + 1) >= std::size_t(kMinLines) &&
-                          std::hash<std::string_view>{}(line) % kCutEvery == 0);
+        // A piece of the page's last line alone would lay that line out at the top of a
+        // document, which makes it taller than it is in the page: the last piece keeps
+        // kMinLines even past kMaxLines.
+        const bool cut = lastLine || (lines - (k + 1) >= std::size_t(kMinLines) &&
+                                      (count >= kMaxLines || (count >= kMinLines && mayEnd(line))));
         if (!cut) {
             continue;
         }

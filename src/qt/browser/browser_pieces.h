@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -116,6 +117,8 @@ class PagePieces {
     std::size_t count() const { return pieces_.size(); }
     // How many documents all views have made from pieces (for tests and benchmarks).
     static long long imports();
+    // Whether a line's own text lets it end a piece (past the fewest lines a piece holds).
+    static bool mayEnd(std::string_view line);
 
   private:
     void addPiece(std::string markup, int lines, std::size_t pictures, bool last, Spare* spare);
