@@ -14,10 +14,11 @@
 #include "mainwindow/form1.h"
 #include "qt/browser/picture_pipeline.h"
 #include "qt/command_line.h"
-#include "qt/start_ahead.h"
+#include "qt/deferred_icon_style.h"
 #include "qt/guarded.h"
 #include "qt/qt_platform.h"
 #include "qt/qt_services.h"
+#include "qt/start_ahead.h"
 #include "qt/test_report.h"
 #include "quadrivo_version.h"
 
@@ -161,6 +162,8 @@ int main(int argc, char** argv) {
     qtArgv.push_back(nullptr);
     int qtArgc = static_cast<int>(qtStrings.size());
     QApplication app(qtArgc, qtArgv.data());
+    // Before the first widget: the menu bar reads its extension button's icon when built.
+    QApplication::setStyle(new qtui::DeferredIconStyle);
     QApplication::setApplicationName(QStringLiteral("Quadrivo"));
     QApplication::setApplicationVersion(QStringLiteral(QUADRIVO_VERSION));
     QGuiApplication::setDesktopFileName(kApplicationId);
