@@ -477,6 +477,16 @@ long long ItemList::find(std::string_view text) const {
         return -1;
     }
     text.remove_prefix(head_.size());
+    if (sorted_) {
+        // Only the same bytes share a place in the name order: the first item not before
+        // the text is the first that is it, if any is (the start looks for its picture
+        // among all of a folder's names).
+        const auto at = std::partition_point(items_.begin(), items_.end(), [&](const Entry& entry) {
+            return namesLess(tail(entry), text);
+        });
+        return at != items_.end() && tail(*at) == text ? static_cast<long long>(at - items_.begin())
+                                                       : -1;
+    }
     for (std::size_t k = 0; k < items_.size(); ++k) {
         if (tail(items_[k]) == text) {
             return static_cast<long long>(k);
