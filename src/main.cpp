@@ -21,6 +21,7 @@
 #include "qt/start_ahead.h"
 #include "qt/test_report.h"
 #include "quadrivo_version.h"
+#include "showlist/show_list.h"
 
 namespace {
 
@@ -142,11 +143,13 @@ int main(int argc, char** argv) {
         command.kind == qtui::CommandLine::PathKind::File
             ? qtui::PicturePipeline::startFirstPicture(command.path)
             : qtui::FirstPictureStart();
-    // Its folder is read meanwhile too, every name of it, as the show's load asks for it:
-    // the load takes what was read if it asks for that folder.
+    // Its folder is read meanwhile too, every name of it, as the show's load asks for it,
+    // and its pictures chosen and put in order there: the load takes what was read if it
+    // asks for that folder.
     qtui::FolderAhead folderAhead;
     if (!early.name().empty()) {
-        folderAhead = qtui::QtPlatform::readFolderAhead(folderSpecOf(early.name()));
+        folderAhead = qtui::QtPlatform::readFolderAhead(folderSpecOf(early.name()),
+                                                        quadrivo::ShowList::prepareNames);
     }
     // And the fonts' configuration, which the window's first caption needs, and the
     // session bus, which the first control built waits for.

@@ -104,10 +104,9 @@ TEST(ItemListSorted, SortsAnyMixOfNamesInTheNameOrder) {
     // The same without the letters beyond ASCII, which are sorted another way.
     const std::vector<std::string> ascii(letters.begin(), letters.begin() + 9);
     std::mt19937 rng(11);
-    for (const auto& [prefix, pieces] :
-         {std::pair{"", letters}, std::pair{"/f/IMG_", letters},
-          std::pair{"/cartella/molto/lunga/DSC", letters}, std::pair{"", ascii},
-          std::pair{"/f/IMG_", ascii}}) {
+    for (const auto& [prefix, pieces] : {std::pair{"", letters}, std::pair{"/f/IMG_", letters},
+                                         std::pair{"/cartella/molto/lunga/DSC", letters},
+                                         std::pair{"", ascii}, std::pair{"/f/IMG_", ascii}}) {
         SCOPED_TRACE(prefix);
         std::vector<std::string> names;
         for (int i = 0; i < 3000; ++i) {
@@ -141,11 +140,26 @@ TEST(ItemListSorted, SortsAnyMixOfNamesInTheNameOrder) {
 // root, or shorter than that folder, added, removed, read and looked for in any order,
 // read back exactly as a plain vector of them holds them.
 TEST(ItemListShared, ItemsOfAnyFoldersReadBackAsTheyWereAdded) {
-    const std::vector<std::string> pool = {
-        "/f/a.jpg",   "/f/B.jpg",    "/f/c.gif",   "/f/",     "/f/g/a.jpg", "/f/g/",
-        "/fa.jpg",    "/h/a.jpg",    "/a.jpg",     "/",       "a.jpg",      "",
-        "/f",         "/f/\\x.jpg", "/f/\\/y",    "//f/a",   "/f/lunghissimo_nome_di_foto.jpg",
-        "/f/\xC3\xA9.jpg", "/f/\xC3\xA9/a.jpg", "/f/\xC3\x89/b.jpg"};
+    const std::vector<std::string> pool = {"/f/a.jpg",
+                                           "/f/B.jpg",
+                                           "/f/c.gif",
+                                           "/f/",
+                                           "/f/g/a.jpg",
+                                           "/f/g/",
+                                           "/fa.jpg",
+                                           "/h/a.jpg",
+                                           "/a.jpg",
+                                           "/",
+                                           "a.jpg",
+                                           "",
+                                           "/f",
+                                           "/f/\\x.jpg",
+                                           "/f/\\/y",
+                                           "//f/a",
+                                           "/f/lunghissimo_nome_di_foto.jpg",
+                                           "/f/\xC3\xA9.jpg",
+                                           "/f/\xC3\xA9/a.jpg",
+                                           "/f/\xC3\x89/b.jpg"};
     for (bool sorted : {false, true}) {
         std::mt19937 rng(sorted ? 5 : 6);
         for (int round = 0; round < 60; ++round) {
@@ -158,7 +172,8 @@ TEST(ItemListShared, ItemsOfAnyFoldersReadBackAsTheyWereAdded) {
             for (int step = 0; step < 40; ++step) {
                 const unsigned op = rng() % 10;
                 if (op < 6) {
-                    const std::string& item = pool[from + rng() % std::min(spread, pool.size() - from)];
+                    const std::string& item =
+                        pool[from + rng() % std::min(spread, pool.size() - from)];
                     list.add(item);
                     model.push_back(item);
                     if (sorted) {
@@ -407,4 +422,55 @@ TEST(Menus, AvailableOnlyWhileItAndEveryMenuAboveAreEnabledAndVisible) {
     EXPECT_EQ(runs, 1);
     ASSERT_EQ(w.menuBar().size(), 1u);
     EXPECT_EQ(w.menuBar()[0]->items()[0], &sub);
+}
+
+// A list that takes another's items, each after a head, holds what adding them one by one
+// holds, whether it takes the other's block whole (an empty list of the same order, a head
+// ending at "/") or adds them: into items already there, from a list of the other order,
+// under a head that ends inside a name, or from a list that has a head of its own.
+TEST(ItemListTake, HoldsWhatAddingTheItemsOneByOneHolds) {
+    const std::vector<std::string> names = {"b.jpg", "A.jpg", "\xC3\xA9.gif",
+                                            "a.jpg", "c.bmp", "a.jpg"};
+    struct Case {
+        const char* what;
+        bool sorted;
+        bool fromSorted;
+        std::vector<std::string> before;
+        std::string head;
+        std::string fromHead;  // before each of from's names
+    };
+    const std::vector<Case> cases = {
+        {"empty, sorted", true, true, {}, "/foto/", ""},
+        {"empty, unsorted", false, false, {}, "/foto/", ""},
+        {"empty, the root", true, true, {}, "/", ""},
+        {"items already there", true, true, {"/foto/a0.jpg", "/altro/z.jpg"}, "/foto/", ""},
+        {"from the other order", true, false, {}, "/foto/", ""},
+        {"into the other order", false, true, {}, "/foto/", ""},
+        {"a head inside a name", true, true, {}, "/foto/x", ""},
+        {"from a list with a head", true, true, {}, "/foto/", "sotto/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        forms::ItemList from(c.fromSorted);
+        forms::ItemList expected(c.sorted);
+        forms::ItemList list(c.sorted);
+        for (const std::string& item : c.before) {
+            list.add(item);
+            expected.add(item);
+        }
+        for (const std::string& name : names) {
+            from.add(c.fromHead + name);
+        }
+        // One by one in from's order, as its reader hands them out.
+        for (const std::string& item : from.items()) {
+            expected.add(c.head + item);
+        }
+        list.take(c.head, from);
+        EXPECT_EQ(list.items(), expected.items());
+        EXPECT_EQ(from.count(), 0u);
+        list.add(c.head + "0.jpg");
+        expected.add(c.head + "0.jpg");
+        EXPECT_EQ(list.items(), expected.items());
+        EXPECT_EQ(list.find(c.head + "a.jpg"), expected.find(c.head + "a.jpg"));
+    }
 }

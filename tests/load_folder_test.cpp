@@ -90,3 +90,62 @@ TEST_F(LoadFolder, AFolderOfMoreThan32767PicturesLoadsWholeAndSteps) {
     EXPECT_EQ(form->Slab[2].caption(), "FINE");
     EXPECT_EQ(form->DoveShow.text(), dir.path() + "/p39999.jpg");
 }
+
+// A folder read whole ahead of its load comes with its pictures chosen and in order: the
+// load takes them as they are and shows exactly what it shows of a folder it reads name by
+// name.
+TEST_F(LoadFolder, AFolderPreparedAheadShowsWhatOneReadNameByNameShows) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;
+        const char* target;
+    };
+    const std::vector<Case> cases = {
+        {"pictures among other files",
+         {"d.jpeg", "noext", "c.bmp", "e.txt", "B.GIF", "a.jpg", "a.b.jpg", ".jpeg", "x.JPG",
+          "y.Jpeg", "\xC3\xA9.jpg", "E.jpg", "e.jpg", "f.jpe", "g.jpgx", "h.gif.txt"},
+         "c.bmp"},
+        {"no picture", {"e.txt", "noext"}, "e.txt"},
+        {"no name at all", {}, "a.jpg"},
+    };
+    auto shown = [&] {
+        quadrivo::Form1& f = *form;
+        std::vector<std::string> s = f.DoveShow.items().items();
+        for (const std::string& name : f.form2().ListSI.items().items()) {
+            s.push_back("SI " + name);
+        }
+        for (const std::string& text :
+             {f.Slab[1].caption(), f.Slab[2].caption(), f.DoveShow.text(), f.labelShow.caption(),
+              f.ThumbsList.text(), f.form2().TotSI.caption(), imageView().navigations.back()}) {
+            s.push_back(text);
+        }
+        s.push_back(std::to_string(f.showList.ShowTot()) + " " +
+                    std::to_string(f.showList.ShowAtt()));
+        for (const platform::MessageRequest& message : tp.messages.shown) {
+            s.push_back("message " + message.text);
+        }
+        tp.messages.shown.clear();
+        return s;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = dir.mkdir(std::string("case ") + c.what);
+        for (const std::string& name : c.names) {
+            std::ofstream(folder + "/" + name).flush();
+        }
+        std::vector<std::vector<std::string>> loads;
+        for (bool ahead : {false, true}) {
+            tp.files.prepare = ahead ? quadrivo::ShowList::prepareNames : platform::NamePreparer();
+            const int takenBefore = tp.files.preparedTaken;
+            prepare(folder, folder + "/" + c.target);
+            load();
+            loads.push_back(shown());
+            EXPECT_EQ(tp.files.preparedTaken, takenBefore + (ahead ? 1 : 0));
+            form->menuFileAnnulla_Click();
+            tp.loop.runAll();
+        }
+        EXPECT_EQ(loads[1], loads[0]);
+        EXPECT_FALSE(loads[0].empty());
+    }
+    tp.files.prepare = nullptr;
+}

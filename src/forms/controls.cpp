@@ -197,6 +197,22 @@ void ListControl::addItem(std::string_view item) {
     changed(Property::Items);
 }
 
+void ListControl::takeItems(std::string_view head, ItemList& from) {
+    if (listIndex_ >= 0) {
+        // The selection moves with each item that sorts before it.
+        std::string item(head);
+        from.forEach([&](const std::string& tail) {
+            item.resize(head.size());
+            item += tail;
+            addItem(item);
+        });
+        from.clear();
+        return;
+    }
+    items_.take(head, from);
+    changed(Property::Items);
+}
+
 void ListControl::followItems(const ListControl& source, std::size_t strip) {
     items_.follow(source.items_, strip);
     listIndex_ = -1;

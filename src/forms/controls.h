@@ -76,6 +76,9 @@ class ListControl : public Control {
     void setSorted(bool v);
 
     void addItem(std::string_view item);
+    // Adds from's items, each after `head`, as addItem one by one would, with one change
+    // told (see ItemList::take); from is left empty.
+    void takeItems(std::string_view head, ItemList& from);
     // The items become those of source, each without its first `strip` characters, with
     // no copy made until they are read (see ItemList::follow); nothing is selected.
     void followItems(const ListControl& source, std::size_t strip);

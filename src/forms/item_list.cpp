@@ -429,6 +429,35 @@ void ItemList::add(std::string_view item) {
     }
 }
 
+void ItemList::take(std::string_view head, ItemList& from) {
+    if (&from == this) {
+        throw Failure("ItemList: a list cannot take its own items");
+    }
+    from.releaseFollowers();
+    from.settle();
+    const bool whole = source_ == nullptr && count() == 0 && from.sorted_ == sorted_ &&
+                       from.head_.empty() && (head.empty() || head.back() == '/');
+    if (!whole) {
+        std::string item(head);
+        from.forEach([&](const std::string& tail) {
+            item.resize(head.size());
+            item += tail;
+            add(item);
+        });
+        from.clear();
+        return;
+    }
+    releaseFollowers();
+    head_.assign(head);
+    text_ = std::move(from.text_);
+    dead_ = from.dead_;
+    items_ = std::move(from.items_);
+    pending_.clear();
+    // A sorted list's items are in order once settled, and a head they all share leaves
+    // their order as it is.
+    from.dropItems();
+}
+
 void ItemList::remove(std::size_t index) {
     releaseFollowers();
     settle();

@@ -46,6 +46,14 @@ class ItemList {
     void setSorted(bool sorted);
 
     void add(std::string_view item);
+    // Adds from's items, each after `head`, as one by one in from's order would, and
+    // leaves from empty. Into an empty list of the same order, from a list with no head of
+    // its own, with a head that ends at a "/", from's block itself becomes the list's: no
+    // item is copied or compared.
+    void take(std::string_view head, ItemList& from);
+    // Merges what was added into the order now, on the thread that filled the list
+    // before it hands it on.
+    void settleNow() const { settle(); }
     void remove(std::size_t index);  // throws Failure when out of range
     void clear();
 
@@ -78,7 +86,9 @@ class ItemList {
         std::size_t at;
         std::size_t size;
     };
-    std::string_view tail(const Entry& entry) const { return {text_.data() + entry.at, entry.size}; }
+    std::string_view tail(const Entry& entry) const {
+        return {text_.data() + entry.at, entry.size};
+    }
     // The name order of two entries: the items share their head, so their tails decide.
     bool entryLess(const Entry& a, const Entry& b) const { return namesLess(tail(a), tail(b)); }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "forms/failure.h"
+#include "forms/item_list.h"
 
 namespace forms {
 class Timer;
@@ -62,12 +63,25 @@ class NameBatch {
     std::vector<std::size_t> ends_;  // where each name ends in bytes_
 };
 
+// A whole folder's names as a list will keep them, made beside whatever reads them (see
+// DirEnumeration::takePrepared): `names` holds those chosen, bare and in the list's order,
+// and `read` counts every name the folder had, chosen or not.
+struct PreparedNames {
+    std::unique_ptr<forms::ItemList> names;
+    std::size_t read = 0;
+};
+using NamePreparer = std::function<PreparedNames(const NameBatch& all)>;
+
 // One pass over a folder's entries. next() gives one bare file name at a time and
 // nothing once the folder is exhausted, also when the system fails midway.
 class DirEnumeration {
   public:
     virtual ~DirEnumeration() = default;
     virtual std::optional<std::string> next() = 0;
+    // An enumeration made with a preparer, whose folder was read to its end before anything
+    // was taken from it, gives what the preparer made of all its names, and is over. Any
+    // other gives nothing and goes on as if it had not been asked.
+    virtual std::optional<PreparedNames> takePrepared() { return std::nullopt; }
     // The same names, as many at a time as come without another call to the system
     // that may not return: adds them to `names` and returns how many, 0 once the folder
     // is exhausted. The two may be mixed; each name comes once.

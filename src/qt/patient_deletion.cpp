@@ -29,9 +29,11 @@ std::unique_ptr<platform::DirEnumeration> PatientDeletion::enumerate(const std::
 }
 
 FolderAhead PatientDeletion::readAhead(const Enumerator& enumerator, const std::string& spec,
-                                       std::chrono::milliseconds patience) {
-    return {spec, std::make_unique<PatientEnumeration>(
-                      [enumerator, spec] { return enumerator(spec); }, patience)};
+                                       std::chrono::milliseconds patience,
+                                       platform::NamePreparer prepare) {
+    return {spec,
+            std::make_unique<PatientEnumeration>([enumerator, spec] { return enumerator(spec); },
+                                                 patience, std::move(prepare))};
 }
 
 void PatientDeletion::deleteFile(const std::string& path) {

@@ -44,8 +44,11 @@ class PatientDeletion : public platform::FileSystem {
     void setCurrentDirectory(const std::string& path) override { files_.setCurrentDirectory(path); }
     std::unique_ptr<platform::DirEnumeration> enumerate(const std::string& spec) override;
     // `spec` read now on its own thread, as enumerate(spec) would read it.
+    // With a preparer, a folder read to its end before the enumeration is asked for comes
+    // prepared (see PatientEnumeration).
     static FolderAhead readAhead(const Enumerator& enumerator, const std::string& spec,
-                                 std::chrono::milliseconds patience);
+                                 std::chrono::milliseconds patience,
+                                 platform::NamePreparer prepare = nullptr);
     // Kept for the next enumeration, whatever its spec; an earlier one not taken goes.
     void adopt(FolderAhead ahead) { ahead_ = std::move(ahead); }
     void dropAhead() { ahead_ = {}; }

@@ -16,11 +16,38 @@ struct PatientEnumeration::Shared {
     bool ended = false;
     bool abandoned = false;
     bool waiting = false;  // someone waits for names: tell them of each batch
+    // Names were taken, or the preparation was asked for before the end: none is made.
+    bool unprepared = false;
+    // The reader runs the preparer on `names`, which nobody else touches meanwhile.
+    bool preparing = false;
+    std::optional<platform::PreparedNames> prepared;
 };
 
-PatientEnumeration::PatientEnumeration(Opener open, std::chrono::milliseconds patience)
+void PatientEnumeration::end(Shared& shared, const platform::NamePreparer& prepare) {
+    std::unique_lock<std::mutex> lock(shared.mutex);
+    if (prepare && !shared.unprepared && !shared.abandoned) {
+        shared.preparing = true;
+        lock.unlock();
+        std::optional<platform::PreparedNames> made;
+        try {
+            made = prepare(shared.names);
+        } catch (...) {
+            // Unprepared, the names are taken one by one as from any other folder.
+        }
+        lock.lock();
+        shared.prepared = std::move(made);
+        shared.preparing = false;
+    }
+    // In the same hold of the lock as the preparation's end: whoever sees it over sees the
+    // folder ended.
+    shared.ended = true;
+    shared.arrived.notify_all();
+}
+
+PatientEnumeration::PatientEnumeration(Opener open, std::chrono::milliseconds patience,
+                                       platform::NamePreparer prepare)
     : shared_(std::make_shared<Shared>()), patience_(patience) {
-    std::thread([shared = shared_, open = std::move(open)] {
+    std::thread([shared = shared_, open = std::move(open), prepare = std::move(prepare)] {
         // The names of each system call are handed over together, as soon as they are
         // read and before the next call that may not return: a folder that stops
         // answering has given everything it found. One lock per batch, and a wake-up
@@ -56,9 +83,7 @@ PatientEnumeration::PatientEnumeration(Opener open, std::chrono::milliseconds pa
         } catch (...) {
             // A folder that cannot be read gives what was read of it.
         }
-        std::lock_guard<std::mutex> lock(shared->mutex);
-        shared->ended = true;
-        shared->arrived.notify_one();
+        end(*shared, prepare);
     }).detach();
 }
 
@@ -97,6 +122,9 @@ bool PatientEnumeration::take() {
     taken_.clear();
     at_ = 0;
     std::unique_lock<std::mutex> lock(shared_->mutex);
+    shared_->unprepared = true;
+    shared_->arrived.wait(lock, [&] { return !shared_->preparing; });
+    shared_->prepared.reset();
     shared_->waiting = true;
     const bool answered = shared_->arrived.wait_for(
         lock, patience_, [&] { return !shared_->names.empty() || shared_->ended; });
@@ -113,6 +141,28 @@ bool PatientEnumeration::take() {
     over_ = shared_->ended;
     shared_->room.notify_all();
     return !taken_.empty();
+}
+
+}  // namespace qtui
+
+namespace qtui {
+
+std::optional<platform::PreparedNames> PatientEnumeration::takePrepared() {
+    if (over_ || !taken_.empty()) {
+        return std::nullopt;
+    }
+    std::unique_lock<std::mutex> lock(shared_->mutex);
+    shared_->arrived.wait(lock, [&] { return !shared_->preparing; });
+    if (!shared_->ended || !shared_->prepared) {
+        // Still reading (or read in part already): the names come as they are read.
+        shared_->unprepared = true;
+        return std::nullopt;
+    }
+    std::optional<platform::PreparedNames> prepared = std::move(shared_->prepared);
+    shared_->prepared.reset();
+    shared_->names = platform::NameBatch();
+    over_ = true;
+    return prepared;
 }
 
 }  // namespace qtui

@@ -29,9 +29,11 @@ class QtPlatform {
     platform::Platform& get() { return platform_; }
 
     // A folder read ahead, before the platform exists, as its file system reads folders;
-    // adopted, its first enumeration of that spec takes it.
-    static FolderAhead readFolderAhead(const std::string& spec) {
-        return PatientDeletion::readAhead(enumerateFolder, spec, kFilesPatience);
+    // adopted, its first enumeration of that spec takes it, prepared if it can be.
+    static FolderAhead readFolderAhead(const std::string& spec,
+                                       platform::NamePreparer prepare = nullptr) {
+        return PatientDeletion::readAhead(enumerateFolder, spec, kFilesPatience,
+                                          std::move(prepare));
     }
     void adoptFolderAhead(FolderAhead ahead) { files_.adopt(std::move(ahead)); }
     void dropFolderAhead() { files_.dropAhead(); }

@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "forms/failure.h"
@@ -17,6 +19,10 @@ std::string upperAscii(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return s;
+}
+
+std::string upperAscii(std::string_view s) {
+    return upperAscii(std::string(s));
 }
 
 bool endsWith(const std::string& s, const std::string& tail) {
@@ -87,13 +93,21 @@ void ShowList::LoadFolder() {
             DirEntry.assign(names[taken++]);
         }
     };
+    // A folder read ahead to its end comes with its pictures chosen and in order, which
+    // the show takes whole into its empty list (a list in order, as the show's is).
+    std::optional<platform::PreparedNames> prepared;
     resumeNext([&] {
         DirEntry.clear();
         enumeration = platform_.files.enumerate(FolderPath + FilePattern);
-        nextName();
+        if (c_.DoveShow.sorted() && c_.DoveShow.listCount() == 0) {
+            prepared = enumeration->takePrepared();
+        }
+        if (!prepared) {
+            nextName();
+        }
     });
 
-    if (DirEntry.empty()) {
+    if (prepared ? prepared->read == 0 : DirEntry.empty()) {
         resumeNext([&] {
             platform_.messages.show({&c_.window,
                                      "Controllare il percorso della\r\nCartella, es:   "
@@ -104,7 +118,16 @@ void ShowList::LoadFolder() {
         return;
     }
 
-    resumeNext([&] { AddIfImage(); });
+    if (prepared) {
+        resumeNext([&] {
+            if (prepared->names) {
+                c_.DoveShow.takeItems(FolderPath + PathSep, *prepared->names);
+            }
+        });
+        enumeration.reset();
+    } else {
+        resumeNext([&] { AddIfImage(); });
+    }
     std::int64_t lastPumpMs = platform_.clock.nowMs();
     int sincePumpCheck = 0;
     while (enumeration) {
@@ -146,19 +169,36 @@ void ShowList::LoadFolder() {
     resumeNext([&] { events_.entriesChanged(); });
 }
 
-void ShowList::AddIfImage() {
-    std::size_t dot = DirEntry.find('.');
-    if (dot == std::string::npos) {
-        return;
+bool ShowList::isShowName(std::string_view entry) {
+    const std::size_t dot = entry.find('.');
+    if (dot == std::string_view::npos) {
+        return false;
     }
     // Everything after the first ".": a.b.jpg has the extension "B.JPG" and stays out.
     // Only four letters can match, so a longer tail is not even upper-cased.
-    const std::size_t length = DirEntry.size() - dot - 1;
+    const std::size_t length = entry.size() - dot - 1;
     if (length < 3 || length > 4) {
-        return;
+        return false;
     }
-    const std::string extension = upperAscii(DirEntry.substr(dot + 1));
-    if (extension == "JPG" || extension == "JPEG" || extension == "GIF" || extension == "BMP") {
+    const std::string extension = upperAscii(entry.substr(dot + 1));
+    return extension == "JPG" || extension == "JPEG" || extension == "GIF" || extension == "BMP";
+}
+
+platform::PreparedNames ShowList::prepareNames(const platform::NameBatch& all) {
+    platform::PreparedNames prepared;
+    prepared.read = all.size();
+    prepared.names = std::make_unique<forms::ItemList>(true);
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        if (isShowName(all[k])) {
+            prepared.names->add(all[k]);
+        }
+    }
+    prepared.names->settleNow();
+    return prepared;
+}
+
+void ShowList::AddIfImage() {
+    if (isShowName(DirEntry)) {
         entryPath_.assign(FolderPath);
         entryPath_ += PathSep;
         entryPath_ += DirEntry;

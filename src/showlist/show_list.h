@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "browserview/browser_view.h"
 #include "forms/control_array.h"
@@ -95,6 +96,11 @@ class ShowList {
     // ---- folder loading
     void LoadFolder();
     void AddIfImage();
+    // Whether a folder's entry is one of the show's pictures.
+    static bool isShowName(std::string_view entry);
+    // A whole folder's names as the load keeps them: its pictures, bare, in the show's
+    // order. Runs on any thread: a folder read ahead is prepared where it is read.
+    static platform::PreparedNames prepareNames(const platform::NameBatch& all);
     // 0-based index of the entry named path; the number of entries when none is.
     std::int64_t indexOf(const std::string& path) const;
     // Takes the entry at the 0-based index out of the show; fails outside the entries.

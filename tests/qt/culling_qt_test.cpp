@@ -10,12 +10,14 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QTest>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <future>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -433,6 +435,100 @@ TEST(PatientEnumeration, LeftBeforeItsEndTheReaderStopsAndTheProgramsEnumeration
     EXPECT_EQ(found, std::vector<std::string>{"a.jpg"});
 }
 
+// Given a preparer, a folder the reader reads to its end before anything is taken from it
+// comes prepared, and then the enumeration is over; a folder taken name by name first, one
+// asked for before its end (still being read, hung, or more than the reader holds ahead),
+// or one whose preparation fails, comes name by name, every name of it, and is prepared
+// for nobody.
+TEST(PatientEnumeration, OnlyAFolderReadWholeBeforeAnyNameIsTakenComesPrepared) {
+    constexpr int kMoreThanAhead = static_cast<int>(qtui::PatientEnumeration::kAheadNames) + 9;
+    enum class Ask { PreparedAtTheEnd, NameFirst, BeforeTheEnd };
+    struct Case {
+        const char* what;
+        int names;
+        bool hangs;
+        Ask ask;
+        bool throws;
+        bool prepared;
+    };
+    // A folder that hangs after its names, or holds more than the reader may hold ahead,
+    // keeps the reader from its end until the test lets it go: what is asked before is
+    // asked before the end, whatever the machine's speed.
+    const std::vector<Case> cases = {
+        {"read whole", 300, false, Ask::PreparedAtTheEnd, false, true},
+        {"an empty folder", 0, false, Ask::PreparedAtTheEnd, false, true},
+        {"a name taken first", 300, true, Ask::NameFirst, false, false},
+        {"hung after its names", 300, true, Ask::BeforeTheEnd, false, false},
+        {"more than held ahead", kMoreThanAhead, false, Ask::BeforeTheEnd, false, false},
+        {"a preparation that fails", 300, false, Ask::PreparedAtTheEnd, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto release = std::make_shared<std::promise<void>>();
+        std::shared_future<void> released = release->get_future().share();
+        auto gone = std::make_shared<std::promise<void>>();
+        std::future<void> readerDone = gone->get_future();
+        const std::vector<std::string> names = numberedNames(c.names);
+        std::optional<std::shared_future<void>> hang;
+        if (c.hangs) {
+            hang = released;
+        }
+        auto called = std::make_shared<std::promise<void>>();
+        std::future<void> preparerCalled = called->get_future();
+        auto calls = std::make_shared<std::atomic<int>>(0);
+        platform::NamePreparer prepare = [called, calls,
+                                          throws = c.throws](const platform::NameBatch& all) {
+            if (calls->fetch_add(1) == 0) {
+                called->set_value();
+            }
+            if (throws) {
+                throw std::runtime_error("no room");
+            }
+            platform::PreparedNames made;
+            made.read = all.size();
+            made.names = std::make_unique<forms::ItemList>(false);
+            for (std::size_t k = 0; k < all.size(); k += 2) {
+                made.names->add(all[k]);
+            }
+            return made;
+        };
+        {
+            qtui::PatientEnumeration entries(
+                [names, hang, gone] { return std::make_unique<NamesThenHang>(names, hang, gone); },
+                std::chrono::milliseconds(c.hangs ? 1000 : 5000), prepare);
+            std::vector<std::string> got;
+            if (c.ask == Ask::NameFirst) {
+                got.push_back(entries.next().value());
+            }
+            if (c.ask == Ask::PreparedAtTheEnd) {
+                ASSERT_EQ(preparerCalled.wait_for(std::chrono::seconds(20)),
+                          std::future_status::ready);
+            }
+            std::optional<platform::PreparedNames> prepared = entries.takePrepared();
+            ASSERT_EQ(prepared.has_value(), c.prepared);
+            if (prepared) {
+                EXPECT_EQ(prepared->read, names.size());
+                std::vector<std::string> every;
+                for (std::size_t k = 0; k < names.size(); k += 2) {
+                    every.push_back(names[k]);
+                }
+                EXPECT_EQ(prepared->names->items(), every);
+                EXPECT_FALSE(entries.next().has_value());
+            } else {
+                while (std::optional<std::string> name = entries.next()) {
+                    got.push_back(*name);
+                }
+                EXPECT_EQ(got, names);
+                EXPECT_FALSE(entries.takePrepared().has_value());
+            }
+        }
+        release->set_value();
+        readerDone.wait();
+        // A folder not read whole, or taken from, is never prepared, not even after.
+        EXPECT_EQ(calls->load(), c.ask == Ask::PreparedAtTheEnd ? 1 : 0);
+    }
+}
+
 TEST(PatientDeletion, AFolderReadAheadGoesToTheFirstEnumerationOfItsSpecAndToNoOther) {
     // The program's file system reads "later" names; a folder read ahead reads "ahead".
     platform::StdFileSystem standard;
@@ -457,10 +553,16 @@ TEST(PatientDeletion, AFolderReadAheadGoesToTheFirstEnumerationOfItsSpecAndToNoO
         int calls;                                                      // of the file system
     };
     const std::vector<Case> cases = {
-        {"taken by its own spec, once", "/f/*.*", false,
-         {{"/f/*.*", "ahead/f/*.*"}, {"/f/*.*", "later/f/*.*"}}, 1},
-        {"let go by another spec", "/f/*.*", false,
-         {{"/g/*.*", "later/g/*.*"}, {"/f/*.*", "later/f/*.*"}}, 2},
+        {"taken by its own spec, once",
+         "/f/*.*",
+         false,
+         {{"/f/*.*", "ahead/f/*.*"}, {"/f/*.*", "later/f/*.*"}},
+         1},
+        {"let go by another spec",
+         "/f/*.*",
+         false,
+         {{"/g/*.*", "later/g/*.*"}, {"/f/*.*", "later/f/*.*"}},
+         2},
         {"let go when dropped", "/f/*.*", true, {{"/f/*.*", "later/f/*.*"}}, 1},
         {"none", nullptr, false, {{"/f/*.*", "later/f/*.*"}}, 1},
     };

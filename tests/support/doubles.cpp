@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "browserview/file_url.h"
 
@@ -287,6 +289,51 @@ std::string TempDir::mkdir(const std::string& relative) {
     std::filesystem::path p = std::filesystem::path(path_) / relative;
     std::filesystem::create_directories(p);
     return p.string();
+}
+
+// ---- PreparingFileSystem
+
+namespace {
+
+class WholeFolder : public platform::DirEnumeration {
+  public:
+    WholeFolder(platform::DirEnumeration& entries, platform::NamePreparer prepare, int& taken)
+        : prepare_(std::move(prepare)), taken_(taken) {
+        while (entries.nextBatch(all_) > 0) {
+        }
+    }
+    std::optional<std::string> next() override {
+        if (at_ == all_.size()) {
+            return std::nullopt;
+        }
+        return std::string(all_[at_++]);
+    }
+    std::optional<platform::PreparedNames> takePrepared() override {
+        if (at_ != 0 || over_) {
+            return std::nullopt;
+        }
+        over_ = true;
+        at_ = all_.size();
+        ++taken_;
+        return prepare_(all_);
+    }
+
+  private:
+    platform::NamePreparer prepare_;
+    int& taken_;
+    platform::NameBatch all_;
+    std::size_t at_ = 0;
+    bool over_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<platform::DirEnumeration> PreparingFileSystem::enumerate(const std::string& spec) {
+    std::unique_ptr<platform::DirEnumeration> entries = StdFileSystem::enumerate(spec);
+    if (!prepare) {
+        return entries;
+    }
+    return std::make_unique<WholeFolder>(*entries, prepare, preparedTaken);
 }
 
 }  // namespace testing_support

@@ -231,9 +231,19 @@ class RerootedFileSystem : public platform::StdFileSystem {
     std::string root_;
 };
 
+// The real file system, whose enumerations, while `prepare` is set, read their folder whole
+// when they are made and, asked before anything is taken, give it prepared, as a folder
+// read ahead of its load does.
+class PreparingFileSystem : public platform::StdFileSystem {
+  public:
+    std::unique_ptr<platform::DirEnumeration> enumerate(const std::string& spec) override;
+    platform::NamePreparer prepare;
+    int preparedTaken = 0;  // enumerations that gave their folder prepared
+};
+
 // Every double in one place, with the real file system over temporary folders.
 struct TestPlatform {
-    platform::StdFileSystem files;
+    PreparingFileSystem files;
     NoTrash trash;
     ScriptedFileDialog fileDialog;
     ScriptedMessageBox messages;
