@@ -200,13 +200,7 @@ void ListControl::addItem(std::string_view item) {
 void ListControl::takeItems(std::string_view head, ItemList& from) {
     if (listIndex_ >= 0) {
         // The selection moves with each item that sorts before it.
-        std::string item(head);
-        from.forEach([&](const std::string& tail) {
-            item.resize(head.size());
-            item += tail;
-            addItem(item);
-        });
-        from.clear();
+        from.drain(head, [this](const std::string& item) { addItem(item); });
         return;
     }
     items_.take(head, from);

@@ -429,6 +429,16 @@ void ItemList::add(std::string_view item) {
     }
 }
 
+void ItemList::drain(std::string_view head, const std::function<void(const std::string&)>& f) {
+    std::string item(head);
+    forEach([&](const std::string& tail) {
+        item.resize(head.size());
+        item += tail;
+        f(item);
+    });
+    clear();
+}
+
 void ItemList::take(std::string_view head, ItemList& from) {
     if (&from == this) {
         throw Failure("ItemList: a list cannot take its own items");
@@ -438,13 +448,7 @@ void ItemList::take(std::string_view head, ItemList& from) {
     const bool whole = source_ == nullptr && count() == 0 && from.sorted_ == sorted_ &&
                        from.head_.empty() && (head.empty() || head.back() == '/');
     if (!whole) {
-        std::string item(head);
-        from.forEach([&](const std::string& tail) {
-            item.resize(head.size());
-            item += tail;
-            add(item);
-        });
-        from.clear();
+        from.drain(head, [this](const std::string& item) { add(item); });
         return;
     }
     releaseFollowers();

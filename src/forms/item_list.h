@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,9 @@ class ItemList {
     // its own, with a head that ends at a "/", from's block itself becomes the list's: no
     // item is copied or compared.
     void take(std::string_view head, ItemList& from);
+    // Hands each item, after `head`, to f in order, in the same string rewritten for the
+    // next one, then empties the list.
+    void drain(std::string_view head, const std::function<void(const std::string&)>& f);
     // Merges what was added into the order now, on the thread that filled the list
     // before it hands it on.
     void settleNow() const { settle(); }

@@ -352,6 +352,27 @@ std::vector<std::string> numberedNames(int count) {
     return names;
 }
 
+// A folder of `count` numbered names for a reader of NamesThenHang, which, when `hangs`,
+// hangs after them until released, and says when it is gone.
+struct NumberedFolder {
+    NumberedFolder(int count, bool hangs) : names(numberedNames(count)) {
+        if (hangs) {
+            hang = released;
+        }
+    }
+    // The mount answers at last: the reader, nobody waiting for it, lets its folder go.
+    void releaseAndWaitForTheReader() {
+        release->set_value();
+        readerDone.wait();
+    }
+    std::shared_ptr<std::promise<void>> release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = release->get_future().share();
+    std::shared_ptr<std::promise<void>> gone = std::make_shared<std::promise<void>>();
+    std::future<void> readerDone = gone->get_future();
+    std::vector<std::string> names;
+    std::optional<std::shared_future<void>> hang;
+};
+
 }  // namespace
 
 TEST(PatientEnumeration, AFolderThatStopsAnsweringEndsWithWhatItGaveAndTheReaderStops) {
@@ -370,19 +391,12 @@ TEST(PatientEnumeration, AFolderThatStopsAnsweringEndsWithWhatItGaveAndTheReader
                           Case{1300, true, 500}, Case{kMoreThanAhead, true, 1u << 20}}) {
         SCOPED_TRACE(testing::Message()
                      << c.names << " names, batches of " << c.batch << ", hangs " << c.hangs);
-        auto release = std::make_shared<std::promise<void>>();
-        std::shared_future<void> released = release->get_future().share();
-        auto gone = std::make_shared<std::promise<void>>();
-        std::future<void> readerDone = gone->get_future();
-        const std::vector<std::string> names = numberedNames(c.names);
-        std::optional<std::shared_future<void>> hang;
-        if (c.hangs) {
-            hang = released;
-        }
+        NumberedFolder folder(c.names, c.hangs);
+        const std::vector<std::string>& names = folder.names;
         std::vector<std::string> got;
         {
             qtui::PatientEnumeration entries(
-                [names, hang, gone, batch = c.batch] {
+                [names, hang = folder.hang, gone = folder.gone, batch = c.batch] {
                     return std::make_unique<NamesThenHang>(names, hang, gone, batch);
                 },
                 std::chrono::milliseconds(c.hangs ? 1000 : 5000));
@@ -394,9 +408,7 @@ TEST(PatientEnumeration, AFolderThatStopsAnsweringEndsWithWhatItGaveAndTheReader
         }
         // Every name found is given, in the folder's order, hung or not.
         EXPECT_EQ(got, names);
-        // The mount answers at last: the reader, nobody waiting for it, lets its folder go.
-        release->set_value();
-        readerDone.wait();
+        folder.releaseAndWaitForTheReader();
     }
 }
 
@@ -464,15 +476,8 @@ TEST(PatientEnumeration, OnlyAFolderReadWholeBeforeAnyNameIsTakenComesPrepared) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto release = std::make_shared<std::promise<void>>();
-        std::shared_future<void> released = release->get_future().share();
-        auto gone = std::make_shared<std::promise<void>>();
-        std::future<void> readerDone = gone->get_future();
-        const std::vector<std::string> names = numberedNames(c.names);
-        std::optional<std::shared_future<void>> hang;
-        if (c.hangs) {
-            hang = released;
-        }
+        NumberedFolder folder(c.names, c.hangs);
+        const std::vector<std::string>& names = folder.names;
         auto called = std::make_shared<std::promise<void>>();
         std::future<void> preparerCalled = called->get_future();
         auto calls = std::make_shared<std::atomic<int>>(0);
@@ -494,7 +499,9 @@ TEST(PatientEnumeration, OnlyAFolderReadWholeBeforeAnyNameIsTakenComesPrepared) 
         };
         {
             qtui::PatientEnumeration entries(
-                [names, hang, gone] { return std::make_unique<NamesThenHang>(names, hang, gone); },
+                [names, hang = folder.hang, gone = folder.gone] {
+                    return std::make_unique<NamesThenHang>(names, hang, gone);
+                },
                 std::chrono::milliseconds(c.hangs ? 1000 : 5000), prepare);
             std::vector<std::string> got;
             if (c.ask == Ask::NameFirst) {
@@ -522,8 +529,7 @@ TEST(PatientEnumeration, OnlyAFolderReadWholeBeforeAnyNameIsTakenComesPrepared) 
                 EXPECT_FALSE(entries.takePrepared().has_value());
             }
         }
-        release->set_value();
-        readerDone.wait();
+        folder.releaseAndWaitForTheReader();
         // A folder not read whole, or taken from, is never prepared, not even after.
         EXPECT_EQ(calls->load(), c.ask == Ask::PreparedAtTheEnd ? 1 : 0);
     }
