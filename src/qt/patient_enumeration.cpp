@@ -35,7 +35,10 @@ void PatientEnumeration::end(Shared& shared, const platform::NamePreparer& prepa
             // Unprepared, the names are taken one by one as from any other folder.
         }
         lock.lock();
-        shared.prepared = std::move(made);
+        // Without a list, nothing was made: the names are taken one by one.
+        if (made && made->names) {
+            shared.prepared = std::move(made);
+        }
         shared.preparing = false;
     }
     // In the same hold of the lock as the preparation's end: whoever sees it over sees the

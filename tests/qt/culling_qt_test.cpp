@@ -450,29 +450,31 @@ TEST(PatientEnumeration, LeftBeforeItsEndTheReaderStopsAndTheProgramsEnumeration
 // Given a preparer, a folder the reader reads to its end before anything is taken from it
 // comes prepared, and then the enumeration is over; a folder taken name by name first, one
 // asked for before its end (still being read, hung, or more than the reader holds ahead),
-// or one whose preparation fails, comes name by name, every name of it, and is prepared
-// for nobody.
+// or one whose preparation fails or makes no list, comes name by name, every name of it,
+// and is prepared for nobody.
 TEST(PatientEnumeration, OnlyAFolderReadWholeBeforeAnyNameIsTakenComesPrepared) {
     constexpr int kMoreThanAhead = static_cast<int>(qtui::PatientEnumeration::kAheadNames) + 9;
     enum class Ask { PreparedAtTheEnd, NameFirst, BeforeTheEnd };
+    enum class Make { List, Failure, Nothing };
     struct Case {
         const char* what;
         int names;
         bool hangs;
         Ask ask;
-        bool throws;
+        Make makes;
         bool prepared;
     };
     // A folder that hangs after its names, or holds more than the reader may hold ahead,
     // keeps the reader from its end until the test lets it go: what is asked before is
     // asked before the end, whatever the machine's speed.
     const std::vector<Case> cases = {
-        {"read whole", 300, false, Ask::PreparedAtTheEnd, false, true},
-        {"an empty folder", 0, false, Ask::PreparedAtTheEnd, false, true},
-        {"a name taken first", 300, true, Ask::NameFirst, false, false},
-        {"hung after its names", 300, true, Ask::BeforeTheEnd, false, false},
-        {"more than held ahead", kMoreThanAhead, false, Ask::BeforeTheEnd, false, false},
-        {"a preparation that fails", 300, false, Ask::PreparedAtTheEnd, true, false},
+        {"read whole", 300, false, Ask::PreparedAtTheEnd, Make::List, true},
+        {"an empty folder", 0, false, Ask::PreparedAtTheEnd, Make::List, true},
+        {"a name taken first", 300, true, Ask::NameFirst, Make::List, false},
+        {"hung after its names", 300, true, Ask::BeforeTheEnd, Make::List, false},
+        {"more than held ahead", kMoreThanAhead, false, Ask::BeforeTheEnd, Make::List, false},
+        {"a preparation that fails", 300, false, Ask::PreparedAtTheEnd, Make::Failure, false},
+        {"a preparation without a list", 300, false, Ask::PreparedAtTheEnd, Make::Nothing, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -482,15 +484,18 @@ TEST(PatientEnumeration, OnlyAFolderReadWholeBeforeAnyNameIsTakenComesPrepared) 
         std::future<void> preparerCalled = called->get_future();
         auto calls = std::make_shared<std::atomic<int>>(0);
         platform::NamePreparer prepare = [called, calls,
-                                          throws = c.throws](const platform::NameBatch& all) {
+                                          makes = c.makes](const platform::NameBatch& all) {
             if (calls->fetch_add(1) == 0) {
                 called->set_value();
             }
-            if (throws) {
+            if (makes == Make::Failure) {
                 throw std::runtime_error("no room");
             }
             platform::PreparedNames made;
             made.read = all.size();
+            if (makes == Make::Nothing) {
+                return made;
+            }
             made.names = std::make_unique<forms::ItemList>(false);
             for (std::size_t k = 0; k < all.size(); k += 2) {
                 made.names->add(all[k]);
