@@ -104,9 +104,10 @@ TEST(ItemListSorted, SortsAnyMixOfNamesInTheNameOrder) {
     // The same without the letters beyond ASCII, which are sorted another way.
     const std::vector<std::string> ascii(letters.begin(), letters.begin() + 9);
     std::mt19937 rng(11);
-    for (const auto& [prefix, pieces] : {std::pair{"", letters}, std::pair{"/f/IMG_", letters},
-                                         std::pair{"/cartella/molto/lunga/DSC", letters},
-                                         std::pair{"", ascii}, std::pair{"/f/IMG_", ascii}}) {
+    for (const auto& [prefix, pieces] :
+         {std::pair{"", letters}, std::pair{"/f/IMG_", letters},
+          std::pair{"/cartella/molto/lunga/DSC", letters}, std::pair{"", ascii},
+          std::pair{"/f/IMG_", ascii}}) {
         SCOPED_TRACE(prefix);
         std::vector<std::string> names;
         for (int i = 0; i < 3000; ++i) {
@@ -140,26 +141,11 @@ TEST(ItemListSorted, SortsAnyMixOfNamesInTheNameOrder) {
 // root, or shorter than that folder, added, removed, read and looked for in any order,
 // read back exactly as a plain vector of them holds them.
 TEST(ItemListShared, ItemsOfAnyFoldersReadBackAsTheyWereAdded) {
-    const std::vector<std::string> pool = {"/f/a.jpg",
-                                           "/f/B.jpg",
-                                           "/f/c.gif",
-                                           "/f/",
-                                           "/f/g/a.jpg",
-                                           "/f/g/",
-                                           "/fa.jpg",
-                                           "/h/a.jpg",
-                                           "/a.jpg",
-                                           "/",
-                                           "a.jpg",
-                                           "",
-                                           "/f",
-                                           "/f/\\x.jpg",
-                                           "/f/\\/y",
-                                           "//f/a",
-                                           "/f/lunghissimo_nome_di_foto.jpg",
-                                           "/f/\xC3\xA9.jpg",
-                                           "/f/\xC3\xA9/a.jpg",
-                                           "/f/\xC3\x89/b.jpg"};
+    const std::vector<std::string> pool = {
+        "/f/a.jpg",   "/f/B.jpg",    "/f/c.gif",   "/f/",     "/f/g/a.jpg", "/f/g/",
+        "/fa.jpg",    "/h/a.jpg",    "/a.jpg",     "/",       "a.jpg",      "",
+        "/f",         "/f/\\x.jpg", "/f/\\/y",    "//f/a",   "/f/lunghissimo_nome_di_foto.jpg",
+        "/f/\xC3\xA9.jpg", "/f/\xC3\xA9/a.jpg", "/f/\xC3\x89/b.jpg"};
     for (bool sorted : {false, true}) {
         std::mt19937 rng(sorted ? 5 : 6);
         for (int round = 0; round < 60; ++round) {
@@ -172,8 +158,7 @@ TEST(ItemListShared, ItemsOfAnyFoldersReadBackAsTheyWereAdded) {
             for (int step = 0; step < 40; ++step) {
                 const unsigned op = rng() % 10;
                 if (op < 6) {
-                    const std::string& item =
-                        pool[from + rng() % std::min(spread, pool.size() - from)];
+                    const std::string& item = pool[from + rng() % std::min(spread, pool.size() - from)];
                     list.add(item);
                     model.push_back(item);
                     if (sorted) {

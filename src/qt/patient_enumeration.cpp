@@ -146,10 +146,6 @@ bool PatientEnumeration::take() {
     return !taken_.empty();
 }
 
-}  // namespace qtui
-
-namespace qtui {
-
 std::optional<platform::PreparedNames> PatientEnumeration::takePrepared() {
     if (over_ || !taken_.empty()) {
         return std::nullopt;

@@ -21,10 +21,6 @@ std::string upperAscii(std::string s) {
     return s;
 }
 
-std::string upperAscii(std::string_view s) {
-    return upperAscii(std::string(s));
-}
-
 bool endsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -180,7 +176,7 @@ bool ShowList::isShowName(std::string_view entry) {
     if (length < 3 || length > 4) {
         return false;
     }
-    const std::string extension = upperAscii(entry.substr(dot + 1));
+    const std::string extension = upperAscii(std::string(entry.substr(dot + 1)));
     return extension == "JPG" || extension == "JPEG" || extension == "GIF" || extension == "BMP";
 }
 
