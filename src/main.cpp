@@ -1,10 +1,13 @@
 #include <QApplication>
 #include <QEvent>
+#include <QFile>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -136,6 +139,15 @@ int main(int argc, char** argv) {
         case qtui::CommandLine::Action::Open:
             break;
     }
+
+    // The toolkit's platform plugin loads beside the rest of its start.
+    const qtui::PlatformAhead platformAhead(qtui::platformLibrariesAhead(
+        [](const char* name) {
+            const char* value = std::getenv(name);
+            return std::string(value != nullptr ? value : "");
+        },
+        command.qtArguments,
+        QFile::encodeName(QLibraryInfo::path(QLibraryInfo::PluginsPath)).toStdString()));
 
     // The picture named starts decoding now, beside the toolkit's start, for the screen
     // the display guesses; it is taken if the screen the toolkit finds agrees.

@@ -1,9 +1,11 @@
 #include "qt/start_ahead.h"
 
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 
 #include <QDBusConnection>
 #include <QThread>
+#include <string_view>
 #include <utility>
 
 namespace qtui {
@@ -25,6 +27,46 @@ StartAhead::~StartAhead() {
 }
 
 FontsAhead::FontsAhead() : StartAhead([] { FcInit(); }) {}
+
+PlatformAhead::PlatformAhead(std::vector<std::string> libraries)
+    : StartAhead([libraries = std::move(libraries)] {
+          // Kept loaded: the toolkit's own load of the same library shares it.
+          for (const std::string& library : libraries) {
+              dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+          }
+      }) {}
+
+std::vector<std::string> platformLibrariesAhead(
+    const std::function<std::string(const char*)>& environment,
+    const std::vector<std::string>& qtArguments, const std::string& pluginsDir) {
+    // Qt's options name their value in the next argument; a single dash or two.
+    for (const std::string& argument : qtArguments) {
+        std::string_view option(argument);
+        if (option.substr(0, 2) == "--") {
+            option.remove_prefix(1);
+        }
+        if (option == "-platform" || option == "-platformpluginpath") {
+            return {};
+        }
+    }
+    if (!environment("QT_QPA_PLATFORM_PLUGIN_PATH").empty() ||
+        !environment("QT_PLUGIN_PATH").empty() || pluginsDir.empty()) {
+        return {};
+    }
+    const std::string asked = environment("QT_QPA_PLATFORM");
+    if (!asked.empty()) {
+        // "xcb:option=value;wayland": the first platform named, without its options.
+        const std::string first = asked.substr(0, asked.find(';'));
+        if (first.substr(0, first.find(':')) != "xcb") {
+            return {};
+        }
+    } else if (environment("XDG_SESSION_TYPE") == "wayland" ||
+               !environment("WAYLAND_DISPLAY").empty() || environment("DISPLAY").empty()) {
+        // The toolkit may pick Wayland here, or find no display at all.
+        return {};
+    }
+    return {pluginsDir + "/platforms/libqxcb.so", "libXcursor.so.1"};
+}
 
 namespace {
 

@@ -3,7 +3,9 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace qtui {
 
@@ -35,6 +37,23 @@ class FontsAhead : public StartAhead {
     FontsAhead();
     bool loaded() const { return done(); }
 };
+
+// The toolkit's platform plugin, with the library it loads for it, loaded while the
+// toolkit starts: the toolkit reads every plugin of its platforms folder before it loads
+// the one it picks (2-3 ms of a start on X11), and then finds that one loaded already.
+// Loading a library the toolkit does not pick costs only memory: it loads its own anyway.
+class PlatformAhead : public StartAhead {
+  public:
+    explicit PlatformAhead(std::vector<std::string> libraries);
+};
+
+// What to load ahead for the toolkit's platform: the X11 plugin in `pluginsDir` and the
+// cursor library it loads, when the environment and Qt's options on the command line
+// (`qtArguments`) leave the toolkit choosing X11; nothing for any other platform, or
+// when the plugins come from a folder of the user's.
+std::vector<std::string> platformLibrariesAhead(
+    const std::function<std::string(const char*)>& environment,
+    const std::vector<std::string>& qtArguments, const std::string& pluginsDir);
 
 // The toolkit's connection to the session bus, which its accessibility bridge opens, and
 // waits for, when the first control is built: 1-2 ms where the desktop has a bus, and

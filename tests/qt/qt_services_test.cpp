@@ -2,15 +2,18 @@
 // dialog, timers, and combo and list boxes fed item by item.
 #include "qt/qt_services.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QImage>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
@@ -21,8 +24,11 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "forms/controls.h"
 #include "forms/failure.h"
@@ -494,4 +500,79 @@ TEST(FontsAhead, LetGoAtOnceOrWaitedForTheLoadEndsWithTheToolkitsFontsIntact) {
     }
     EXPECT_TRUE(fonts.loaded());
     EXPECT_FALSE(QFontDatabase::families().isEmpty());
+}
+
+TEST(PlatformAhead, LoadsTheX11PluginOnlyWhereTheToolkitIsLeftToChooseX11) {
+    const std::vector<std::string> x11 = {"/plugins/platforms/libqxcb.so", "libXcursor.so.1"};
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> environment;
+        std::vector<std::string> qtArguments;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"an X11 display", {{"DISPLAY", ":0"}}, {"quadrivo"}, true},
+        {"an X11 session", {{"DISPLAY", ":0"}, {"XDG_SESSION_TYPE", "x11"}}, {"quadrivo"}, true},
+        {"xcb asked, with options and a fallback",
+         {{"QT_QPA_PLATFORM", "xcb:nograb;wayland"}},
+         {"quadrivo"},
+         true},
+        {"no display", {}, {"quadrivo"}, false},
+        {"a Wayland session", {{"DISPLAY", ":0"}, {"XDG_SESSION_TYPE", "wayland"}}, {}, false},
+        {"a Wayland display beside X11",
+         {{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "wayland-0"}},
+         {},
+         false},
+        {"another platform asked",
+         {{"DISPLAY", ":0"}, {"QT_QPA_PLATFORM", "offscreen"}},
+         {},
+         false},
+        {"a platform named xcb-like", {{"QT_QPA_PLATFORM", "xcbx"}}, {}, false},
+        {"-platform on the command line",
+         {{"DISPLAY", ":0"}},
+         {"quadrivo", "-platform", "xcb"},
+         false},
+        {"--platform on the command line",
+         {{"DISPLAY", ":0"}},
+         {"quadrivo", "--platform", "x"},
+         false},
+        {"a plugin folder on the command line",
+         {{"DISPLAY", ":0"}},
+         {"quadrivo", "-platformpluginpath", "/p"},
+         false},
+        {"a plugin folder of the user's", {{"DISPLAY", ":0"}, {"QT_PLUGIN_PATH", "/p"}}, {}, false},
+        {"a platform plugin folder of the user's",
+         {{"DISPLAY", ":0"}, {"QT_QPA_PLATFORM_PLUGIN_PATH", "/p"}},
+         {},
+         false},
+    };
+    for (const Case& c : cases) {
+        const auto environment = [&c](const char* name) {
+            auto it = c.environment.find(name);
+            return it == c.environment.end() ? std::string() : it->second;
+        };
+        EXPECT_EQ(qtui::platformLibrariesAhead(environment, c.qtArguments, "/plugins"),
+                  c.loads ? x11 : std::vector<std::string>())
+            << c.what;
+    }
+}
+
+TEST(PlatformAhead, TheToolkitsOwnPluginIsLoadedAndAMissingLibraryIsPassedOver) {
+    const std::string pluginsDir =
+        QFile::encodeName(QLibraryInfo::path(QLibraryInfo::PluginsPath)).toStdString();
+    // A plugin of the toolkit's that this offscreen run has not loaded stands for its X11 one.
+    const std::string plugin = pluginsDir + "/platforms/libqminimal.so";
+    ASSERT_TRUE(std::filesystem::exists(plugin)) << plugin;
+    ASSERT_EQ(dlopen(plugin.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+    const qtui::PlatformAhead ahead({pluginsDir + "/platforms/libquadrivo-none.so", plugin});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!ahead.done() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(ahead.done());
+    void* loaded = dlopen(plugin.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE(loaded, nullptr);
+    if (loaded != nullptr) {
+        dlclose(loaded);
+    }
 }
