@@ -13,8 +13,10 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <utility>
 
 #include "qt/backing_store_ahead.h"
@@ -133,8 +135,26 @@ constexpr int kStateSettleMs = 1000;
 WindowBinding::WindowBinding(forms::Window& window, bool isMain, PicturePipeline& pictures)
     : window_(window), isMain_(isMain), pictures_(pictures) {
     buildTopLevel();
+    // The window the program starts with on a picture is mapped before its first paint,
+    // which waits for its views' pictures (see showTopLevel). Its views, the timers and
+    // what holds them are built now: the load handler sends the views to their pages.
+    // Its other controls, which the program sets through the model alone, are built once
+    // it is mapped, while the window manager maps it: they are most of the building.
+    const bool deferring = isMain_ && pictures_.jobs().firstPictureExpected();
+    std::set<const forms::Control*> builtNow;
+    for (const forms::Control* c : window_.controls()) {
+        if (c->kind() == Kind::BrowserView || c->kind() == Kind::Timer) {
+            for (const forms::Control* p = c; p != nullptr; p = p->parent()) {
+                builtNow.insert(p);
+            }
+        }
+    }
     for (forms::Control* c : window_.controls()) {
-        buildControl(*c);
+        if (deferring && builtNow.count(c) == 0) {
+            deferred_.push_back(c);
+        } else {
+            buildControl(*c);
+        }
     }
     // Controls earlier in the window's list lie above the later ones.
     for (auto it = binders_.rbegin(); it != binders_.rend(); ++it) {
@@ -148,8 +168,7 @@ WindowBinding::WindowBinding(forms::Window& window, bool isMain, PicturePipeline
     window_.setObserver(this);
     observed_.push_back(&window_);
     for (const auto& b : binders_) {
-        b->control().setObserver(this);
-        observed_.push_back(&b->control());
+        observe(b->control());
     }
     if (menus_) {
         for (forms::MenuItem* item : menus_->items()) {
@@ -187,9 +206,68 @@ WindowBinding::WindowBinding(forms::Window& window, bool isMain, PicturePipeline
     });
 }
 
+void WindowBinding::observe(forms::Control& control) {
+    control.setObserver(this);
+    observed_.push_back(&control);
+}
+
+void WindowBinding::buildDeferredControls() {
+    if (deferred_.empty()) {
+        return;
+    }
+    const std::vector<forms::Control*> controls = std::exchange(deferred_, {});
+    for (forms::Control* c : controls) {
+        buildControl(*c);
+    }
+    {
+        SignalOrigin::ModelWriting writing(origin_);
+        for (forms::Control* c : controls) {
+            if (ControlBinder* b = binderOf(*c)) {
+                observe(*c);
+                b->applyAll();
+            }
+        }
+    }
+    // Stacked and reached by Tab as if built in the window's order, the views among them.
+    const std::vector<forms::Control*>& all = window_.controls();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        if (QWidget* w = widgetFor(**it)) {
+            w->raise();
+        }
+    }
+    // Each widget that takes the focus goes after the one before it; the first after the
+    // client area, made to take the focus for that moment: Qt places a widget only after
+    // one that does, and would take the chain's wrapping round through the window for
+    // the order asked.
+    std::vector<QWidget*> focusable;
+    for (forms::Control* c : all) {
+        QWidget* w = widgetFor(*c);
+        if (w != nullptr && w->focusPolicy() != Qt::NoFocus) {
+            focusable.push_back(w);
+        }
+    }
+    if (!focusable.empty()) {
+        const Qt::FocusPolicy policy = client_->focusPolicy();
+        client_->setFocusPolicy(Qt::TabFocus);
+        QWidget::setTabOrder(client_, focusable.front());
+        client_->setFocusPolicy(policy);
+        for (std::size_t i = 1; i < focusable.size(); ++i) {
+            QWidget::setTabOrder(focusable[i - 1], focusable[i]);
+        }
+    }
+    forms::Control* focused = window_.focusedControl();
+    if (focused != nullptr &&
+        std::find(controls.begin(), controls.end(), focused) != controls.end()) {
+        if (QWidget* w = widgetFor(*focused)) {
+            w->setFocus(Qt::OtherFocusReason);
+        }
+    }
+}
+
 void WindowBinding::showTopLevel() {
     const QList<QWidget*> children = top_->findChildren<QWidget*>();
     if (shownOnce_ || std::none_of(children.begin(), children.end(), isBrowserView)) {
+        buildDeferredControls();
         shownOnce_ = true;
         SignalOrigin::ModelWriting writing(origin_);
         top_->show();
@@ -212,10 +290,11 @@ void WindowBinding::showTopLevel() {
     }
     // A window manager takes 5-10 ms to map a window and expose it. When the first
     // picture is decoded already, that is all the window waits for: it is mapped now,
-    // while the program goes on (it loads the folder and sends the views to their
-    // pages), and its painting is held until the views have their pictures, so that it
-    // still first appears with them. Until its first paint the window shows nothing of
-    // its own, as any window between its mapping and its first paint.
+    // while the program goes on (it builds the controls left for now, loads the folder
+    // and sends the views to their pages), and its painting is held until the views have
+    // their pictures, so that it still first appears with them. Until its first paint the
+    // window shows nothing of its own, as any window between its mapping and its first
+    // paint.
     if (pictures_.jobs().firstPictureReady() && window_.visible()) {
         SignalOrigin::ModelWriting writing(origin_);
         paintHeld_ = true;
@@ -223,6 +302,7 @@ void WindowBinding::showTopLevel() {
         top_->show();
         flushX11();
     }
+    buildDeferredControls();
     // The bound runs from now, whatever runs before events do and whatever the views
     // and the pictures' workers do meanwhile: the window comes, and the picture follows.
     auto bound = [this] {

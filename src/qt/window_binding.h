@@ -81,6 +81,10 @@ class WindowBinding : public QObject, private forms::ControlObserver {
     // Shows the top-level; the first time, once the pictures its views were sent to are
     // ready to be painted, or after kFirstPictureWaitMs.
     void showTopLevel();
+    // Builds the controls left for once the window is mapped (see the constructor), in the
+    // window's order, as if they had been built with the others.
+    void buildDeferredControls();
+    void observe(forms::Control& control);
 
     ControlBinder* binderOf(const forms::Control& control) const;
     ControlBinder* binderAt(const QWidget* widget) const;
@@ -98,6 +102,8 @@ class WindowBinding : public QObject, private forms::ControlObserver {
     std::map<const forms::Control*, ControlBinder*> binderOf_;
     std::map<const QWidget*, ControlBinder*> binderAt_;
     std::vector<forms::Control*> observed_;
+    // Not built yet: nothing reaches them but through the model until they are.
+    std::vector<forms::Control*> deferred_;
     std::optional<QSize> staleSize_;
     // A hide the program asked for that waits for events to run (see applyVisible).
     bool hidePending_ = false;

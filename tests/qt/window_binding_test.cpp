@@ -27,6 +27,7 @@
 #include "forms/window.h"
 #include "qt/backing_store_ahead.h"
 #include "qt/qt_window_system.h"
+#include "qt_test_support.h"
 #include "support/doubles.h"
 
 namespace {
@@ -154,7 +155,93 @@ TEST_F(WindowBindingTest, ImageBoxShowsItsPictureStretchedAndNothingForAFileThat
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown().isNull(); }, 5000));
 }
 
+// Each control's widget as its window shows it: its class, place, visibility, state, text
+// and place in the stacking of its parent's children, then the controls Tab reaches, in
+// their order, and the one that has the focus.
+std::vector<std::string> shownWidgets(qtui::WindowBinding& binding, forms::Window& model) {
+    std::vector<std::string> shown;
+    QWidget* top = binding.topLevel();
+    for (forms::Control* c : model.controls()) {
+        QWidget* w = binding.widgetFor(*c);
+        if (w == nullptr) {
+            continue;
+        }
+        const QRect g = w->geometry();
+        const QObjectList& siblings = w->parentWidget()->children();
+        QString text = w->property("text").toString();
+        if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            text = combo->currentText();
+        } else if (auto* edit = qobject_cast<QPlainTextEdit*>(w)) {
+            text = edit->toPlainText();
+        }
+        shown.push_back(c->name() + " " + w->metaObject()->className() + " " +
+                        std::to_string(g.x()) + "," + std::to_string(g.y()) + " " +
+                        std::to_string(g.width()) + "x" + std::to_string(g.height()) +
+                        (w->isVisibleTo(top) ? " visible" : " hidden") +
+                        (w->isEnabled() ? "" : " disabled") + " [" + text.toStdString() + "] at " +
+                        std::to_string(siblings.indexOf(w)));
+    }
+    std::string tab = "tab:";
+    for (QWidget* w = top->nextInFocusChain(); w != top; w = w->nextInFocusChain()) {
+        forms::Control* c = binding.controlAt(w);
+        if (c != nullptr && binding.widgetFor(*c) == w && (w->focusPolicy() & Qt::TabFocus)) {
+            tab += " " + c->name();
+        }
+    }
+    shown.push_back(tab);
+    forms::Control* focused = binding.controlAt(top->focusWidget());
+    shown.push_back("focus: " + (focused != nullptr ? focused->name() : std::string("none")));
+    return shown;
+}
+
 }  // namespace
+
+TEST(WindowBindingOnAPicture, ItsControlsBuiltOnceItIsMappedShowWhatControlsBuiltAtOnceShow) {
+    testing_support::TempDir dir;
+    const std::string picture = dir.path() + "/primo.jpg";
+    qt_test::writePicture(picture, 64, 48);
+
+    // The same window and the same program twice; once started on a picture.
+    std::vector<std::string> shown[2];
+    for (const bool onAPicture : {false, true}) {
+        SCOPED_TRACE(onAPicture ? "started on a picture" : "started on nothing");
+        // Hidden until the program has loaded it, as the program's windows are.
+        EveryKindWindow model;
+        model.setVisible(false);
+        model.multi.setText("prima\nseconda");
+        model.button.setFocus();
+        qtui::QtWindowSystem windows;
+        if (onAPicture) {
+            windows.pictures().requestFirstPicture(picture);
+            ASSERT_TRUE(windows.pictures().jobs().firstPictureExpected());
+        }
+        windows.attach(model);
+        qtui::WindowBinding& binding = *windows.binding(model);
+        ASSERT_NE(binding.widgetFor(model.view), nullptr) << "the views are built at once";
+        EXPECT_EQ(binding.widgetFor(model.single) == nullptr, onAPicture);
+
+        // What the load handler does, through the model alone.
+        model.single.setText("caricato");
+        model.check.setVisible(false);
+        model.combo.addItem("uno");
+        model.combo.addItem("due");
+        model.combo.setListIndex(1);
+        model.list.setEnabled(false);
+        model.inFrame.setCaption("dentro, caricato");
+        model.button.setGeometry(300, 200, 90, 30);
+        model.setVisible(true);
+        ASSERT_NE(binding.widgetFor(model.single), nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return binding.topLevel()->isVisible(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(binding.topLevel()));
+        shown[onAPicture ? 1 : 0] = shownWidgets(binding, model);
+        windows.detachAll();
+    }
+    EXPECT_EQ(shown[1], shown[0]);
+    // Built first, the view is still the last of the controls that Tab reaches, as in the
+    // window's order.
+    ASSERT_GE(shown[1].size(), 2U);
+    EXPECT_TRUE(shown[1][shown[1].size() - 2].ends_with(" button view"));
+}
 
 TEST(BackingStoreAhead, AWindowWhoseBufferWasReadiedLargerPaintsAsAnyOther) {
     // Readied for the screen, first painted at its own (smaller) size: what reaches the
