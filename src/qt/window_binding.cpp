@@ -170,6 +170,13 @@ WindowBinding::WindowBinding(forms::Window& window, bool isMain, PicturePipeline
     for (const auto& b : binders_) {
         observe(b->control());
     }
+    // Told of the changes to those left for later too: one shown before the window's
+    // first paint is built for it.
+    for (forms::Control* c : deferred_) {
+        if (c->kind() != Kind::MenuItem) {
+            observe(*c);
+        }
+    }
     if (menus_) {
         for (forms::MenuItem* item : menus_->items()) {
             item->setObserver(this);
@@ -211,11 +218,33 @@ void WindowBinding::observe(forms::Control& control) {
     observed_.push_back(&control);
 }
 
-void WindowBinding::buildDeferredControls() {
+namespace {
+
+// The control shows when its window does: it and everything that holds it are visible.
+bool showsWithItsWindow(const forms::Control& control) {
+    for (const forms::Control* c = &control; c != nullptr; c = c->parent()) {
+        if (!c->visible()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void WindowBinding::buildDeferredControls(bool shownOnly) {
+    std::vector<forms::Control*> controls;
+    std::vector<forms::Control*> later;
+    for (forms::Control* c : deferred_) {
+        (shownOnly && !showsWithItsWindow(*c) ? later : controls).push_back(c);
+    }
+    deferred_ = std::move(later);
     if (deferred_.empty()) {
+        restAfterFirstPaint_ = false;
+    }
+    if (controls.empty()) {
         return;
     }
-    const std::vector<forms::Control*> controls = std::exchange(deferred_, {});
     for (forms::Control* c : controls) {
         buildControl(*c);
     }
@@ -223,22 +252,33 @@ void WindowBinding::buildDeferredControls() {
         SignalOrigin::ModelWriting writing(origin_);
         for (forms::Control* c : controls) {
             if (ControlBinder* b = binderOf(*c)) {
-                observe(*c);
                 b->applyAll();
             }
         }
     }
-    // Stacked and reached by Tab as if built in the window's order, the views among them.
+    // Stacked as if built in the window's order: each new widget, made on top of its
+    // siblings, goes directly under the nearest one before it in that order. Those
+    // already shown are not restacked, which would paint them again.
     const std::vector<forms::Control*>& all = window_.controls();
-    for (auto it = all.rbegin(); it != all.rend(); ++it) {
-        if (QWidget* w = widgetFor(**it)) {
-            w->raise();
+    for (forms::Control* c : controls) {
+        QWidget* w = widgetFor(*c);
+        if (w == nullptr) {
+            continue;
+        }
+        auto at = std::find(all.begin(), all.end(), c);
+        while (at != all.begin()) {
+            --at;
+            QWidget* before = widgetFor(**at);
+            if (before != nullptr && before->parentWidget() == w->parentWidget()) {
+                w->stackUnder(before);
+                break;
+            }
         }
     }
-    // Each widget that takes the focus goes after the one before it; the first after the
-    // client area, made to take the focus for that moment: Qt places a widget only after
-    // one that does, and would take the chain's wrapping round through the window for
-    // the order asked.
+    // Reached by Tab in the window's order, the views among them. Each widget that takes
+    // the focus goes after the one before it; the first after the client area, made to
+    // take the focus for that moment: Qt places a widget only after one that does, and
+    // would take the chain's wrapping round through the window for the order asked.
     std::vector<QWidget*> focusable;
     for (forms::Control* c : all) {
         QWidget* w = widgetFor(*c);
@@ -267,7 +307,7 @@ void WindowBinding::buildDeferredControls() {
 void WindowBinding::showTopLevel() {
     const QList<QWidget*> children = top_->findChildren<QWidget*>();
     if (shownOnce_ || std::none_of(children.begin(), children.end(), isBrowserView)) {
-        buildDeferredControls();
+        buildDeferredControls(false);
         shownOnce_ = true;
         SignalOrigin::ModelWriting writing(origin_);
         top_->show();
@@ -302,7 +342,13 @@ void WindowBinding::showTopLevel() {
         top_->show();
         flushX11();
     }
-    buildDeferredControls();
+    // The controls that show are built now; the hidden ones after the window's first
+    // paint, which does not need them, or at the latest after kRestOfControlsMs.
+    buildDeferredControls(true);
+    if (!deferred_.empty()) {
+        restAfterFirstPaint_ = true;
+        QTimer::singleShot(kRestOfControlsMs, this, [this] { buildDeferredControls(false); });
+    }
     // The bound runs from now, whatever runs before events do and whatever the views
     // and the pictures' workers do meanwhile: the window comes, and the picture follows.
     auto bound = [this] {
@@ -460,6 +506,9 @@ void WindowBinding::controlChanged(forms::Control& control, forms::Property what
     }
     if (ControlBinder* b = binderOf(control)) {
         b->apply(what);
+    } else if (what == Property::Visible && restAfterFirstPaint_) {
+        // Shown before the window's first paint: it is built for that paint.
+        buildDeferredControls(true);
     }
 }
 
@@ -659,6 +708,10 @@ bool WindowBinding::eventFilter(QObject* watched, QEvent* event) {
     if (watched == client_ && event->type() == QEvent::Resize && top_->isVisible() &&
         !stillStale()) {
         reportInnerSize();
+    }
+    if (watched == client_ && event->type() == QEvent::Paint && restAfterFirstPaint_) {
+        restAfterFirstPaint_ = false;
+        QTimer::singleShot(0, this, [this] { buildDeferredControls(false); });
     }
     if (watched == top_) {
         switch (event->type()) {

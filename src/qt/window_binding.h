@@ -82,8 +82,9 @@ class WindowBinding : public QObject, private forms::ControlObserver {
     // ready to be painted, or after kFirstPictureWaitMs.
     void showTopLevel();
     // Builds the controls left for once the window is mapped (see the constructor), in the
-    // window's order, as if they had been built with the others.
-    void buildDeferredControls();
+    // window's order, as if they had been built with the others; with `shownOnly`, only
+    // those that show with the window, leaving the hidden ones for later still.
+    void buildDeferredControls(bool shownOnly);
     void observe(forms::Control& control);
 
     ControlBinder* binderOf(const forms::Control& control) const;
@@ -104,6 +105,8 @@ class WindowBinding : public QObject, private forms::ControlObserver {
     std::vector<forms::Control*> observed_;
     // Not built yet: nothing reaches them but through the model until they are.
     std::vector<forms::Control*> deferred_;
+    // Hidden controls are left to build after the window's first paint.
+    bool restAfterFirstPaint_ = false;
     std::optional<QSize> staleSize_;
     // A hide the program asked for that waits for events to run (see applyVisible).
     bool hidePending_ = false;
@@ -114,6 +117,8 @@ class WindowBinding : public QObject, private forms::ControlObserver {
 
   public:
     static constexpr int kFirstPictureWaitMs = 400;
+    // The latest the hidden controls of a window first shown on a picture are built.
+    static constexpr int kRestOfControlsMs = 1000;
 };
 
 }  // namespace qtui

@@ -229,10 +229,18 @@ TEST(WindowBindingOnAPicture, ItsControlsBuiltOnceItIsMappedShowWhatControlsBuil
         model.list.setEnabled(false);
         model.inFrame.setCaption("dentro, caricato");
         model.button.setGeometry(300, 200, 90, 30);
+        model.frame.setVisible(false);
         model.setVisible(true);
+        // What shows is built with the window's showing; what is hidden, after its first
+        // paint, unless it is shown before.
         ASSERT_NE(binding.widgetFor(model.single), nullptr);
+        EXPECT_EQ(binding.widgetFor(model.inFrame) == nullptr, onAPicture);
+        EXPECT_EQ(binding.widgetFor(model.check) == nullptr, onAPicture);
+        model.check.setVisible(true);
+        EXPECT_NE(binding.widgetFor(model.check), nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return binding.topLevel()->isVisible(); }, 5000));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(binding.topLevel()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return binding.widgetFor(model.inFrame); }, 5000));
         shown[onAPicture ? 1 : 0] = shownWidgets(binding, model);
         windows.detachAll();
     }
