@@ -140,7 +140,14 @@ int main(int argc, char** argv) {
             break;
     }
 
-    // The toolkit's platform plugin loads beside the rest of its start.
+    // The picture named starts decoding now, beside the toolkit's start, for the screen
+    // the display guesses; it is taken if the screen the toolkit finds agrees.
+    const qtui::FirstPictureStart early =
+        command.kind == qtui::CommandLine::PathKind::File
+            ? qtui::PicturePipeline::startFirstPicture(command.path)
+            : qtui::FirstPictureStart();
+    // The toolkit's platform plugin loads beside the rest of its start, once the picture's
+    // decoding is under way: a library loading holds the lock a new thread waits for.
     const qtui::PlatformAhead platformAhead(qtui::platformLibrariesAhead(
         [](const char* name) {
             const char* value = std::getenv(name);
@@ -148,14 +155,7 @@ int main(int argc, char** argv) {
         },
         command.qtArguments,
         QFile::encodeName(QLibraryInfo::path(QLibraryInfo::PluginsPath)).toStdString()));
-
-    // The picture named starts decoding now, beside the toolkit's start, for the screen
-    // the display guesses; it is taken if the screen the toolkit finds agrees.
-    const qtui::FirstPictureStart early =
-        command.kind == qtui::CommandLine::PathKind::File
-            ? qtui::PicturePipeline::startFirstPicture(command.path)
-            : qtui::FirstPictureStart();
-    // Its folder is read meanwhile too, every name of it, as the show's load asks for it,
+    // The picture's folder is read meanwhile too, every name of it, as the show's load asks for it,
     // and its pictures chosen and put in order there: the load takes what was read if it
     // asks for that folder.
     qtui::FolderAhead folderAhead;

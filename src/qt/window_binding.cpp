@@ -139,7 +139,8 @@ WindowBinding::WindowBinding(forms::Window& window, bool isMain, PicturePipeline
     // which waits for its views' pictures (see showTopLevel). Its views, the timers and
     // what holds them are built now: the load handler sends the views to their pages.
     // Its other controls, which the program sets through the model alone, are built once
-    // it is mapped, while the window manager maps it: they are most of the building.
+    // it is mapped, while the window manager maps it, and those hidden after its first
+    // paint: they are most of the building.
     const bool deferring = isMain_ && pictures_.jobs().firstPictureExpected();
     std::set<const forms::Control*> builtNow;
     for (const forms::Control* c : window_.controls()) {
