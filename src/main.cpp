@@ -7,7 +7,6 @@
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +17,7 @@
 #include "qt/browser/picture_pipeline.h"
 #include "qt/command_line.h"
 #include "qt/deferred_icon_style.h"
+#include "qt/display_size.h"
 #include "qt/guarded.h"
 #include "qt/qt_platform.h"
 #include "qt/qt_services.h"
@@ -149,15 +149,11 @@ int main(int argc, char** argv) {
     // The toolkit's platform plugin loads beside the rest of its start, once the picture's
     // decoding is under way: a library loading holds the lock a new thread waits for.
     const qtui::PlatformAhead platformAhead(qtui::platformLibrariesAhead(
-        [](const char* name) {
-            const char* value = std::getenv(name);
-            return std::string(value != nullptr ? value : "");
-        },
-        command.qtArguments,
+        qtui::environmentValue, command.qtArguments,
         QFile::encodeName(QLibraryInfo::path(QLibraryInfo::PluginsPath)).toStdString()));
-    // The picture's folder is read meanwhile too, every name of it, as the show's load asks for it,
-    // and its pictures chosen and put in order there: the load takes what was read if it
-    // asks for that folder.
+    // The picture's folder is read meanwhile too, every name of it, as the show's load
+    // asks for it, and its pictures chosen and put in order there: the load takes what
+    // was read if it asks for that folder.
     qtui::FolderAhead folderAhead;
     if (!early.name().empty()) {
         folderAhead = qtui::QtPlatform::readFolderAhead(folderSpecOf(early.name()),

@@ -4,27 +4,34 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
+#include <string>
 
 namespace qtui {
 
+std::string environmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+bool environmentChoosesX11(const std::function<std::string(const char*)>& environment) {
+    const std::string platform = environment("QT_QPA_PLATFORM");
+    if (!platform.empty()) {
+        // The first platform named, without its options; an explicit xcb is the user's
+        // choice, whatever the session.
+        const std::string first = platform.substr(0, platform.find(';'));
+        return first.substr(0, first.find(':')) == "xcb";
+    }
+    // A Wayland session may have the toolkit choose Wayland.
+    return environment("WAYLAND_DISPLAY").empty() && environment("XDG_SESSION_TYPE") != "wayland";
+}
+
 bool localX11Display() {
-    auto env = [](const char* name) {
-        const char* value = std::getenv(name);
-        return std::string_view(value != nullptr ? value : "");
-    };
-    const std::string_view platform = env("QT_QPA_PLATFORM");
-    if (!platform.empty() && platform.substr(0, 3) != "xcb") {
+    // On Wayland the root window of its X server says nothing of the screen.
+    if (!environmentChoosesX11(environmentValue)) {
         return false;
     }
-    // A Wayland session may have the toolkit choose Wayland, where the root window of
-    // its X server says nothing of the screen; an explicit xcb is the user's choice.
-    if (platform.empty() &&
-        (!env("WAYLAND_DISPLAY").empty() || env("XDG_SESSION_TYPE") == "wayland")) {
-        return false;
-    }
-    const std::string_view display = env("DISPLAY");
-    return !display.empty() && (display[0] == ':' || display.substr(0, 5) == "unix:");
+    const std::string display = environmentValue("DISPLAY");
+    return !display.empty() && (display[0] == ':' || display.starts_with("unix:"));
 }
 
 std::optional<QSize> localDisplaySize() {

@@ -1,9 +1,19 @@
 #pragma once
 
 #include <QSize>
+#include <functional>
 #include <optional>
+#include <string>
 
 namespace qtui {
+
+// The value of the environment variable `name`, empty when it is not set.
+std::string environmentValue(const char* name);
+
+// Whether `environment` leaves the toolkit choosing X11: QT_QPA_PLATFORM names xcb first
+// ("xcb:option;wayland"), or names nothing while neither WAYLAND_DISPLAY nor a Wayland
+// session is told of. $DISPLAY is not read.
+bool environmentChoosesX11(const std::function<std::string(const char*)>& environment);
 
 // Whether the toolkit will show the program's windows on an X display that is this
 // machine's own: $DISPLAY names a local one (":0", "unix:0") and nothing chooses Wayland

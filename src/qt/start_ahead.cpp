@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "qt/display_size.h"
+
 namespace qtui {
 
 StartAhead::StartAhead(std::function<void()> work)
@@ -50,19 +52,12 @@ std::vector<std::string> platformLibrariesAhead(
         }
     }
     if (!environment("QT_QPA_PLATFORM_PLUGIN_PATH").empty() ||
-        !environment("QT_PLUGIN_PATH").empty() || pluginsDir.empty()) {
+        !environment("QT_PLUGIN_PATH").empty() || pluginsDir.empty() ||
+        !environmentChoosesX11(environment)) {
         return {};
     }
-    const std::string asked = environment("QT_QPA_PLATFORM");
-    if (!asked.empty()) {
-        // "xcb:option=value;wayland": the first platform named, without its options.
-        const std::string first = asked.substr(0, asked.find(';'));
-        if (first.substr(0, first.find(':')) != "xcb") {
-            return {};
-        }
-    } else if (environment("XDG_SESSION_TYPE") == "wayland" ||
-               !environment("WAYLAND_DISPLAY").empty() || environment("DISPLAY").empty()) {
-        // The toolkit may pick Wayland here, or find no display at all.
+    // Left to choose, the toolkit picks no platform of a display without one.
+    if (environment("QT_QPA_PLATFORM").empty() && environment("DISPLAY").empty()) {
         return {};
     }
     return {pluginsDir + "/platforms/libqxcb.so", "libXcursor.so.1"};

@@ -41,7 +41,8 @@ class FontsAhead : public StartAhead {
 // The toolkit's platform plugin, with the library it loads for it, loaded while the
 // toolkit starts: the toolkit reads every plugin of its platforms folder before it loads
 // the one it picks (2-3 ms of a start on X11), and then finds that one loaded already.
-// Loading a library the toolkit does not pick costs only memory: it loads its own anyway.
+// A library the toolkit does not pick costs its memory and the threads started while it
+// loads, which wait for the loader: the toolkit loads its own anyway.
 class PlatformAhead : public StartAhead {
   public:
     explicit PlatformAhead(std::vector<std::string> libraries);
