@@ -137,14 +137,16 @@ WindowBinding::WindowBinding(forms::Window& window, bool isMain, PicturePipeline
     buildTopLevel();
     // The window the program starts with on a picture is mapped before its first paint,
     // which waits for its views' pictures (see showTopLevel). Its views, the timers and
-    // what holds them are built now: the load handler sends the views to their pages.
+    // what holds them are built now (and the menu items, which the menus bind): the load
+    // handler sends the views to their pages.
     // Its other controls, which the program sets through the model alone, are built once
     // it is mapped, while the window manager maps it, and those hidden after its first
     // paint: they are most of the building.
     const bool deferring = isMain_ && pictures_.jobs().firstPictureExpected();
     std::set<const forms::Control*> builtNow;
     for (const forms::Control* c : window_.controls()) {
-        if (c->kind() == Kind::BrowserView || c->kind() == Kind::Timer) {
+        if (c->kind() == Kind::BrowserView || c->kind() == Kind::Timer ||
+            c->kind() == Kind::MenuItem) {
             for (const forms::Control* p = c; p != nullptr; p = p->parent()) {
                 builtNow.insert(p);
             }
@@ -174,9 +176,7 @@ WindowBinding::WindowBinding(forms::Window& window, bool isMain, PicturePipeline
     // Told of the changes to those left for later too: one shown before the window's
     // first paint is built for it.
     for (forms::Control* c : deferred_) {
-        if (c->kind() != Kind::MenuItem) {
-            observe(*c);
-        }
+        observe(*c);
     }
     if (menus_) {
         for (forms::MenuItem* item : menus_->items()) {
@@ -240,9 +240,6 @@ void WindowBinding::buildDeferredControls(bool shownOnly) {
         (shownOnly && !showsWithItsWindow(*c) ? later : controls).push_back(c);
     }
     deferred_ = std::move(later);
-    if (deferred_.empty()) {
-        restAfterFirstPaint_ = false;
-    }
     if (controls.empty()) {
         return;
     }
@@ -346,8 +343,7 @@ void WindowBinding::showTopLevel() {
     // The controls that show are built now; the hidden ones after the window's first
     // paint, which does not need them, or at the latest after kRestOfControlsMs.
     buildDeferredControls(true);
-    if (!deferred_.empty()) {
-        restAfterFirstPaint_ = true;
+    if (restAfterFirstPaint()) {
         QTimer::singleShot(kRestOfControlsMs, this, [this] { buildDeferredControls(false); });
     }
     // The bound runs from now, whatever runs before events do and whatever the views
@@ -507,7 +503,7 @@ void WindowBinding::controlChanged(forms::Control& control, forms::Property what
     }
     if (ControlBinder* b = binderOf(control)) {
         b->apply(what);
-    } else if (what == Property::Visible && restAfterFirstPaint_) {
+    } else if (what == Property::Visible && restAfterFirstPaint()) {
         // Shown before the window's first paint: it is built for that paint.
         buildDeferredControls(true);
     }
@@ -710,8 +706,7 @@ bool WindowBinding::eventFilter(QObject* watched, QEvent* event) {
         !stillStale()) {
         reportInnerSize();
     }
-    if (watched == client_ && event->type() == QEvent::Paint && restAfterFirstPaint_) {
-        restAfterFirstPaint_ = false;
+    if (watched == client_ && event->type() == QEvent::Paint && restAfterFirstPaint()) {
         QTimer::singleShot(0, this, [this] { buildDeferredControls(false); });
     }
     if (watched == top_) {

@@ -85,6 +85,11 @@ class WindowBinding : public QObject, private forms::ControlObserver {
     // window's order, as if they had been built with the others; with `shownOnly`, only
     // those that show with the window, leaving the hidden ones for later still.
     void buildDeferredControls(bool shownOnly);
+    // Hidden controls wait to be built after the window's first paint: the ones that show
+    // were built when it was first shown.
+    bool restAfterFirstPaint() const {
+        return !deferred_.empty() && (firstShowPending_ || shownOnce_);
+    }
     void observe(forms::Control& control);
 
     ControlBinder* binderOf(const forms::Control& control) const;
@@ -105,8 +110,6 @@ class WindowBinding : public QObject, private forms::ControlObserver {
     std::vector<forms::Control*> observed_;
     // Not built yet: nothing reaches them but through the model until they are.
     std::vector<forms::Control*> deferred_;
-    // Hidden controls are left to build after the window's first paint.
-    bool restAfterFirstPaint_ = false;
     std::optional<QSize> staleSize_;
     // A hide the program asked for that waits for events to run (see applyVisible).
     bool hidePending_ = false;
