@@ -23,6 +23,7 @@
 #include "qt/qt_services.h"
 #include "qt/start_ahead.h"
 #include "qt/test_report.h"
+#include "qt/window_binding.h"
 #include "quadrivo_version.h"
 #include "showlist/show_list.h"
 
@@ -146,11 +147,6 @@ int main(int argc, char** argv) {
         command.kind == qtui::CommandLine::PathKind::File
             ? qtui::PicturePipeline::startFirstPicture(command.path)
             : qtui::FirstPictureStart();
-    // The toolkit's platform plugin loads beside the rest of its start, once the picture's
-    // decoding is under way: a library loading holds the lock a new thread waits for.
-    const qtui::PlatformAhead platformAhead(qtui::platformLibrariesAhead(
-        qtui::environmentValue, command.qtArguments,
-        QFile::encodeName(QLibraryInfo::path(QLibraryInfo::PluginsPath)).toStdString()));
     // The picture's folder is read meanwhile too, every name of it, as the show's load
     // asks for it, and its pictures chosen and put in order there: the load takes what
     // was read if it asks for that folder.
@@ -163,6 +159,11 @@ int main(int argc, char** argv) {
     // session bus, which the first control built waits for.
     const qtui::FontsAhead fonts;
     const qtui::SessionBusAhead sessionBus;
+    // And the toolkit's platform plugin, once every other thread is under way: a library
+    // loading holds the lock that starting a thread waits for.
+    const qtui::PlatformAhead platformAhead(qtui::platformLibrariesAhead(
+        qtui::environmentValue, command.qtArguments,
+        QFile::encodeName(QLibraryInfo::path(QLibraryInfo::PluginsPath)).toStdString()));
 
     // QApplication keeps argc and argv for its whole life: they live as long as main.
     std::vector<std::string> qtStrings = command.qtArguments;
@@ -175,6 +176,10 @@ int main(int argc, char** argv) {
     QApplication app(qtArgc, qtArgv.data());
     // Before the first widget: the menu bar reads its extension button's icon when built.
     QApplication::setStyle(new qtui::DeferredIconStyle);
+    // The faces of the first window, its menus' and its controls', looked up in the font
+    // database while the window is built.
+    const qtui::FontDatabaseAhead faces(
+        {QApplication::font().toString(), qtui::designFont().toString()});
     QApplication::setApplicationName(QStringLiteral("Quadrivo"));
     QApplication::setApplicationVersion(QStringLiteral(QUADRIVO_VERSION));
     QGuiApplication::setDesktopFileName(kApplicationId);

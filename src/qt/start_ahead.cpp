@@ -4,6 +4,8 @@
 #include <fontconfig/fontconfig.h>
 
 #include <QDBusConnection>
+#include <QFont>
+#include <QFontMetrics>
 #include <QThread>
 #include <string_view>
 #include <utility>
@@ -12,8 +14,8 @@
 
 namespace qtui {
 
-StartAhead::StartAhead(std::function<void()> work)
-    : done_(std::make_shared<std::atomic<bool>>(false)) {
+StartAhead::StartAhead(std::function<void()> work, AtEnd atEnd)
+    : done_(std::make_shared<std::atomic<bool>>(false)), atEnd_(atEnd) {
     thread_ = std::thread([done = done_, work = std::move(work)] {
         work();
         done->store(true);
@@ -21,7 +23,7 @@ StartAhead::StartAhead(std::function<void()> work)
 }
 
 StartAhead::~StartAhead() {
-    if (done_->load()) {
+    if (done_->load() || atEnd_ == AtEnd::Wait) {
         thread_.join();
     } else {
         thread_.detach();
@@ -60,7 +62,16 @@ std::vector<std::string> platformLibrariesAhead(
     if (environment("QT_QPA_PLATFORM").empty() && environment("DISPLAY").empty()) {
         return {};
     }
-    return {pluginsDir + "/platforms/libqxcb.so", "libXcursor.so.1"};
+    std::vector<std::string> libraries = {pluginsDir + "/platforms/libqxcb.so",
+                                          "libXcursor.so.1"};
+    // The X11 plugin's input method, when none is named.
+    const std::string modules = environment("QT_IM_MODULES");
+    const std::string module = environment("QT_IM_MODULE");
+    if ((modules.empty() || modules == "compose") && (module.empty() || module == "compose")) {
+        libraries.push_back(pluginsDir +
+                            "/platforminputcontexts/libcomposeplatforminputcontextplugin.so");
+    }
+    return libraries;
 }
 
 namespace {
@@ -75,5 +86,19 @@ std::function<void()> sessionBusWork() {
 }  // namespace
 
 SessionBusAhead::SessionBusAhead() : StartAhead(sessionBusWork()) {}
+
+FontDatabaseAhead::FontDatabaseAhead(const QStringList& faces)
+    : StartAhead(
+          [faces] {
+              for (const QString& description : faces) {
+                  // A font of its own: a font's private data keeps its engine, for the
+                  // thread that made it, and is no thread's to share.
+                  QFont font{QStringList()};
+                  if (font.fromString(description)) {
+                      (void)QFontMetrics(font).height();
+                  }
+              }
+          },
+          AtEnd::Wait) {}
 
 }  // namespace qtui

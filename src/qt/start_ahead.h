@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -15,9 +16,12 @@ namespace qtui {
 // concerned serializes the two; nothing of ours waits for the other.
 class StartAhead {
   public:
-    explicit StartAhead(std::function<void()> work);
-    // Lets the thread go if the work is not over (a font folder or a bus that does not
-    // answer): the program's end does not wait for it.
+    // What the end of the object does with work that is not over. LetGo, for work that
+    // may hang (a font folder or a bus that does not answer) and needs nothing the
+    // program takes down: the program's end does not wait for it. Wait, for work on the
+    // toolkit's own state, which must be over before the toolkit goes.
+    enum class AtEnd { LetGo, Wait };
+    explicit StartAhead(std::function<void()> work, AtEnd atEnd = AtEnd::LetGo);
     ~StartAhead();
     StartAhead(const StartAhead&) = delete;
     StartAhead& operator=(const StartAhead&) = delete;
@@ -27,6 +31,7 @@ class StartAhead {
 
   private:
     std::shared_ptr<std::atomic<bool>> done_;
+    AtEnd atEnd_;
     std::thread thread_;
 };
 
@@ -38,18 +43,20 @@ class FontsAhead : public StartAhead {
     bool loaded() const { return done(); }
 };
 
-// The toolkit's platform plugin, with the library it loads for it, loaded while the
-// toolkit starts: the toolkit reads every plugin of its platforms folder before it loads
-// the one it picks (2-3 ms of a start on X11), and then finds that one loaded already.
-// A library the toolkit does not pick costs its memory and the threads started while it
-// loads, which wait for the loader: the toolkit loads its own anyway.
+// The toolkit's platform plugin, with the libraries it loads for it (its cursors, its
+// input method), loaded while the toolkit starts: the toolkit reads every plugin of its
+// platforms folder before it loads the one it picks (2-3 ms of a start on X11), and then
+// finds that one loaded already. A library the toolkit does not pick costs its memory.
+// A thread started while these load waits for the loader (6-7 ms of a start): this one
+// is started after the others.
 class PlatformAhead : public StartAhead {
   public:
     explicit PlatformAhead(std::vector<std::string> libraries);
 };
 
-// What to load ahead for the toolkit's platform: the X11 plugin in `pluginsDir` and the
-// cursor library it loads, when the environment and Qt's options on the command line
+// What to load ahead for the toolkit's platform: the X11 plugin in `pluginsDir`, the
+// cursor library it loads and, unless the environment names another input method, its
+// compose input method, when the environment and Qt's options on the command line
 // (`qtArguments`) leave the toolkit choosing X11; nothing for any other platform, or
 // when the plugins come from a folder of the user's.
 std::vector<std::string> platformLibrariesAhead(
@@ -63,6 +70,16 @@ std::vector<std::string> platformLibrariesAhead(
 class SessionBusAhead : public StartAhead {
   public:
     SessionBusAhead();
+};
+
+// The toolkit's font database and the fallback lists of the faces the first window draws
+// with (`faces`, as QFont::toString writes them), filled once QApplication exists. The
+// toolkit keeps them for all its threads, and the first window's first text would fill
+// them (2-3 ms before the window can be mapped); the font engines are each thread's own,
+// and those made here are dropped. A description that is not a font is passed over.
+class FontDatabaseAhead : public StartAhead {
+  public:
+    explicit FontDatabaseAhead(const QStringList& faces);
 };
 
 }  // namespace qtui

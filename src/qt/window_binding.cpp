@@ -130,6 +130,13 @@ constexpr int kStateSettleMs = 1000;
 
 }  // namespace
 
+QFont designFont() {
+    QFont font = QApplication::font();
+    font.setPointSizeF(kDesignPointSize);
+    font.setStretch(QFont::SemiCondensed);
+    return font;
+}
+
 // ---- construction
 
 WindowBinding::WindowBinding(forms::Window& window, bool isMain, PicturePipeline& pictures)
@@ -426,10 +433,7 @@ void WindowBinding::buildTopLevel() {
     // a font of its own gets the desktop's family at that size, condensed where the
     // family has a condensed face, so captions fit their places ("Cartella/File:" ends
     // before the path box begins, "Tot=2000" fits its label). Menus keep the desktop's.
-    QFont designFont = QApplication::font();
-    designFont.setPointSizeF(kDesignPointSize);
-    designFont.setStretch(QFont::SemiCondensed);
-    client_->setFont(designFont);
+    client_->setFont(designFont());
 }
 
 QMenuBar* WindowBinding::menuBar() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -21,6 +22,10 @@ class QMenuBar;
 namespace qtui {
 
 class PicturePipeline;
+
+// The face the windows' controls are laid out for, in pixels: the desktop's family at
+// 8.25 points, condensed where the family has a condensed face.
+QFont designFont();
 
 // Shows one model window with standard Qt widgets and carries user input back to it.
 // The binding is the observer of the window and of every control on it except timers.

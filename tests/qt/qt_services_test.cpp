@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -21,6 +22,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -34,6 +36,7 @@
 #include "forms/failure.h"
 #include "forms/window.h"
 #include "qt/start_ahead.h"
+#include "qt/window_binding.h"
 #include "qt/key_codes.h"
 #include "qt/qt_window_system.h"
 #include "support/doubles.h"
@@ -502,16 +505,58 @@ TEST(FontsAhead, LetGoAtOnceOrWaitedForTheLoadEndsWithTheToolkitsFontsIntact) {
     EXPECT_FALSE(QFontDatabase::families().isEmpty());
 }
 
+TEST(StartAhead, WorkOnTheToolkitsStateIsOverBeforeItsObjectIsGone) {
+    std::atomic<bool> over{false};
+    {
+        const qtui::StartAhead ahead(
+            [&over] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                over = true;
+            },
+            qtui::StartAhead::AtEnd::Wait);
+    }
+    EXPECT_TRUE(over);
+}
+
+TEST(FontDatabaseAhead, GetsThroughAnyDescriptionAndLeavesTheApplicationsFontAsItWas) {
+    const QFont before = QApplication::font();
+    const QFont condensed = qtui::designFont();
+    {
+        const qtui::FontDatabaseAhead ahead({before.toString(), QStringLiteral("not a font"),
+                                             condensed.toString()});
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!ahead.done() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_TRUE(ahead.done());
+    }
+    EXPECT_EQ(QApplication::font().toString(), before.toString());
+    EXPECT_GT(QFontMetrics(condensed).height(), 0);
+}
+
 TEST(PlatformAhead, LoadsTheX11PluginOnlyWhereTheToolkitIsLeftToChooseX11) {
     const std::vector<std::string> x11 = {"/plugins/platforms/libqxcb.so", "libXcursor.so.1"};
+    std::vector<std::string> x11Compose = x11;
+    x11Compose.push_back("/plugins/platforminputcontexts/libcomposeplatforminputcontextplugin.so");
     struct Case {
         const char* what;
         std::map<std::string, std::string> environment;
         std::vector<std::string> qtArguments;
         bool loads;
+        bool compose = true;
     };
     const Case cases[] = {
         {"an X11 display", {{"DISPLAY", ":0"}}, {"quadrivo"}, true},
+        {"another input method named",
+         {{"DISPLAY", ":0"}, {"QT_IM_MODULE", "ibus"}},
+         {"quadrivo"},
+         true,
+         false},
+        {"input methods named", {{"DISPLAY", ":0"}, {"QT_IM_MODULES", "ibus;compose"}}, {}, true, false},
+        {"the compose input method named",
+         {{"DISPLAY", ":0"}, {"QT_IM_MODULE", "compose"}},
+         {},
+         true},
         {"an X11 session", {{"DISPLAY", ":0"}, {"XDG_SESSION_TYPE", "x11"}}, {"quadrivo"}, true},
         {"xcb asked, with options and a fallback",
          {{"QT_QPA_PLATFORM", "xcb:nograb;wayland"}},
@@ -552,7 +597,7 @@ TEST(PlatformAhead, LoadsTheX11PluginOnlyWhereTheToolkitIsLeftToChooseX11) {
             return it == c.environment.end() ? std::string() : it->second;
         };
         EXPECT_EQ(qtui::platformLibrariesAhead(environment, c.qtArguments, "/plugins"),
-                  c.loads ? x11 : std::vector<std::string>())
+                  !c.loads ? std::vector<std::string>() : c.compose ? x11Compose : x11)
             << c.what;
     }
 }
