@@ -252,6 +252,31 @@ TEST_F(PicturePipelineTest, TheFirstPictureIsKeptUnderTheKeyTheViewWillAskFor) {
     EXPECT_NEAR(qGray(part->pixel(10, 10)), 90, 12);
 }
 
+TEST_F(PicturePipelineTest, TheFirstPicturesHeaderIsTakenFromItsDecodeOnceAndThenReadAnew) {
+    const std::string path = writeGrey("first.jpg", {640, 480}, 90);
+    pictures.jobs().decodeFirstPicture(path, 1.0, QSize(1280, 800));
+    executor.runNext();
+    // Changed since it was decoded: the view's first probe has what the decode read,
+    // without a worker; the next one reads the file as it is now.
+    writeGrey("first.jpg", {320, 240}, 90);
+    std::vector<std::optional<qtui::PictureSource>> answers;
+    const auto keep = [&](const std::optional<qtui::PictureSource>& s) { answers.push_back(s); };
+    pictures.jobs().probe(path, &receiver, keep);
+    EXPECT_TRUE(executor.jobs.empty());
+    ManualExecutor::settle();
+    ASSERT_EQ(answers.size(), 1u);
+    ASSERT_TRUE(answers[0].has_value());
+    EXPECT_EQ(answers[0]->shown, QSize(640, 480));
+
+    pictures.jobs().probe(path, &receiver, keep);
+    ASSERT_EQ(executor.jobs.size(), 1u);
+    EXPECT_EQ(executor.jobs.front().lane, Lane::Header);
+    executor.runNext();
+    ASSERT_EQ(answers.size(), 2u);
+    ASSERT_TRUE(answers[1].has_value());
+    EXPECT_EQ(answers[1]->shown, QSize(320, 240));
+}
+
 TEST_F(PicturePipelineTest, AFirstPictureBegunBeforeTheToolkitIsTakenWhenItsGuessHoldsTheScreen) {
     // Begun as the program starts, for a screen guessed from the display; the screen the
     // toolkit finds then decides whether that decode is the one the window waits for.

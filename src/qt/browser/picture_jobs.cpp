@@ -49,6 +49,16 @@ void PictureJobs::probe(const std::string& path, QObject* receiver,
     w.receiver = receiver;
     w.probed = std::move(done);
     waiting_.insert(id, std::move(w));
+    // The first picture's header was read with its pixels a moment ago: its view's first
+    // probe is answered with it when events next run, without a worker, whose answer
+    // would come behind the window's other work while the window waits for that picture
+    // to appear. Once: any later probe reads the file.
+    if (firstSource_ && firstSource_->first == path) {
+        std::optional<PictureSource> source = std::move(firstSource_->second);
+        firstSource_.reset();
+        post(relay_, [id, source](PictureJobs& jobs) { jobs.finish(id, &source, nullptr); });
+        return;
+    }
     const bool anyone = !wanted.owner_before(std::weak_ptr<const void>{}) &&
                         !std::weak_ptr<const void>{}.owner_before(wanted);
     executor_.submit(
@@ -324,6 +334,9 @@ void PictureJobs::firstDecoded(const std::optional<FirstPictureDecoded>& answer)
         return;  // given up meanwhile: the view has read it itself
     }
     cache_.release(kFirstPictureAllowed);
+    if (showable(answer) && answer->decoded.source) {
+        firstSource_.emplace(*firstPending_, *answer->decoded.source);
+    }
     if (!showable(answer)) {
         firstExpected_ = false;  // nothing ready: no window waits for it
     } else if (answer->region.isEmpty()) {
