@@ -95,7 +95,11 @@ FontDatabaseAhead::FontDatabaseAhead(const QStringList& faces)
                   // thread that made it, and is no thread's to share.
                   QFont font{QStringList()};
                   if (font.fromString(description)) {
-                      (void)QFontMetrics(font).height();
+                      // Looked up for the common script and for Latin, which the captions
+                      // are written in: each has its own fallback list.
+                      const QFontMetrics metrics(font);
+                      (void)metrics.height();
+                      (void)metrics.horizontalAdvance(QStringLiteral("Quadrivo"));
                   }
               }
           },
