@@ -275,6 +275,17 @@ TEST_F(PicturePipelineTest, TheFirstPicturesHeaderIsTakenFromItsDecodeOnceAndThe
     ASSERT_EQ(answers.size(), 2u);
     ASSERT_TRUE(answers[1].has_value());
     EXPECT_EQ(answers[1]->shown, QSize(320, 240));
+
+    // Once the window has its first picture, nothing read at the start is answered.
+    const std::string other = writeGrey("other.jpg", {640, 480}, 90);
+    pictures.jobs().decodeFirstPicture(other, 1.0, QSize(1280, 800));
+    executor.runNext();
+    pictures.jobs().firstPictureArrived();
+    pictures.jobs().probe(other, &receiver, keep);
+    ASSERT_EQ(executor.jobs.size(), 1u);
+    EXPECT_EQ(executor.jobs.front().lane, Lane::Header);
+    executor.runNext();
+    EXPECT_EQ(answers.size(), 3u);
 }
 
 TEST_F(PicturePipelineTest, AFirstPictureBegunBeforeTheToolkitIsTakenWhenItsGuessHoldsTheScreen) {

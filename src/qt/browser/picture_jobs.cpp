@@ -52,7 +52,8 @@ void PictureJobs::probe(const std::string& path, QObject* receiver,
     // The first picture's header was read with its pixels a moment ago: its view's first
     // probe is answered with it when events next run, without a worker, whose answer
     // would come behind the window's other work while the window waits for that picture
-    // to appear. Once: any later probe reads the file.
+    // to appear. Once, and only until the window has its picture: any later probe reads
+    // the file.
     if (firstSource_ && firstSource_->first == path) {
         std::optional<PictureSource> source = std::move(firstSource_->second);
         firstSource_.reset();
@@ -351,6 +352,7 @@ void PictureJobs::firstDecoded(const std::optional<FirstPictureDecoded>& answer)
 
 void PictureJobs::firstPictureArrived() {
     firstExpected_ = false;
+    firstSource_.reset();  // the start is over: a later probe reads the file
     emit firstPictureWaitChanged();
 }
 

@@ -292,7 +292,8 @@ class PictureJobs : public QObject {
     QHash<quint64, Waiting> waiting_;
     quint64 next_ = 0;
     std::optional<std::string> firstPending_;
-    // The first picture's path and what its decode read of it, until its first probe.
+    // The first picture's path and what its decode read of it, until its first probe or
+    // until the first picture has arrived.
     std::optional<std::pair<std::string, PictureSource>> firstSource_;
     bool firstExpected_ = false;
     // The FirstPictureStart taken, while its answer is waited for.
