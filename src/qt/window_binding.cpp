@@ -175,8 +175,7 @@ WindowBinding::WindowBinding(forms::Window& window, bool isMain, PicturePipeline
         menus_->build(window_.menuBar());
     }
 
-    window_.setObserver(this);
-    observed_.push_back(&window_);
+    observe(window_);
     for (const auto& b : binders_) {
         observe(b->control());
     }
@@ -187,8 +186,7 @@ WindowBinding::WindowBinding(forms::Window& window, bool isMain, PicturePipeline
     }
     if (menus_) {
         for (forms::MenuItem* item : menus_->items()) {
-            item->setObserver(this);
-            observed_.push_back(item);
+            observe(*item);
         }
     }
 
