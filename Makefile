@@ -26,11 +26,13 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The unit and Qt tests once more under AddressSanitizer and UndefinedBehaviorSanitizer
-# (the accessibility check starts the whole program under Xvfb and stays out).
+# (the accessibility check starts the whole program under Xvfb and stays out); the leaks of
+# libraries that tests/lsan.supp names are passed over.
 sanitize: deps
 	@cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DQUADRIVO_SANITIZE=ON $(OWN_BUILD) >/dev/null
 	@cmake --build $(BUILD)-asan -j $(JOBS)
-	@cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	@cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -j $(JOBS) -E accessibility_atspi
 
 # The Release configuration (-O3), where g++ sees warnings that -O2 does not, and its tests.
