@@ -55,6 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::string block =
                 cut.substr(found.bounds[k], found.bounds[k + 1] - found.bounds[k]);
             FUZZ_CHECK(block.rfind("<div>", 0) == 0);
+            // Written alone from the page itself, as a piece is, the block is the same.
+            FUZZ_CHECK(qtui::blockLines(markup, found.sources[k], found.sources[k + 1],
+                                        k + 2 == found.bounds.size()) == block);
             if (qtui::headShowsNothing(head)) {
                 FUZZ_CHECK(qtui::prepareMarkup(head + block).images.size() == found.pictures[k]);
             }
@@ -65,6 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(pictures == qtui::prepareMarkup(cut).images.size());
         }
     }
+    // Found without the copy, the blocks lie where the copy says, in the page itself.
+    qtui::LineBlocks scanned;
+    FUZZ_CHECK(qtui::findLineBlocks(markup, &scanned) == !found.bounds.empty());
+    FUZZ_CHECK(scanned.sources == found.sources && scanned.pictures == found.pictures);
 
     // The tag scanner, from every "<".
     for (std::size_t from = markup.find('<'); from != std::string::npos;

@@ -25,6 +25,7 @@ class Culling : public ProgramTest {
         choose(path(at), 1);
         ASSERT_EQ(form->showList.ShowAtt(), at);
         form->menuThumb_Click();
+        tp.loop.runAll();  // the strip's page, written by its blank page's completion
         thumbView().scrolls.clear();
         thumbView().navigations.clear();
     }

@@ -239,9 +239,11 @@ TEST_F(Manager, OpeningPausesAndHidesTheMainWindowAndItsCloseBoxOnlyHidesItAgain
     EXPECT_TRUE(form->thumbStrip.ThumbsRescroll);  // left to the strip's own completion
     EXPECT_FALSE(form->TempoSlide.timerEnabled());
     tp.loop.runAll();
-    // The strip is hidden: the page reaches it when it is shown.
+    // The strip is hidden: the page reaches it when it is shown, by its blank page.
     EXPECT_EQ(thumbView().body, "");
     form->menuThumb_Click();
+    EXPECT_EQ(thumbView().navigations.back(), "about:blank");
+    tp.loop.runAll();
     EXPECT_EQ(thumbView().body, form->ThumbsList.text());
 }
 

@@ -145,6 +145,23 @@ TEST_F(ThumbStripTest, ShowingTheStripBringsTheCurrentThumbnailIntoViewAndFocuse
     EXPECT_TRUE(w.WebBrwT.hasFocus());
 }
 
+TEST_F(ThumbStripTest, AStripShownWithItsPageOwedScrollsToThePictureOnceThePageIsWritten) {
+    showOf(pictures(8), 3);
+    thumbView().scrollHeight = 1000;
+    // Hidden, the strip's blank page completes and the page is owed.
+    strip.pageChanged();
+    tp.loop.runAll();
+    ASSERT_EQ(thumbView().body, "");
+    strip.menuThumb_Click();
+    ASSERT_EQ(thumbView().body, "");
+    thumbView().scrolls.clear();
+    tp.loop.runAll();
+    EXPECT_EQ(thumbView().body, w.ThumbsList.text());
+    EXPECT_EQ(thumbView().scrolls, (std::vector<std::pair<int, int>>{{0, 250}}));
+    EXPECT_TRUE(w.WebBrwT.hasFocus());
+    EXPECT_FALSE(strip.ThumbsRescroll);
+}
+
 TEST_F(ThumbStripTest, EveryRebuildReloadsTheStripAndItsCompletionWritesThePage) {
     // A loaded show: the page reaches the strip through the blank page's completion.
     showOf(pictures(3), 1);
@@ -173,7 +190,12 @@ TEST_F(ThumbStripTest, EveryRebuildReloadsTheStripAndItsCompletionWritesThePage)
     strip.BuildThumbsPage();
     strip.writePage();
     EXPECT_EQ(thumbView().body, "");  // the blank page, nothing laid out
+    // Shown, the strip is written by a blank page's completion, in a turn of its own: the
+    // turn that showed it also made the page text.
     strip.menuThumb_Click();
+    EXPECT_EQ(thumbView().body, "");
+    EXPECT_EQ(thumbView().navigations.back(), "about:blank");
+    tp.loop.runAll();
     EXPECT_EQ(thumbView().body, w.ThumbsList.text());
     EXPECT_EQ(thumbView().body.find("/f/p0.jpg"), std::string::npos);
     EXPECT_NE(thumbView().body.find("/f/p9.jpg"), std::string::npos);

@@ -6,9 +6,10 @@
 //       (the same, the copies as hard links: 10,000 pictures in 12 MB)
 //   QT_QPA_PLATFORM=offscreen ./build/bench/qt/bench_thumb_strip DIR/N
 //
-// With a folder, the program opens its first picture as from the command line, shows the
-// strip (F2) and prints: the time the load took, the time from showing the strip until
-// its first screen of thumbnails was painted with every thumbnail in view decoded, the
+// With a folder, the program opens its first picture as from the command line, waits until
+// the window has painted that picture and then a moment more, shows the strip (F2) and
+// prints: the time the load took, the time from showing the strip until its first screen
+// of thumbnails was painted with every thumbnail in view decoded, the
 // same after jumping to the middle and to the end of the strip, the longest the
 // user-interface thread was blocked meanwhile, how many pictures were decoded, the time
 // from the key A until the strip shows the show without that picture, and the peak
@@ -101,6 +102,9 @@ int makeCorpus(const std::string& dir, int count, bool linked) {
     return 0;
 }
 
+// How long the window is left alone after its first picture is painted, before F2.
+constexpr int kSettleMs = 300;
+
 double peakRssMb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -150,10 +154,16 @@ int main(int argc, char** argv) {
         loadMs = double(t.nsecsElapsed()) / 1e6;
 
         auto* strip = dynamic_cast<qtui::BrowserWidget*>(form1.WebBrwT.engine());
-        if (strip == nullptr) {
-            std::fprintf(stderr, "no strip view\n");
+        auto* view = dynamic_cast<qtui::BrowserWidget*>(form1.WebBrwI.engine());
+        if (strip == nullptr || view == nullptr) {
+            std::fprintf(stderr, "no strip or picture view\n");
             return 1;
         }
+        // F2 comes from someone who has seen the picture: the window's first paint and
+        // what it puts off until then (the hidden controls, the pictures ahead) are not
+        // the strip's. A moment more lets the work posted after that paint end too.
+        ok = runUntil([&] { return view->settled(); }, 60000) && ok;
+        runUntil([] { return false; }, kSettleMs);
         // Painted with every thumbnail in view decoded, on the page of this show.
         auto settledOnShow = [&] {
             return strip->settled() &&

@@ -73,6 +73,10 @@ void ThumbStrip::menuThumb_Click() {
         (void)c_.ThumbsList.text();
         stripShown();
         thumbFollowScroll(c_.WebBrwT.GetDocument(), true);
+        // A page on its way scrolls to the picture once it is written.
+        if (c_.WebBrwT.ReadyState() != browserview::kReadyStateComplete) {
+            ThumbsRescroll = true;
+        }
     }
 }
 
@@ -191,7 +195,10 @@ void ThumbStrip::stripShown() {
         pageOwed_ = false;
         return;
     }
-    writePage();
+    // Written by the blank page's completion, in a turn of its own: the page of thousands
+    // of thumbnails is not laid out in the turn that made its text and showed the strip.
+    pageOwed_ = false;
+    reload();
 }
 
 void ThumbStrip::keepPage() {

@@ -170,9 +170,21 @@ TEST(BrowserMarkup, BlocksAreWholeElementsWithThePicturesCountedForThem) {
             EXPECT_EQ(block.substr(block.size() - 6), "</div>") << block;
             EXPECT_EQ(qtui::prepareMarkup(before + block).images.size(), found.pictures[k])
                 << block;
+            // Written alone from the page itself, as a piece is, the block is the same.
+            const bool ends = k + 2 == found.bounds.size();
+            EXPECT_EQ(qtui::blockLines(page, found.sources[k], found.sources[k + 1], ends), block);
             pictures += found.pictures[k];
         }
         EXPECT_EQ(pictures, qtui::prepareMarkup(page).images.size());
+        // The blocks found without the copy are the same, and a run of them is written as
+        // the whole writes it.
+        qtui::LineBlocks scanned;
+        ASSERT_TRUE(qtui::findLineBlocks(page, &scanned));
+        EXPECT_EQ(scanned.sources, found.sources);
+        EXPECT_EQ(scanned.pictures, found.pictures);
+        EXPECT_TRUE(scanned.bounds.empty());
+        EXPECT_EQ(qtui::blockLines(page, found.sources[1], found.sources.back(), true),
+                  blocks.substr(found.bounds[1], found.bounds.back() - found.bounds[1]));
     }
 
     // What comes before the body's content shows nothing, or the page stays whole.

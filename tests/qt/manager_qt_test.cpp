@@ -242,7 +242,12 @@ TEST_F(QtManagerTest, F3OpensTheManagerOverTheHiddenMainWindowAndItsCloseBoxBrin
         [&] { return form1->WebBrwT.ReadyState() == browserview::kReadyStateComplete; }, 5000));
     EXPECT_NE(form1->WebBrwT.GetDocument().activeElement().innerHTML(), form1->ThumbsList.text());
     form1->menuThumb_Click();
-    EXPECT_EQ(form1->WebBrwT.GetDocument().activeElement().innerHTML(), form1->ThumbsList.text());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return form1->WebBrwT.GetDocument().activeElement().innerHTML() ==
+                   form1->ThumbsList.text();
+        },
+        5000));
     EXPECT_EQ(p.windows.quits, 0);
 }
 

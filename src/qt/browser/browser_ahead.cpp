@@ -21,7 +21,8 @@ class BrowserWidget::AheadPages : public AheadPlanner::Pages {
     }
     std::shared_ptr<Page> build(const std::string& markup,
                                 const std::shared_ptr<SourceInfo>& info) override {
-        std::shared_ptr<Page> page = view_.buildPage(markup, true);
+        std::shared_ptr<Page> page =
+            view_.buildPage(std::make_shared<const std::string>(markup), true);
         page->ahead = true;
         for (PageImage& image : page->images) {
             if (image.info && image.info->path == info->path) {

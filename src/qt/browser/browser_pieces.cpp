@@ -36,30 +36,32 @@ long long PagePieces::imports() {
     return gImports.load();
 }
 
-std::size_t PagePieces::build(const std::string& markup, Page* owner, QObject* handler, qreal width,
-                              Spare* spare, Fill filler) {
+std::size_t PagePieces::build(std::shared_ptr<const std::string> markup, Page* owner,
+                              QObject* handler, qreal width, Spare* spare, Fill filler) {
     owner_ = owner;
     handler_ = handler;
     width_ = width;
     fill_ = std::move(filler);
+    source_ = markup ? std::move(markup) : std::make_shared<const std::string>();
+    const std::string& page = *source_;
     LineBlocks found;
-    const std::string blocks = linesAsBlocks(markup, &found);
-    const std::vector<std::size_t>& bounds = found.bounds;
+    findLineBlocks(page, &found);
+    const std::vector<std::size_t>& bounds = found.sources;
     const std::size_t lines = bounds.empty() ? 0 : bounds.size() - 1;
-    const std::string_view text(blocks);
-    if (lines < 2 * kMinLines || !headShowsNothing(blocks.substr(0, bounds.front())) ||
-        !headShowsNothing(blocks.substr(bounds.back()))) {
+    if (lines < 2 * kMinLines || !headShowsNothing(page.substr(0, bounds.front())) ||
+        !headShowsNothing(page.substr(bounds.back()))) {
         // Laid out as a whole, as it is, and its pictures known at once.
-        Piece piece;
-        piece.markup = markup;
-        pieces_.push_back(std::move(piece));
+        pieces_.emplace_back();
         fill(pieces_.front());
         return pictures_;
     }
     // Every piece starts with the page's head (its body's attributes included) and the
     // last one ends with its tail.
-    const std::string_view head = text.substr(0, bounds.front());
-    const std::string_view tail = text.substr(bounds.back());
+    head_ = page.substr(0, bounds.front());
+    if (spare != nullptr && spare->head != head_) {
+        spare->clear();  // its pieces start otherwise
+    }
+    const std::string_view text(page);
     std::size_t begin = 0;
     std::size_t pictures = 0;
     for (std::size_t k = 0; k < lines; ++k) {
@@ -75,14 +77,7 @@ std::size_t PagePieces::build(const std::string& markup, Page* owner, QObject* h
         if (!cut) {
             continue;
         }
-        std::string piece;
-        const std::string_view body = text.substr(bounds[begin], bounds[k + 1] - bounds[begin]);
-        piece.reserve(head.size() + body.size() + (lastLine ? tail.size() : 0));
-        piece.append(head).append(body);
-        if (lastLine) {
-            piece.append(tail);
-        }
-        addPiece(std::move(piece), count, pictures, lastLine, spare);
+        addPiece(bounds[begin], bounds[k + 1], count, pictures, lastLine, spare);
         begin = k + 1;
         pictures = 0;
     }
@@ -93,15 +88,20 @@ std::size_t PagePieces::build(const std::string& markup, Page* owner, QObject* h
     return pictures_;
 }
 
-void PagePieces::addPiece(std::string markup, int lines, std::size_t pictures, bool last,
-                          Spare* spare) {
+void PagePieces::addPiece(std::size_t from, std::size_t to, int lines, std::size_t pictures,
+                          bool last, Spare* spare) {
+    const std::string_view key =
+        std::string_view(*source_).substr(from, (last ? source_->size() : to) - from);
     Piece piece;
     if (spare != nullptr) {
-        if (auto it = spare->pieces.find(markup); it != spare->pieces.end()) {
+        if (auto it = spare->pieces.find(key); it != spare->pieces.end()) {
             piece = std::move(it->second);
             spare->pieces.erase(it);
         }
     }
+    piece.from = from;
+    piece.to = to;
+    piece.key = key;
     piece.imageBase = pictures_;
     piece.imageCount = pictures;
     pictures_ += pictures;
@@ -131,7 +131,6 @@ void PagePieces::addPiece(std::string markup, int lines, std::size_t pictures, b
         piece.first = first;
         piece.last = last;
     }
-    piece.markup = std::move(markup);
     pieces_.push_back(std::move(piece));
 }
 
@@ -140,13 +139,19 @@ void PagePieces::fill(Piece& piece) {
         return;
     }
     piece.filled = true;
-    RenderMarkup render = prepareMarkup(piece.markup);
+    RenderMarkup render;
     if (pieces_.size() == 1) {
-        // A page of one piece is never taken again: its markup is not kept.
-        std::string().swap(piece.markup);
+        render = prepareMarkup(*source_);
         render.html = linesAsBlocks(render.html);
         piece.imageCount = render.images.size();
         pictures_ = render.images.size();
+    } else {
+        std::string markup = head_;
+        markup += blockLines(*source_, piece.from, piece.to, piece.last);
+        if (piece.last) {
+            markup.append(*source_, piece.to, std::string::npos);
+        }
+        render = prepareMarkup(markup);
     }
     // The pictures beyond those counted (none, but for markup the blocks read otherwise)
     // are not the page's: they show the placeholder.
@@ -374,11 +379,13 @@ void PagePieces::retire(Spare& spare) {
         return;
     }
     spare.clear();
+    spare.source = source_;
+    spare.head = head_;
     for (Piece& piece : pieces_) {
         if (piece.doc) {
             piece.doc->page = nullptr;
-            std::string key = std::move(piece.markup);
-            spare.pieces.emplace(std::move(key), std::move(piece));
+            const std::string_view key = piece.key;
+            spare.pieces.emplace(key, std::move(piece));
         }
     }
     pieces_.clear();

@@ -49,9 +49,13 @@ class PageDocument : public QTextDocument {
 class PagePieces {
   public:
     struct Piece {
-        // What the piece is made from: the page's markup around its lines. A later page
-        // holding the same lines takes its document as it is.
-        std::string markup;
+        // Its lines in the page's markup, [from, to); the last piece's copy ends with the
+        // page's tail.
+        std::size_t from = 0;
+        std::size_t to = 0;
+        // Its lines, and for the last piece the tail, as the page holds them: a later page
+        // holding the same lines after the same head takes its document as it is.
+        std::string_view key;
         std::string html;  // the rendering copy, until the document is made from it
         std::unique_ptr<PageDocument> doc;
         std::size_t imageBase = 0;
@@ -73,8 +77,14 @@ class PagePieces {
     };
     // The pieces of pages let go, kept for the next page the program writes.
     struct Spare {
-        std::unordered_map<std::string, Piece> pieces;
-        void clear() { pieces.clear(); }
+        std::unordered_map<std::string_view, Piece> pieces;  // by their keys
+        std::shared_ptr<const std::string> source;           // which the keys lie in
+        std::string head;                                    // that page's head
+        void clear() {
+            pieces.clear();
+            source.reset();
+            head.clear();
+        }
     };
 
     // What a layout pass did: whether sizes became known, and how far the content at the
@@ -90,9 +100,11 @@ class PagePieces {
 
     // Cuts `markup` into pieces and answers how many pictures the page has. A page of
     // one piece has its pictures filled in at once, any other when each piece is first
-    // needed. Pieces `spare` holds with the same markup are taken from it as they are.
-    std::size_t build(const std::string& markup, Page* owner, QObject* handler, qreal width,
-                      Spare* spare, Fill filler);
+    // needed. Pieces `spare` holds with the same lines are taken from it as they are.
+    // Nothing of the markup is copied: a piece's rendering copy is written from it when
+    // the piece is first needed.
+    std::size_t build(std::shared_ptr<const std::string> markup, Page* owner, QObject* handler,
+                      qreal width, Spare* spare, Fill filler);
     // Fills in the piece holding the page's picture `index`.
     void fillPicture(std::size_t index);
 
@@ -121,7 +133,8 @@ class PagePieces {
     static bool mayEnd(std::string_view line);
 
   private:
-    void addPiece(std::string markup, int lines, std::size_t pictures, bool last, Spare* spare);
+    void addPiece(std::size_t from, std::size_t to, int lines, std::size_t pictures, bool last,
+                  Spare* spare);
     void fill(Piece& piece);
     void measure();
     bool layOut(std::size_t index);
@@ -129,6 +142,8 @@ class PagePieces {
     std::vector<qreal> tops() const;
     std::size_t pieceAt(const std::vector<qreal>& tops, qreal y) const;
 
+    std::shared_ptr<const std::string> source_;  // the page's markup
+    std::string head_;                           // what starts each piece's copy: the page's head
     std::vector<Piece> pieces_;
     std::size_t pictures_ = 0;
     Fill fill_;

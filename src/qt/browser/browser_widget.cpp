@@ -35,7 +35,7 @@ constexpr const char* kDefaultBackground = "#ffffff";
 class BrowserWidget::Body : public browserview::Element {
   public:
     explicit Body(BrowserWidget& view) : view_(view) {}
-    std::string innerHTML() const override { return view_.markup_; }
+    std::string innerHTML() const override { return *view_.markup_; }
     void setInnerHTML(const std::string& html) override { view_.setPage(html, false); }
     std::optional<std::string> value() const override { return std::nullopt; }
 
@@ -108,7 +108,7 @@ BrowserWidget::BrowserWidget(browserview::BrowserView& control, QWidget* parent,
     });
     animationTimer_.setSingleShot(true);
     connect(&animationTimer_, &QTimer::timeout, this, [this] { viewport()->update(); });
-    current_ = buildPage({}, true);
+    current_ = buildPage(markup_, true);
     shown_ = current_;
     decodes_.setPages(current_->id, shown_->id);
     // The hand shows over a page that can be dragged, whatever made it larger or smaller.
@@ -267,7 +267,8 @@ void BrowserWidget::setBgColor(const std::string& color) {
     refresh();
 }
 
-std::shared_ptr<Page> BrowserWidget::buildPage(const std::string& markup, bool navigated) {
+std::shared_ptr<Page> BrowserWidget::buildPage(std::shared_ptr<const std::string> markup,
+                                               bool navigated) {
     auto page = std::make_shared<Page>();
     // What the pages in use know of their sources, for a page the program rewrites.
     QHash<QByteArray, std::shared_ptr<SourceInfo>> known;
@@ -288,11 +289,11 @@ std::shared_ptr<Page> BrowserWidget::buildPage(const std::string& markup, bool n
     }
     page->known = std::move(known);
     Page* raw = page.get();
-    const std::size_t pictures =
-        page->pieces.build(markup, raw, handler_, std::max(1, viewport()->width()), &spare_,
-                           [this, raw](std::vector<MarkupImage>& images, std::size_t first) {
-                               fillPictures(*raw, images, first);
-                           });
+    const std::size_t pictures = page->pieces.build(
+        std::move(markup), raw, handler_, std::max(1, viewport()->width()), &spare_,
+        [this, raw](std::vector<MarkupImage>& images, std::size_t first) {
+            fillPictures(*raw, images, first);
+        });
     page->images.resize(std::max(page->images.size(), pictures));
     if (page->pieces.count() == 1) {
         page->known.clear();  // every picture is filled in already
@@ -304,7 +305,7 @@ void BrowserWidget::setPage(const std::string& markup, bool navigated) {
     if (inView()) {
         settleGeometry();
     }
-    markup_ = markup;
+    markup_ = std::make_shared<const std::string>(markup);
     // The link clicked last is no longer part of the page.
     activeLink_.reset();
     QPoint keep = navigated || !current_ ? QPoint() : current_->scroll;

@@ -163,7 +163,7 @@ class BrowserWidget : public QAbstractScrollArea,
     void finishNavigation();
     void yieldOver();
     void setPictureOnItsWay(bool on);
-    std::shared_ptr<Page> buildPage(const std::string& markup, bool navigated);
+    std::shared_ptr<Page> buildPage(std::shared_ptr<const std::string> markup, bool navigated);
     void fillPictures(Page& page, std::vector<MarkupImage>& images, std::size_t first);
     void layoutPages();
     void updateScrollBars();
@@ -205,7 +205,7 @@ class BrowserWidget : public QAbstractScrollArea,
     std::unique_ptr<Link> link_;
     std::unique_ptr<Image> image_;
 
-    std::string markup_;
+    std::shared_ptr<const std::string> markup_ = std::make_shared<const std::string>();
     std::optional<std::string> activeLink_;
     std::string bgColor_ = "#ffffff";
     bool contentEditable_ = false;

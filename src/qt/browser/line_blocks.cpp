@@ -179,55 +179,50 @@ std::pair<std::size_t, std::size_t> bodyRange(const std::string& html) {
     return {start, end};
 }
 
-}  // namespace
-
-std::string linesAsBlocks(const std::string& html, LineBlocks* blocks) {
-    std::vector<std::size_t>* bounds = blocks != nullptr ? &blocks->bounds : nullptr;
+// The body's lines in [from, to), each line that holds a picture ending a block: written to
+// `out` (the block markup added) when it is given, and the end of each block told to
+// `blocks` when it is given, in the page itself (sources) and in `out` (bounds). A line
+// starts no differently after the end of a block than at the start of the body, so the
+// lines of any run of blocks are written alike alone or in the whole. `ends`: the run
+// goes to the body's end, where its last block is closed; any other run ends with a
+// block. False for lines that are not flat (a block element).
+bool scanLines(const std::string& html, std::size_t from, std::size_t to, bool ends,
+               std::string* out, LineBlocks* blocks, bool* splitAny) {
     std::size_t pictures = 0;
-    const auto [start, end] = bodyRange(html);
-    std::string out;
-    out.reserve(html.size() + html.size() / 4 + 64);
-    // The head as it is, but for a "<" that starts no tag (see below).
-    for (std::size_t k = 0; k < start; ++k) {
-        std::size_t j = k + 1;
-        while (html[k] == '<' && j < html.size() && (html[j] == '/' || isNameChar(html[j]))) {
-            ++j;
-        }
-        const bool lone = html[k] == '<' && html.compare(k, 4, "<!--") != 0 &&
-                          (j == k + 1 || tagEnd(html, j) == std::string::npos);
-        out += lone ? std::string("&lt;") : std::string(1, html[k]);
-    }
-    if (blocks != nullptr) {
-        *blocks = {};
-        bounds->push_back(out.size());
-    }
-    out += kBlockOpen;
     int depth = 0;
     bool linkOpen = false;
     bool linePictured = false;  // the line under way holds a picture
-    bool splitAny = false;
-    std::size_t i = start;
-    while (i < end) {
+    if (out != nullptr) {
+        *out += kBlockOpen;
+    }
+    std::size_t i = from;
+    while (i < to) {
         if (html[i] != '<') {
-            const std::size_t next = std::min(html.find('<', i), end);
-            out.append(html, i, next - i);
+            const std::size_t next = std::min(html.find('<', i), to);
+            if (out != nullptr) {
+                out->append(html, i, next - i);
+            }
             i = next;
             continue;
         }
         if (opensComment(html, i)) {
             const std::size_t close = html.find("-->", i + 4);
-            const std::size_t stop = close == std::string::npos ? end : std::min(close + 3, end);
-            out.append(html, i, stop - i);
+            const std::size_t stop = close == std::string::npos ? to : std::min(close + 3, to);
+            if (out != nullptr) {
+                out->append(html, i, stop - i);
+            }
             i = stop;
             continue;
         }
-        const Tag read = readTag(html, i, end);
+        const Tag read = readTag(html, i, to);
         const bool closing = read.closing;
         const std::size_t close = read.close;
-        if (close == std::string::npos || close >= end) {
+        if (close == std::string::npos || close >= to) {
             // A "<" that starts no tag is text, and stays text whatever the blocks
             // add after it: left bare, the next block's markup would close it into a tag.
-            out += html[i] == '<' ? "&lt;" : std::string(1, html[i]);
+            if (out != nullptr) {
+                *out += "&lt;";
+            }
             ++i;
             continue;
         }
@@ -235,28 +230,32 @@ std::string linesAsBlocks(const std::string& html, LineBlocks* blocks) {
         const std::string_view name = tag.view();
         const bool selfClosing = html[close - 1] == '/';
         if (isBlock(name)) {
-            if (blocks != nullptr) {
-                *blocks = {};
-            }
-            return html;  // not a flat page: laid out as it is
+            return false;  // not a flat page: laid out as it is
         }
         // The break that ends a line with a picture ends the block; the other breaks
         // stay, so a block is one picture's line with the lines of text before it.
         if (depth == 0 && !closing && name == "br" && linePictured) {
-            if (linkOpen) {
-                out += "</a>";
-                linkOpen = false;
+            if (out != nullptr) {
+                if (linkOpen) {
+                    *out += "</a>";
+                }
+                *out += kBlockClose;
             }
-            out += kBlockClose;
+            linkOpen = false;
+            i = close + 1;
             if (blocks != nullptr) {
-                bounds->push_back(out.size());
+                if (out != nullptr) {
+                    blocks->bounds.push_back(out->size());
+                }
+                blocks->sources.push_back(i);
                 blocks->pictures.push_back(pictures);
             }
             pictures = 0;
-            out += kBlockOpen;
+            if (out != nullptr && (i < to || ends)) {
+                *out += kBlockOpen;
+            }
             linePictured = false;
-            splitAny = true;
-            i = close + 1;
+            *splitAny = true;
             continue;
         }
         if (name == "br") {
@@ -275,24 +274,79 @@ std::string linesAsBlocks(const std::string& html, LineBlocks* blocks) {
             linePictured = true;
             pictures += closing ? 0 : 1;
         }
-        out.append(html, i, close + 1 - i);
+        if (out != nullptr) {
+            out->append(html, i, close + 1 - i);
+        }
         i = close + 1;
     }
-    if (!splitAny) {
+    if (ends) {
+        if (out != nullptr) {
+            if (linkOpen) {
+                *out += "</a>";
+            }
+            *out += kBlockClose;
+        }
+        if (blocks != nullptr) {
+            if (out != nullptr) {
+                blocks->bounds.push_back(out->size());
+            }
+            blocks->sources.push_back(to);
+            blocks->pictures.push_back(pictures);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string linesAsBlocks(const std::string& html, LineBlocks* blocks) {
+    const auto [start, end] = bodyRange(html);
+    std::string out;
+    out.reserve(html.size() + html.size() / 4 + 64);
+    // The head as it is, but for a "<" that starts no tag (see scanLines).
+    for (std::size_t k = 0; k < start; ++k) {
+        std::size_t j = k + 1;
+        while (html[k] == '<' && j < html.size() && (html[j] == '/' || isNameChar(html[j]))) {
+            ++j;
+        }
+        const bool lone = html[k] == '<' && html.compare(k, 4, "<!--") != 0 &&
+                          (j == k + 1 || tagEnd(html, j) == std::string::npos);
+        out += lone ? std::string("&lt;") : std::string(1, html[k]);
+    }
+    LineBlocks found;
+    found.bounds.push_back(out.size());
+    found.sources.push_back(start);
+    bool splitAny = false;
+    if (!scanLines(html, start, end, true, &out, &found, &splitAny) || !splitAny) {
         if (blocks != nullptr) {
             *blocks = {};
         }
         return html;
     }
-    if (linkOpen) {
-        out += "</a>";
-    }
-    out += kBlockClose;
-    if (blocks != nullptr) {
-        bounds->push_back(out.size());
-        blocks->pictures.push_back(pictures);
-    }
     out.append(html, end, std::string::npos);
+    if (blocks != nullptr) {
+        *blocks = std::move(found);
+    }
+    return out;
+}
+
+bool findLineBlocks(const std::string& html, LineBlocks* blocks) {
+    const auto [start, end] = bodyRange(html);
+    *blocks = {};
+    blocks->sources.push_back(start);
+    bool splitAny = false;
+    if (!scanLines(html, start, end, true, nullptr, blocks, &splitAny) || !splitAny) {
+        *blocks = {};
+        return false;
+    }
+    return true;
+}
+
+std::string blockLines(const std::string& html, std::size_t from, std::size_t to, bool ends) {
+    std::string out;
+    out.reserve(to - from + (to - from) / 4 + 16);
+    bool splitAny = false;
+    scanLines(html, from, to, ends, &out, nullptr, &splitAny);
     return out;
 }
 

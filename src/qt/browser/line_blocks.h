@@ -16,9 +16,21 @@ struct LineBlocks {
     // Where the blocks lie in the copy: block k spans [bounds[k], bounds[k + 1]), whole
     // elements. Empty for a page that comes back unchanged.
     std::vector<std::size_t> bounds;
+    // Where the lines of each block lie in the page itself: block k is written from
+    // [sources[k], sources[k + 1]); the first starts where the body's content does and
+    // the last ends where it does.
+    std::vector<std::size_t> sources;
     std::vector<std::size_t> pictures;  // the IMG tags of each block
 };
 std::string linesAsBlocks(const std::string& html, LineBlocks* blocks = nullptr);
+
+// The same blocks found in the page without writing the copy (`bounds` stays empty): a
+// long page is cut into pieces by them, and each piece written when it is needed. False
+// for a page that linesAsBlocks would give back unchanged.
+bool findLineBlocks(const std::string& html, LineBlocks* blocks);
+// The copy of the blocks from block `from` to the one ending at `to` (both taken from
+// `sources`), as linesAsBlocks writes them; `ends` when `to` is the end of the body.
+std::string blockLines(const std::string& html, std::size_t from, std::size_t to, bool ends);
 
 // Whether the part of a page before its body's content shows nothing: tags of the head
 // and the BODY tag, blanks, and a title. Such a head can start each of many documents.
