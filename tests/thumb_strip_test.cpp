@@ -145,7 +145,7 @@ TEST_F(ThumbStripTest, ShowingTheStripBringsTheCurrentThumbnailIntoViewAndFocuse
     EXPECT_TRUE(w.WebBrwT.hasFocus());
 }
 
-TEST_F(ThumbStripTest, AStripShownWithItsPageOwedScrollsToThePictureOnceThePageIsWritten) {
+TEST_F(ThumbStripTest, AStripShownBeforeItsPageIsWrittenScrollsToThePictureOnceItIs) {
     showOf(pictures(8), 3);
     thumbView().scrollHeight = 1000;
     // Hidden, the strip's blank page completes and the page is owed.
@@ -160,6 +160,17 @@ TEST_F(ThumbStripTest, AStripShownWithItsPageOwedScrollsToThePictureOnceThePageI
     EXPECT_EQ(thumbView().scrolls, (std::vector<std::pair<int, int>>{{0, 250}}));
     EXPECT_TRUE(w.WebBrwT.hasFocus());
     EXPECT_FALSE(strip.ThumbsRescroll);
+
+    // Shown while its blank page is still on its way (a rebuild just reloaded it): the
+    // page that arrives is scrolled to the picture too.
+    strip.menuThumb_Click();
+    strip.pageChanged();
+    strip.menuThumb_Click();
+    ASSERT_NE(w.WebBrwT.ReadyState(), browserview::kReadyStateComplete);
+    thumbView().scrolls.clear();
+    tp.loop.runAll();
+    EXPECT_EQ(thumbView().body, w.ThumbsList.text());
+    EXPECT_EQ(thumbView().scrolls, (std::vector<std::pair<int, int>>{{0, 250}}));
 }
 
 TEST_F(ThumbStripTest, EveryRebuildReloadsTheStripAndItsCompletionWritesThePage) {
