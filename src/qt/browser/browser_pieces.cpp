@@ -88,20 +88,21 @@ std::size_t PagePieces::build(std::shared_ptr<const std::string> markup, Page* o
     return pictures_;
 }
 
+std::string_view PagePieces::keyOf(std::size_t from, std::size_t to, bool last) const {
+    return std::string_view(*source_).substr(from, (last ? source_->size() : to) - from);
+}
+
 void PagePieces::addPiece(std::size_t from, std::size_t to, int lines, std::size_t pictures,
                           bool last, Spare* spare) {
-    const std::string_view key =
-        std::string_view(*source_).substr(from, (last ? source_->size() : to) - from);
     Piece piece;
     if (spare != nullptr) {
-        if (auto it = spare->pieces.find(key); it != spare->pieces.end()) {
+        if (auto it = spare->pieces.find(keyOf(from, to, last)); it != spare->pieces.end()) {
             piece = std::move(it->second);
             spare->pieces.erase(it);
         }
     }
     piece.from = from;
     piece.to = to;
-    piece.key = key;
     piece.imageBase = pictures_;
     piece.imageCount = pictures;
     pictures_ += pictures;
@@ -384,7 +385,7 @@ void PagePieces::retire(Spare& spare) {
     for (Piece& piece : pieces_) {
         if (piece.doc) {
             piece.doc->page = nullptr;
-            const std::string_view key = piece.key;
+            const std::string_view key = keyOf(piece.from, piece.to, piece.last);
             spare.pieces.emplace(key, std::move(piece));
         }
     }

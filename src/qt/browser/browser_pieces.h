@@ -53,9 +53,6 @@ class PagePieces {
         // page's tail.
         std::size_t from = 0;
         std::size_t to = 0;
-        // Its lines, and for the last piece the tail, as the page holds them: a later page
-        // holding the same lines after the same head takes its document as it is.
-        std::string_view key;
         std::string html;  // the rendering copy, until the document is made from it
         std::unique_ptr<PageDocument> doc;
         std::size_t imageBase = 0;
@@ -135,6 +132,9 @@ class PagePieces {
   private:
     void addPiece(std::size_t from, std::size_t to, int lines, std::size_t pictures, bool last,
                   Spare* spare);
+    // A piece's lines, and for the last piece the tail, as the page holds them: a later
+    // page holding the same lines after the same head takes its document as it is.
+    std::string_view keyOf(std::size_t from, std::size_t to, bool last) const;
     void fill(Piece& piece);
     void measure();
     bool layOut(std::size_t index);

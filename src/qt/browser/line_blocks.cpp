@@ -192,6 +192,24 @@ bool scanLines(const std::string& html, std::size_t from, std::size_t to, bool e
     int depth = 0;
     bool linkOpen = false;
     bool linePictured = false;  // the line under way holds a picture
+    // Ends the block under way at `sourceEnd` of the page: its link closed with it.
+    auto closeBlock = [&](std::size_t sourceEnd) {
+        if (out != nullptr) {
+            if (linkOpen) {
+                *out += "</a>";
+            }
+            *out += kBlockClose;
+        }
+        linkOpen = false;
+        if (blocks != nullptr) {
+            if (out != nullptr) {
+                blocks->bounds.push_back(out->size());
+            }
+            blocks->sources.push_back(sourceEnd);
+            blocks->pictures.push_back(pictures);
+        }
+        pictures = 0;
+    };
     if (out != nullptr) {
         *out += kBlockOpen;
     }
@@ -235,22 +253,8 @@ bool scanLines(const std::string& html, std::size_t from, std::size_t to, bool e
         // The break that ends a line with a picture ends the block; the other breaks
         // stay, so a block is one picture's line with the lines of text before it.
         if (depth == 0 && !closing && name == "br" && linePictured) {
-            if (out != nullptr) {
-                if (linkOpen) {
-                    *out += "</a>";
-                }
-                *out += kBlockClose;
-            }
-            linkOpen = false;
             i = close + 1;
-            if (blocks != nullptr) {
-                if (out != nullptr) {
-                    blocks->bounds.push_back(out->size());
-                }
-                blocks->sources.push_back(i);
-                blocks->pictures.push_back(pictures);
-            }
-            pictures = 0;
+            closeBlock(i);
             if (out != nullptr && (i < to || ends)) {
                 *out += kBlockOpen;
             }
@@ -280,19 +284,7 @@ bool scanLines(const std::string& html, std::size_t from, std::size_t to, bool e
         i = close + 1;
     }
     if (ends) {
-        if (out != nullptr) {
-            if (linkOpen) {
-                *out += "</a>";
-            }
-            *out += kBlockClose;
-        }
-        if (blocks != nullptr) {
-            if (out != nullptr) {
-                blocks->bounds.push_back(out->size());
-            }
-            blocks->sources.push_back(to);
-            blocks->pictures.push_back(pictures);
-        }
+        closeBlock(to);
     }
     return true;
 }
