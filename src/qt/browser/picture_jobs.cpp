@@ -335,15 +335,17 @@ void PictureJobs::firstDecoded(const std::optional<FirstPictureDecoded>& answer)
         return;  // given up meanwhile: the view has read it itself
     }
     cache_.release(kFirstPictureAllowed);
-    if (showable(answer) && answer->decoded.source) {
-        firstSource_.emplace(*firstPending_, *answer->decoded.source);
-    }
     if (!showable(answer)) {
         firstExpected_ = false;  // nothing ready: no window waits for it
-    } else if (answer->region.isEmpty()) {
-        cache_.insert(answer->key, answer->decoded.image);
     } else {
-        cache_.insertPart(answer->key, answer->decoded.image, answer->whole, answer->region);
+        if (answer->decoded.source) {
+            firstSource_.emplace(*firstPending_, *answer->decoded.source);
+        }
+        if (answer->region.isEmpty()) {
+            cache_.insert(answer->key, answer->decoded.image);
+        } else {
+            cache_.insertPart(answer->key, answer->decoded.image, answer->whole, answer->region);
+        }
     }
     firstPending_.reset();
     emit firstPictureDecoded();
